@@ -1,0 +1,39 @@
+#include "patch_record.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "patchbank.h"
+
+void InitPatch(PatchRecord& r, int index) {
+  std::memset(&r, 0, sizeof r);
+  for (int f = 0; f < kFilters; ++f) {
+    r.highNote[f] = 127;
+    r.velocityMin[f] = 1;
+    r.velocityMax[f] = 127;
+    r.pitchBendOn[f] = 1;
+    for (auto& pair : r.controller) pair.in[f] = pair.out[f] = kOff;
+    r.sustainPedalOn[f] = 1;
+    r.sustainPedalCC[f] = 64;
+    r.volumeSliderOn[f] = 1;
+    r.volumeSliderCC[f] = 7;
+    r.modWheelOn[f] = 1;
+    r.modWheelCC[f] = 1;
+    r.voice[f] = kOff;
+    r.volume[f] = kOff;
+    r.pan[f] = 63;
+    for (auto& word : r.reserved961) word[f] = 1;
+  }
+  std::memset(r.effectVoice, kOff, sizeof r.effectVoice);
+  std::memset(r.reserved677, kOff, sizeof r.reserved677);
+  std::memset(r.reserved689, kOff, sizeof r.reserved689);
+  // Reserved arrays 1-4 stay 0, arrays 5-7 are 63, arrays 8-12 are 127.
+  for (int a = 4; a < 7; ++a) std::memset(r.reserved769[a], 63, 16);
+  for (int a = 7; a < 12; ++a) std::memset(r.reserved769[a], 127, 16);
+  std::snprintf(r.name, sizeof r.name, "%i %s", index + 1, "Initial Patch");
+}
+
+void InitAllPatches() {
+  for (int i = 0; i < kPatches; ++i)
+    if (g_patchbank[i]) InitPatch(*g_patchbank[i], i);
+}

@@ -1,0 +1,153 @@
+// The live patch table: the one block through which koru tells the input
+// callback what to do. Its layout is a wire format shared by two separately
+// built deliverables: 810 bytes, packed, little-endian, read and written in
+// place at fixed offsets.
+//
+// Every field is one byte or one 32-bit word. The UI thread writes them while
+// the driver's thread reads them, without a lock, so every access goes
+// through the Load/Store functions below: relaxed atomic accesses of the
+// field's width. The block is placed two bytes past a cache-line boundary;
+// then all word arrays are naturally aligned, and no 32-bit field, aligned or
+// not, crosses a cache line, so each access is a single indivisible move.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "The live table's unaligned 32-bit fields rely on x86 single-move atomicity."
+#endif
+
+#pragma pack(push, 1)
+struct ControllerRoute {
+  uint32_t on;
+  uint8_t inChannel;
+  uint8_t outChannel;
+  uint32_t outPort;
+  uint8_t controller;
+};
+
+struct LivePatchTable {
+  uint32_t blockHandle;
+  uint32_t notifyWindow;
+  uint32_t learnMode;
+  uint8_t masterChannel;
+  uint8_t panicController;
+  uint8_t incrementController;
+  uint8_t decrementController;
+  ControllerRoute router1;
+  ControllerRoute router2;
+  uint32_t slotCount;
+  uint8_t inChannel[16];
+  uint8_t outChannel[16];
+  uint32_t outPort[16];
+  uint8_t lowNote[16];
+  uint8_t highNote[16];
+  int8_t shift[16];
+  uint8_t velocityMin[16];
+  uint8_t velocityMax[16];
+  int8_t velocityAdd[16];
+  uint32_t keyAftertouchOn[16];
+  uint32_t channelAftertouchOn[16];
+  uint32_t pitchBendOn[16];
+  uint32_t ccMapCount[16];
+  uint8_t ccMapIn[8][16];   // entry-major: entry e of slot s at 16*e + s
+  uint8_t ccMapOut[8][16];  // 0xFF blocks the source controller
+  uint32_t outHandle[16];   // by port index; 0 = not open
+};
+#pragma pack(pop)
+
+inline constexpr size_t kLiveTableSize = 810;
+inline constexpr int kSlots = 16;
+inline constexpr int kPorts = 16;
+inline constexpr int kCcMapEntries = 8;
+inline constexpr uint8_t kNone = 0xFF;  // "no controller" / OFF
+
+// Byte offsets of the fields: the wire format, checked against the struct.
+namespace LiveOffset {
+inline constexpr size_t blockHandle = 0, notifyWindow = 4, learnMode = 8, masterChannel = 12,
+                        panicController = 13, incrementController = 14,
+                        decrementController = 15, router1 = 16, router2 = 27, slotCount = 38,
+                        inChannel = 42, outChannel = 58, outPort = 74, lowNote = 138,
+                        highNote = 154, shift = 170, velocityMin = 186, velocityMax = 202,
+                        velocityAdd = 218, keyAftertouchOn = 234, channelAftertouchOn = 298,
+                        pitchBendOn = 362, ccMapCount = 426, ccMapIn = 490, ccMapOut = 618,
+                        outHandle = 746;
+// Within a ControllerRoute.
+inline constexpr size_t routeOn = 0, routeInChannel = 4, routeOutChannel = 5, routeOutPort = 6,
+                        routeController = 10;
+}  // namespace LiveOffset
+
+static_assert(sizeof(ControllerRoute) == 11);
+static_assert(sizeof(LivePatchTable) == kLiveTableSize);
+#define KORU_CHECK_OFFSET(field) \
+  static_assert(offsetof(LivePatchTable, field) == LiveOffset::field, #field)
+KORU_CHECK_OFFSET(blockHandle);
+KORU_CHECK_OFFSET(notifyWindow);
+KORU_CHECK_OFFSET(learnMode);
+KORU_CHECK_OFFSET(masterChannel);
+KORU_CHECK_OFFSET(panicController);
+KORU_CHECK_OFFSET(incrementController);
+KORU_CHECK_OFFSET(decrementController);
+KORU_CHECK_OFFSET(router1);
+KORU_CHECK_OFFSET(router2);
+KORU_CHECK_OFFSET(slotCount);
+KORU_CHECK_OFFSET(inChannel);
+KORU_CHECK_OFFSET(outChannel);
+KORU_CHECK_OFFSET(outPort);
+KORU_CHECK_OFFSET(lowNote);
+KORU_CHECK_OFFSET(highNote);
+KORU_CHECK_OFFSET(shift);
+KORU_CHECK_OFFSET(velocityMin);
+KORU_CHECK_OFFSET(velocityMax);
+KORU_CHECK_OFFSET(velocityAdd);
+KORU_CHECK_OFFSET(keyAftertouchOn);
+KORU_CHECK_OFFSET(channelAftertouchOn);
+KORU_CHECK_OFFSET(pitchBendOn);
+KORU_CHECK_OFFSET(ccMapCount);
+KORU_CHECK_OFFSET(ccMapIn);
+KORU_CHECK_OFFSET(ccMapOut);
+KORU_CHECK_OFFSET(outHandle);
+#undef KORU_CHECK_OFFSET
+static_assert(offsetof(ControllerRoute, on) == LiveOffset::routeOn);
+static_assert(offsetof(ControllerRoute, inChannel) == LiveOffset::routeInChannel);
+static_assert(offsetof(ControllerRoute, outChannel) == LiveOffset::routeOutChannel);
+static_assert(offsetof(ControllerRoute, outPort) == LiveOffset::routeOutPort);
+static_assert(offsetof(ControllerRoute, controller) == LiveOffset::routeController);
+
+// Offsets of array elements.
+constexpr size_t SlotByte(size_t field, int slot) { return field + size_t(slot); }
+constexpr size_t SlotWord(size_t field, int slot) { return field + 4 * size_t(slot); }
+constexpr size_t CcMapByte(size_t field, int entry, int slot) {
+  return field + 16 * size_t(entry) + size_t(slot);
+}
+constexpr size_t RouteField(int router, size_t field) {
+  return (router == 2 ? LiveOffset::router2 : LiveOffset::router1) + field;
+}
+
+// Indivisible field access, race-free between the two threads. Any thread;
+// wait-free.
+inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
+}
+inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_RELAXED);
+}
+inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
+  __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
+}
+inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(t) + offset;
+  __atomic_store_n(reinterpret_cast<uint32_t*>(p), value, __ATOMIC_RELAXED);
+}
+
+// Allocates a zero-filled table that keeps its address until freed, with
+// blockHandle set and every outHandle 0; null when out of memory. UI thread.
+LivePatchTable* AllocLiveTable();
+// Frees a table from AllocLiveTable (null is ignored). UI thread, after every
+// port that uses it is closed.
+void FreeLiveTable(LivePatchTable* table);
+
+// Where a table block starts relative to a cache line.
+inline constexpr size_t kLiveTableLineOffset = 2;

@@ -1,0 +1,66 @@
+#include "midi_system.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// The one backend of the process. Senders on the driver's thread read the
+// pointer; it changes only while no port is open.
+std::unique_ptr<CMidiSystem> g_midiSystemOwner;
+std::atomic<CMidiSystem*> g_midiSystem{nullptr};
+
+void Install(std::unique_ptr<CMidiSystem> system) {
+  g_midiSystem.store(system.get(), std::memory_order_release);
+  g_midiSystemOwner = std::move(system);
+}
+
+std::unique_ptr<CMidiSystem> CreateByName(std::string_view name, std::string& error) {
+  if (name == "alsa") return CreateAlsaMidiSystem(error);
+  if (name == "jack") return CreateJackMidiSystem(error);
+  if (name == "loopback") return CreateLoopbackMidiSystem();
+  error = "KORU_MIDI names no MIDI system of KORU (alsa, jack or loopback): " + std::string(name);
+  return nullptr;
+}
+
+std::unique_ptr<CMidiSystem> AutoDetect(std::string& notes) {
+  std::string error;
+  if (auto alsa = CreateAlsaMidiSystem(error)) return alsa;
+  notes += error.empty() ? "" : error + "\n";
+  error.clear();
+  if (auto jack = CreateJackMidiSystem(error)) return jack;
+  notes += error.empty() ? "" : error + "\n";
+  return CreateLoopbackMidiSystem();
+}
+
+}  // namespace
+
+CMidiSystem& StartMidiSystem(std::string* message) {
+  std::string notes;
+  std::unique_ptr<CMidiSystem> system;
+  if (const char* wanted = std::getenv("KORU_MIDI"); wanted && *wanted) {
+    std::string error;
+    system = CreateByName(wanted, error);
+    if (!system) notes = error + "\n";
+  }
+  if (!system) system = AutoDetect(notes);
+  if (message) *message = notes;
+  Install(std::move(system));
+  return *g_midiSystem.load(std::memory_order_acquire);
+}
+
+void SetMidiSystem(std::unique_ptr<CMidiSystem> system) { Install(std::move(system)); }
+
+CMidiSystem& MidiSystem() {
+  if (!g_midiSystem.load(std::memory_order_acquire)) Install(CreateLoopbackMidiSystem());
+  return *g_midiSystem.load(std::memory_order_acquire);
+}
+
+void StopMidiSystem() { Install(CreateLoopbackMidiSystem()); }
+
+void MidiOutShortMsg(uint32_t handle, uint32_t message) {
+  if (handle == 0) return;
+  if (CMidiSystem* system = g_midiSystem.load(std::memory_order_acquire))
+    system->SendShort(handle, message);
+}

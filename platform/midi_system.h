@@ -1,0 +1,105 @@
+// The MIDI system: one small interface, one backend per file (ALSA, JACK,
+// loopback), one active backend per process. Everything the MIDI engine and
+// the input callback need of the system's MIDI goes through here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Message codes handed to an input callback; only the low 16 bits count.
+inline constexpr uint32_t MIM_OPEN = 961;
+inline constexpr uint32_t MIM_CLOSE = 962;
+inline constexpr uint32_t MIM_DATA = 963;   // a short message arrived
+inline constexpr uint32_t MIM_LONGDATA = 964;
+inline constexpr uint32_t MIM_ERROR = 965;  // an invalid message arrived
+
+// Input callback: (input handle, code, instance, packed message, time stamp).
+using MidiInProc = void (*)(uint32_t handle, uint32_t code, uintptr_t instance,
+                            uintptr_t param1, uintptr_t param2);
+
+// Device descriptions; only the product name is used. The name lies at byte 8
+// of the record, at most 31 characters and a zero.
+struct MidiInCaps {
+  uint16_t wMid = 0;
+  uint16_t wPid = 0;
+  uint32_t vDriverVersion = 0;
+  char szPname[32] = {};
+};
+struct MidiOutCaps {
+  uint16_t wMid = 0;
+  uint16_t wPid = 0;
+  uint32_t vDriverVersion = 0;
+  char szPname[32] = {};
+  uint16_t wTechnology = 0;
+  uint16_t wVoices = 0;
+  uint16_t wNotes = 0;
+  uint16_t wChannelMask = 0;
+  uint32_t dwSupport = 0;
+};
+static_assert(sizeof(MidiInCaps) == 40 && sizeof(MidiOutCaps) == 52);
+
+inline constexpr int kMaxPortName = 31;
+
+// A backend. Device ids are 0..count-1 in the order the backend lists them.
+// Handles are nonzero 32-bit numbers; 0 means "not open". Every operation on
+// a handle that is 0, closed or of another kind is harmless and fails.
+// Unless stated otherwise, operations run on the user-interface thread.
+class CMidiSystem {
+ public:
+  virtual ~CMidiSystem() = default;
+
+  virtual const char* Name() const = 0;  // "alsa", "jack" or "loopback"
+
+  virtual int InDeviceCount() = 0;
+  virtual int OutDeviceCount() = 0;
+  // Product name of a device; false for an id out of range.
+  virtual bool InDeviceName(int device, std::string& name) = 0;
+  virtual bool OutDeviceName(int device, std::string& name) = 0;
+
+  // Opens an input; the callback may run on the driver's thread from Start on.
+  // Returns 0 on failure, also when the device is open already.
+  virtual uint32_t OpenIn(int device, MidiInProc callback, uintptr_t instance) = 0;
+  virtual bool StartIn(uint32_t handle) = 0;
+  virtual bool StopIn(uint32_t handle) = 0;
+  virtual bool ResetIn(uint32_t handle) = 0;
+  virtual bool CloseIn(uint32_t handle) = 0;
+
+  // Opens an output; 0 on failure, also when the device is open already.
+  virtual uint32_t OpenOut(int device) = 0;
+  virtual bool CloseOut(uint32_t handle) = 0;
+
+  // Hands one complete short message to the output. Any thread, also the
+  // input callback; wait-free: never allocates, locks or blocks.
+  virtual void SendShort(uint32_t handle, uint32_t message) = 0;
+};
+
+// --- the process-wide active backend -----------------------------------
+
+// Chooses the backend: KORU_MIDI = alsa, jack or loopback; otherwise ALSA
+// when the sequencer device exists, else JACK when a server answers, else an
+// empty loopback. A requested backend that cannot start falls back the same
+// way; 'message' then says why. Call once at start, before any port opens.
+CMidiSystem& StartMidiSystem(std::string* message = nullptr);
+
+// Installs a backend (tests); the previous one is destroyed. Not while ports
+// are open.
+void SetMidiSystem(std::unique_ptr<CMidiSystem> system);
+
+// The active backend; an empty loopback until one is started. UI thread.
+CMidiSystem& MidiSystem();
+
+// Ends the active backend (at process end, after all ports are closed).
+void StopMidiSystem();
+
+// Backend factories, each in its own file. They return null and set 'error'
+// when the system is not available.
+std::unique_ptr<CMidiSystem> CreateAlsaMidiSystem(std::string& error);
+std::unique_ptr<CMidiSystem> CreateJackMidiSystem(std::string& error);
+std::unique_ptr<CMidiSystem> CreateLoopbackMidiSystem();
+
+// --- the operations of the input callback --------------------------------
+
+// Sends a short message through the active backend. Any thread; wait-free.
+// A handle of 0 or a closed handle does nothing.
+void MidiOutShortMsg(uint32_t handle, uint32_t message);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, if any is missing.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev libgl-dev
+  libasound2-dev libjack-jackd2-dev jackd2
+  libmspack-dev mscompress
+  libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils xvfb xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+command=(apt-get install -y --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    command=(sudo "${command[@]}")
+  else
+    echo "Missing packages. Install them as root with:" >&2
+    echo "  apt-get update && ${command[*]}" >&2
+    exit 1
+  fi
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+
+if [ "${command[0]}" = sudo ]; then sudo apt-get update -q; else apt-get update -q; fi
+if ! "${command[@]}"; then
+  echo "Could not install the packages. Run this as root:" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs every test through CTest. The JACK tests share one private server,
+# which the CTest fixture starts and ends.
+set -euo pipefail
+build=$1
+cd "$build"
+ctest --output-on-failure -j "$(nproc)"
