@@ -24,5 +24,11 @@ test: build
 bench: build
 	@scripts/bench.sh $(BUILD)
 
+dist: build
+	@scripts/dist.sh $(BUILD)
+
+screenshots: build
+	@scripts/screenshots.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD) build-* dist
