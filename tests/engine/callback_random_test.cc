@@ -1,0 +1,206 @@
+// Random tables and random 32-bit messages against a second, deliberately
+// plain statement of the filtering rules. The table lives in a block of
+// exactly 810 bytes, so the sanitizer build catches any read past it.
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "callback_fixture.h"
+
+namespace koru_test {
+namespace {
+
+struct Expected {
+  std::vector<SentTo> sends;
+  std::vector<Posted> posts;
+};
+
+// The rules, written out one after another with plain struct reads.
+class CReferenceFilter {
+ public:
+  CReferenceFilter(const LivePatchTable& t, const uint32_t* handleToPort) : m_t(t), m_port(handleToPort) {}
+
+  Expected Run(uint32_t message) {
+    m_out = {};
+    const int status = message & 0xFF;
+    const int type = status & 0xF0;
+    const int channel = status & 0x0F;
+    const int d1 = (message >> 8) & 0xFF;
+    int d2 = (message >> 16) & 0xFF;
+    if (type == 0xC0 || type == 0xD0) d2 = 0;
+    if (status < 0x80 || type == 0xF0) return m_out;
+    if (d1 > 127 || d2 > 127) return m_out;
+    const bool onMaster = channel == m_t.masterChannel;
+
+    const bool passOne = m_t.learnMode == 0 && m_t.slotCount > 0;
+    if (passOne) {
+      if (type == 0xC0 && onMaster) {
+        Post(UM_PROGRAM_CHANGE, d1);
+        return m_out;
+      }
+      const uint32_t count = m_t.slotCount > 16 ? 16 : m_t.slotCount;
+      for (uint32_t s = 0; s < count; ++s) SlotPass(int(s), type, channel, d1, d2);
+    }
+    if (type == 0x90 && m_t.learnMode != 0) Post(UM_LEARN_NOTE, d1);
+    if (type == 0xB0 && onMaster) MasterControllers(channel, d1, d2);
+    if (type == 0xC0 && onMaster && !passOne) Post(UM_PROGRAM_CHANGE, d1);
+    return m_out;
+  }
+
+ private:
+  void SlotPass(int s, int type, int channel, int d1, int d2) {
+    if (m_t.inChannel[s] != channel) return;
+    const bool inRange = m_t.lowNote[s] <= d1 && d1 <= m_t.highNote[s];
+    int n = d1 + m_t.shift[s];
+    if (n > 127) n -= 12;
+    const bool noteOk = n >= 0 && n <= 127;
+    int out1 = d1, out2 = d2;
+    if (type == 0x80 || type == 0x90 || type == 0xA0) {
+      if (type == 0xA0 && m_t.keyAftertouchOn[s] == 0) return;
+      if (!inRange || !noteOk) return;
+      out1 = n;
+      if (type == 0x90 && d2 != 0) {
+        int v = d2 + m_t.velocityAdd[s];
+        if (v < m_t.velocityMin[s])
+          v = m_t.velocityMin[s];
+        else if (v > m_t.velocityMax[s])
+          v = m_t.velocityMax[s];
+        out2 = v;
+      }
+    } else if (type == 0xB0) {
+      uint32_t count = m_t.ccMapCount[s] > 8 ? 8 : m_t.ccMapCount[s];
+      for (uint32_t e = 0; e < count; ++e) {
+        if (m_t.ccMapIn[e][s] == d1) {
+          if (m_t.ccMapOut[e][s] == 0xFF) return;
+          out1 = m_t.ccMapOut[e][s];
+          break;
+        }
+      }
+    } else if (type == 0xD0) {
+      if (m_t.channelAftertouchOn[s] == 0) return;
+    } else if (type == 0xE0) {
+      if (m_t.pitchBendOn[s] == 0) return;
+    }
+    Send(m_t.outPort[s], type + (m_t.outChannel[s] % 16), out1, out2);
+  }
+
+  void MasterControllers(int channel, int d1, int d2) {
+    const ControllerRoute& r1 = m_t.router1;
+    const ControllerRoute& r2 = m_t.router2;
+    if (r1.on != 0 && r1.inChannel == channel && r1.controller == d1)
+      Send(r1.outPort, 0xB0 + r1.outChannel % 16, d1, d2);
+    if (r2.on != 0 && r2.inChannel == channel && r2.controller == d1) {
+      Send(r2.outPort, 0xB0 + r2.outChannel % 16, d1, d2);
+      return;
+    }
+    if (d1 == m_t.panicController)
+      Post(UM_PANIC, d2);
+    else if (d1 == m_t.incrementController) {
+      if (d2 != 0) Post(UM_INCREMENT, d2);
+    } else if (d1 == m_t.decrementController) {
+      if (d2 != 0) Post(UM_DECREMENT, d2);
+    }
+  }
+
+  void Send(uint32_t port, int status, int d1, int d2) {
+    if (port > 15 || d1 > 127 || d2 > 127) return;
+    const uint32_t handle = m_t.outHandle[port];
+    if (handle == 0) return;
+    m_out.sends.push_back(SentTo{int(m_port[handle]), Msg(uint8_t(status), uint8_t(d1), uint8_t(d2))});
+  }
+  void Post(uint32_t id, int w) {
+    if (m_t.notifyWindow != 0) m_out.posts.push_back(Posted{id, uintptr_t(w)});
+  }
+
+  const LivePatchTable& m_t;
+  const uint32_t* m_port;
+  Expected m_out;
+};
+
+class RandomCallbackTest : public CallbackTest {
+ protected:
+  std::mt19937 m_rng{20261222};
+
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
+  bool Chance(int percent) { return Pick(1, 100) <= percent; }
+  // Values that make matches likely, with any byte now and then.
+  uint8_t Small(int high) { return uint8_t(Chance(90) ? Pick(0, high) : Pick(0, 255)); }
+
+  void RandomTable(uint8_t* block, const std::array<uint32_t, 16>& handles) {
+    for (size_t i = 0; i < kLiveTableSize; ++i) block[i] = uint8_t(Pick(0, 255));
+    auto* t = reinterpret_cast<LivePatchTable*>(block);
+    namespace O = LiveOffset;
+    StoreWord(t, O::notifyWindow, Chance(95) ? kView : 0);
+    StoreWord(t, O::learnMode, Chance(80) ? 0 : uint32_t(Pick(1, 1 << 30)));
+    StoreByte(t, O::masterChannel, Small(3));
+    StoreWord(t, O::slotCount, Chance(95) ? uint32_t(Pick(0, 17)) : uint32_t(m_rng()));
+    for (const size_t field : {O::panicController, O::incrementController, O::decrementController})
+      StoreByte(t, field, Chance(80) ? uint8_t(Pick(0, 7)) : kNone);
+    for (int r = 1; r <= 2; ++r) {
+      StoreWord(t, RouteField(r, O::routeOn), Chance(50) ? 0 : uint32_t(m_rng()));
+      StoreByte(t, RouteField(r, O::routeInChannel), Small(3));
+      StoreByte(t, RouteField(r, O::routeOutChannel), Small(15));
+      StoreWord(t, RouteField(r, O::routeOutPort), Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
+      StoreByte(t, RouteField(r, O::routeController), Small(7));
+    }
+    for (int s = 0; s < kSlots; ++s) {
+      StoreByte(t, SlotByte(O::inChannel, s), Small(3));
+      StoreWord(t, SlotWord(O::outPort, s), Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
+      StoreWord(t, SlotWord(O::ccMapCount, s), Chance(90) ? uint32_t(Pick(0, 8)) : uint32_t(m_rng()));
+      for (int e = 0; e < kCcMapEntries; ++e) {
+        StoreByte(t, CcMapByte(O::ccMapIn, e, s), Chance(80) ? uint8_t(Pick(0, 7)) : kNone);
+        StoreByte(t, CcMapByte(O::ccMapOut, e, s), Chance(80) ? uint8_t(Pick(0, 127)) : uint8_t(Pick(128, 255)));
+      }
+    }
+    for (int port = 0; port < kPorts; ++port)
+      StoreWord(t, SlotWord(O::outHandle, port), Chance(90) ? handles[port] : 0);
+  }
+
+  uint32_t RandomMessage() {
+    if (Chance(20)) return uint32_t(m_rng());
+    const uint32_t status = uint32_t(Pick(0x80, 0xFF) & 0xF0) | Small(3);
+    return status | uint32_t(Chance(95) ? Pick(0, 127) : Pick(0, 255)) << 8 |
+           uint32_t(Chance(95) ? Pick(0, 127) : Pick(0, 255)) << 16;
+  }
+};
+
+TEST_F(RandomCallbackTest, AgreesWithThePlainRulesAndSendsOnlyValidMidi) {
+  std::array<uint32_t, 16> handles{};
+  std::vector<uint32_t> handleToPort(1024, 99);
+  for (int port = 0; port < kPorts; ++port) {
+    handles[port] = LoadWord(m_table, SlotWord(LiveOffset::outHandle, port));
+    ASSERT_LT(handles[port], handleToPort.size());
+    handleToPort[handles[port]] = uint32_t(port);
+  }
+  auto block = std::make_unique<uint8_t[]>(kLiveTableSize);
+  auto* table = reinterpret_cast<LivePatchTable*>(block.get());
+  size_t sends = 0, posts = 0;
+  for (int round = 0; round < 3000; ++round) {
+    RandomTable(block.get(), handles);
+    for (int i = 0; i < 20; ++i) {
+      const uint32_t message = RandomMessage();
+      LivePatchTable snapshot;
+      std::memcpy(&snapshot, table, sizeof snapshot);
+      const Expected expected = CReferenceFilter(snapshot, handleToPort.data()).Run(message);
+      MidiInputHandler(1, MIM_DATA, reinterpret_cast<uintptr_t>(table), message, 0);
+      const std::vector<SentTo> sent = Sent();
+      for (const SentTo& s : sent) {
+        ASSERT_GE(s.message & 0xFF, 0x80u);
+        ASSERT_LE((s.message >> 8) & 0xFF, 127u);
+        ASSERT_LE((s.message >> 16) & 0xFF, 127u);
+        ASSERT_EQ(s.message >> 24, 0u);
+      }
+      ASSERT_EQ(sent, expected.sends) << "message 0x" << std::hex << message << " round " << std::dec << round;
+      ASSERT_EQ(Posts(), expected.posts) << "message 0x" << std::hex << message;
+      ASSERT_EQ(std::memcmp(&snapshot, table, sizeof snapshot), 0) << "the callback wrote the table";
+      sends += sent.size();
+      posts += expected.posts.size();
+    }
+  }
+  // The generator must reach both kinds of effect, or the comparison says little.
+  EXPECT_GT(sends, 10000u);
+  EXPECT_GT(posts, 1000u);
+}
+
+}  // namespace
+}  // namespace koru_test
