@@ -1,0 +1,6 @@
+#!/bin/sh
+# liblivefilter.so must define exactly one dynamic symbol, the callback.
+set -eu
+defined=$(nm -D --defined-only "$1" | awk '{print $2, $3}')
+echo "$defined"
+[ "$defined" = "T MidiInputHandler" ]
