@@ -133,17 +133,9 @@ void MasterController(const LivePatchTable* t, const Incoming& m) {
   }
 }
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) void MidiInputHandler(
-    uint32_t /*handle*/, uint32_t code, uintptr_t instance, uintptr_t param1, uintptr_t /*time*/) {
-  code &= 0xFFFF;
-  if ((code != MIM_DATA && code != MIM_ERROR) || instance == 0) return;
-  const auto* t = reinterpret_cast<const LivePatchTable*>(instance);
-
-  const auto packed = uint32_t(param1);
+// Filters one channel message (status 0x80..0xEF).
+__attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uint32_t packed) {
   const auto status = uint8_t(packed);
-  if (status < 0x80 || (status & 0xF0) == kSystem) return;
   Incoming m{packed, uint8_t(status & 0xF0), uint8_t(status & 0x0F), uint8_t(packed >> 8),
              uint8_t(packed >> 16)};
   if (m.type == kProgramChange || m.type == kChannelAftertouch) m.data2 = 0;
@@ -169,4 +161,17 @@ extern "C" __attribute__((visibility("default"))) void MidiInputHandler(
   } else if (onMaster && m.type == kProgramChange) {
     Notify(t, UM_PROGRAM_CHANGE, m.data1, m);  // only when the slots did not run
   }
+}
+
+}  // namespace
+
+// The entry only sorts out what needs no table, so clock and active sensing
+// (many per second) cost next to nothing.
+extern "C" __attribute__((visibility("default"))) void MidiInputHandler(
+    uint32_t /*handle*/, uint32_t code, uintptr_t instance, uintptr_t param1, uintptr_t /*time*/) {
+  code &= 0xFFFF;
+  if ((code != MIM_DATA && code != MIM_ERROR) || instance == 0) return;
+  const auto status = uint8_t(param1);
+  if (status < 0x80 || status >= kSystem) return;
+  FilterChannelMessage(reinterpret_cast<const LivePatchTable*>(instance), uint32_t(param1));
 }

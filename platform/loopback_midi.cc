@@ -14,9 +14,11 @@ int CLoopbackMidiSystem::AddOutput(const std::string& name) {
   return m_outputCount++;
 }
 
-uint32_t CLoopbackMidiSystem::NextHandle() {
-  // Handles are never reused, so a stale handle can never reach a new port.
-  return ++m_lastHandle;
+uint32_t CLoopbackMidiSystem::NextHandle(int device, bool output) {
+  // A serial number above the device id: handles are never reused, so a
+  // stale handle never reaches a new port, and a send finds its output
+  // without a search.
+  return ++m_lastHandle << 8 | (output ? kOutputBit : 0) | uint32_t(device);
 }
 
 bool CLoopbackMidiSystem::InDeviceName(int device, std::string& name) {
@@ -46,10 +48,10 @@ CLoopbackMidiSystem::Input* CLoopbackMidiSystem::FindInput(uint32_t handle) {
 }
 
 int CLoopbackMidiSystem::FindOutput(uint32_t handle) const {
-  if (handle == 0) return -1;
-  for (int i = 0; i < m_outputCount; ++i)
-    if (m_outputs[i].handle.load(std::memory_order_acquire) == handle) return i;
-  return -1;
+  if ((handle & kOutputBit) == 0) return -1;
+  const auto device = int(handle & kDeviceMask);
+  if (device >= int(kMaxDevices)) return -1;
+  return m_outputs[device].handle.load(std::memory_order_acquire) == handle ? device : -1;
 }
 
 uint32_t CLoopbackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
@@ -59,7 +61,7 @@ uint32_t CLoopbackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t 
   in.callback = callback;
   in.instance = instance;
   in.started = false;
-  in.handle = NextHandle();
+  in.handle = NextHandle(device, false);
   return in.handle;
 }
 
@@ -90,7 +92,7 @@ uint32_t CLoopbackMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= m_outputCount) return 0;
   Output& out = m_outputs[device];
   if (out.handle.load(std::memory_order_relaxed) != 0 || out.failOpen) return 0;
-  const uint32_t handle = NextHandle();
+  const uint32_t handle = NextHandle(device, true);
   out.handle.store(handle, std::memory_order_release);
   return handle;
 }

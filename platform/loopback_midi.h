@@ -33,6 +33,8 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   // What reached the outputs since the last call, in order. Not while
   // another thread is sending.
   std::vector<Sent> TakeSent();
+  // Forgets what was sent, without allocating (benchmarks). Same rule.
+  void DiscardSent() { m_sentCount.store(0, std::memory_order_release); }
   // Sends dropped because the record was full.
   uint64_t DroppedSends() const { return m_dropped.load(std::memory_order_relaxed); }
 
@@ -77,7 +79,9 @@ class CLoopbackMidiSystem final : public CMidiSystem {
 
   Input* FindInput(uint32_t handle);
   int FindOutput(uint32_t handle) const;
-  uint32_t NextHandle();
+  uint32_t NextHandle(int device, bool output);
+  static constexpr uint32_t kOutputBit = 0x80;
+  static constexpr uint32_t kDeviceMask = 0x7F;
 
   std::array<Input, kMaxDevices> m_inputs;
   std::array<Output, kMaxDevices> m_outputs;  // read by senders on any thread

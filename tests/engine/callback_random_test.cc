@@ -2,6 +2,7 @@
 // plain statement of the filtering rules. The table lives in a block of
 // exactly 810 bytes, so the sanitizer build catches any read past it.
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -18,7 +19,8 @@ struct Expected {
 // The rules, written out one after another with plain struct reads.
 class CReferenceFilter {
  public:
-  CReferenceFilter(const LivePatchTable& t, const uint32_t* handleToPort) : m_t(t), m_port(handleToPort) {}
+  CReferenceFilter(const LivePatchTable& t, const std::map<uint32_t, int>& handleToPort)
+      : m_t(t), m_port(handleToPort) {}
 
   Expected Run(uint32_t message) {
     m_out = {};
@@ -106,14 +108,14 @@ class CReferenceFilter {
     if (port > 15 || d1 > 127 || d2 > 127) return;
     const uint32_t handle = m_t.outHandle[port];
     if (handle == 0) return;
-    m_out.sends.push_back(SentTo{int(m_port[handle]), Msg(uint8_t(status), uint8_t(d1), uint8_t(d2))});
+    m_out.sends.push_back(SentTo{m_port.at(handle), Msg(uint8_t(status), uint8_t(d1), uint8_t(d2))});
   }
   void Post(uint32_t id, int w) {
     if (m_t.notifyWindow != 0) m_out.posts.push_back(Posted{id, uintptr_t(w)});
   }
 
   const LivePatchTable& m_t;
-  const uint32_t* m_port;
+  const std::map<uint32_t, int>& m_port;
   Expected m_out;
 };
 
@@ -166,11 +168,10 @@ class RandomCallbackTest : public CallbackTest {
 
 TEST_F(RandomCallbackTest, AgreesWithThePlainRulesAndSendsOnlyValidMidi) {
   std::array<uint32_t, 16> handles{};
-  std::vector<uint32_t> handleToPort(1024, 99);
+  std::map<uint32_t, int> handleToPort;
   for (int port = 0; port < kPorts; ++port) {
     handles[port] = LoadWord(m_table, SlotWord(LiveOffset::outHandle, port));
-    ASSERT_LT(handles[port], handleToPort.size());
-    handleToPort[handles[port]] = uint32_t(port);
+    handleToPort[handles[port]] = port;
   }
   auto block = std::make_unique<uint8_t[]>(kLiveTableSize);
   auto* table = reinterpret_cast<LivePatchTable*>(block.get());
@@ -181,7 +182,7 @@ TEST_F(RandomCallbackTest, AgreesWithThePlainRulesAndSendsOnlyValidMidi) {
       const uint32_t message = RandomMessage();
       LivePatchTable snapshot;
       std::memcpy(&snapshot, table, sizeof snapshot);
-      const Expected expected = CReferenceFilter(snapshot, handleToPort.data()).Run(message);
+      const Expected expected = CReferenceFilter(snapshot, handleToPort).Run(message);
       MidiInputHandler(1, MIM_DATA, reinterpret_cast<uintptr_t>(table), message, 0);
       const std::vector<SentTo> sent = Sent();
       for (const SentTo& s : sent) {

@@ -1,0 +1,101 @@
+// Cost of the input callback per message, sending to loopback outputs. The
+// loopback send is measured on its own, so the callback's share can be read:
+// callback cost = time - sends x send cost.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "live_patch_table.h"
+#include "loopback_midi.h"
+#include "midi_input_handler.h"
+
+namespace {
+
+namespace O = LiveOffset;
+
+struct Bench {
+  CLoopbackMidiSystem* midi = nullptr;
+  LivePatchTable* table = nullptr;
+
+  Bench() {
+    auto system = std::make_unique<CLoopbackMidiSystem>(1 << 14);
+    midi = system.get();
+    for (int port = 0; port < kPorts; ++port) midi->AddOutput("out");
+    SetMidiSystem(std::move(system));
+    table = AllocLiveTable();
+    for (int port = 0; port < kPorts; ++port)
+      StoreWord(table, SlotWord(O::outHandle, port), midi->OpenOut(port));
+    for (int s = 0; s < kSlots; ++s) {
+      StoreByte(table, SlotByte(O::outChannel, s), uint8_t(s));
+      StoreWord(table, SlotWord(O::outPort, s), uint32_t(s));
+      StoreByte(table, SlotByte(O::highNote, s), 127);
+      StoreByte(table, SlotByte(O::shift, s), 12);
+      StoreByte(table, SlotByte(O::velocityMin, s), 1);
+      StoreByte(table, SlotByte(O::velocityMax, s), 127);
+      StoreByte(table, SlotByte(O::velocityAdd, s), 10);
+      StoreWord(table, SlotWord(O::pitchBendOn, s), 1);
+      for (int e = 0; e < kCcMapEntries; ++e) {
+        StoreByte(table, CcMapByte(O::ccMapIn, e, s), uint8_t(20 + e));
+        StoreByte(table, CcMapByte(O::ccMapOut, e, s), uint8_t(40 + e));
+      }
+      StoreWord(table, SlotWord(O::ccMapCount, s), kCcMapEntries);
+    }
+    StoreWord(table, O::slotCount, kSlots);
+    StoreByte(table, O::masterChannel, 15);
+    StoreByte(table, O::panicController, kNone);
+    StoreByte(table, O::incrementController, kNone);
+    StoreByte(table, O::decrementController, kNone);
+  }
+  ~Bench() {
+    FreeLiveTable(table);
+    SetMidiSystem(nullptr);
+  }
+};
+
+void Run(benchmark::State& state, uint32_t message, int sendsPerMessage) {
+  Bench b;
+  const auto instance = reinterpret_cast<uintptr_t>(b.table);
+  if (sendsPerMessage == 0) {
+    for (auto _ : state) MidiInputHandler(1, MIM_DATA, instance, message, 0);
+  } else {
+    int sinceClear = 0;
+    for (auto _ : state) {
+      MidiInputHandler(1, MIM_DATA, instance, message, 0);
+      if (++sinceClear == 512) {  // keep the loopback record from filling up
+        b.midi->DiscardSent();
+        sinceClear = 0;
+      }
+    }
+  }
+  state.counters["messages_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["sends_per_message"] = sendsPerMessage;
+  if (b.midi->DroppedSends() != 0) state.SkipWithError("loopback record overflowed");
+}
+
+void BM_NoteOnThrough16Slots(benchmark::State& state) { Run(state, 0x00643C90u, 16); }
+void BM_ControllerThrough16SlotsLastMapEntry(benchmark::State& state) { Run(state, 0x00401BB0u, 16); }
+void BM_SystemMessage(benchmark::State& state) { Run(state, 0x000000F8u, 0); }
+void BM_NoteMatchingNoSlot(benchmark::State& state) { Run(state, 0x00643C9Eu, 0); }
+
+void BM_LoopbackSendAlone(benchmark::State& state) {
+  Bench b;
+  const uint32_t handle = LoadWord(b.table, SlotWord(O::outHandle, 15));
+  int sinceClear = 0;
+  for (auto _ : state) {
+    MidiOutShortMsg(handle, 0x00643C90u);
+    if (++sinceClear == 8192) {
+      b.midi->DiscardSent();
+      sinceClear = 0;
+    }
+  }
+  state.counters["sends_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_NoteOnThrough16Slots);
+BENCHMARK(BM_ControllerThrough16SlotsLastMapEntry);
+BENCHMARK(BM_SystemMessage);
+BENCHMARK(BM_NoteMatchingNoSlot);
+BENCHMARK(BM_LoopbackSendAlone);
+BENCHMARK_MAIN();
