@@ -1,0 +1,168 @@
+#include "atomic_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+std::atomic<int> g_writeFault{0};
+std::atomic<unsigned> g_tempCounter{0};
+
+// Closes a descriptor when it goes out of scope.
+class CFd {
+ public:
+  explicit CFd(int fd) : m_fd(fd) {}
+  ~CFd() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CFd(const CFd&) = delete;
+  CFd& operator=(const CFd&) = delete;
+  int Get() const { return m_fd; }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+bool WriteAll(int fd, std::span<const uint8_t> data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A symbolic link is replaced through the file it names, not by a file.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+// Creates a fresh temporary file beside 'target'; -1 with errno on failure.
+int CreateTemporary(const std::string& target, std::string& tempPath) {
+  const std::string folder = FolderOf(target);
+  const std::string name = target.substr(target.rfind('/') == std::string::npos
+                                             ? 0
+                                             : target.rfind('/') + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = folder + "/." + name + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void SyncFolder(const std::string& path) {
+  CFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() >= 0) ::fsync(folder.Get());
+}
+
+// Writes and flushes the temporary file; errno is set on failure.
+bool FillTemporary(int fd, const std::string& target, std::span<const uint8_t> data) {
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  if (const int fault = g_writeFault.load()) {
+    (void)WriteAll(fd, data.first(data.size() / 2));
+    errno = fault;
+    return false;
+  }
+  return WriteAll(fd, data) && ::fsync(fd) == 0;
+}
+
+FileError WriteAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
+  const std::string target = ResolveTarget(path);
+  std::string tempPath;
+  CFd fd(CreateTemporary(target, tempPath));
+  if (fd.Get() < 0) return WriteErrorFromErrno(errno);
+  const bool filled = FillTemporary(fd.Get(), target, data);
+  int error = errno;
+  const bool closed = fd.Close();
+  if (!closed && filled) error = errno;
+  if (filled && closed) {
+    const bool moved = replace ? ::rename(tempPath.c_str(), target.c_str()) == 0
+                               : RenameNoReplace(tempPath, target);
+    if (moved) {
+      SyncFolder(target);
+      return FileError::kNone;
+    }
+    error = replace ? errno : EEXIST;
+  }
+  ::unlink(tempPath.c_str());
+  return WriteErrorFromErrno(error);
+}
+
+}  // namespace
+
+FileError FileLength(const std::string& path, uint64_t& length) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return ReadErrorFromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return FileError::kOpenFailed;
+  length = uint64_t(st.st_size);
+  return FileError::kNone;
+}
+
+FileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
+  CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) return ReadErrorFromErrno(errno);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return ReadErrorFromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return FileError::kOpenFailed;
+  data.assign(size_t(st.st_size), 0);
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::read(fd.Get(), data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadErrorFromErrno(errno);
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  // A file that changed length while it was read is not trusted.
+  if (done != data.size()) return FileError::kReadUnexpected;
+  return FileError::kNone;
+}
+
+FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data) {
+  return WriteAtomically(path, data, true);
+}
+
+FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data) {
+  return WriteAtomically(path, data, false);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the flag: a hard link fails when 'to' exists.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+void SetAtomicWriteFault(int error) { g_writeFault.store(error); }

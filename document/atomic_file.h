@@ -1,0 +1,32 @@
+// Whole-file reads and atomic whole-file writes for the files the user keeps.
+// A write goes to a temporary file beside the target, is flushed to disk and
+// then renamed over the target, so a failed or interrupted save leaves the
+// previous file intact. Any thread; blocks on the file system.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "file_error.h"
+
+// Reads the whole file; 'size' is its length. kNone on success.
+FileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
+// The file's length in bytes, or a read error (kNotFound, ...).
+FileError FileLength(const std::string& path, uint64_t& length);
+
+// Replaces (or creates) 'path' with 'data'. An existing file keeps its
+// permissions; a symbolic link keeps pointing at the file it names.
+FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data);
+// Like WriteFileAtomically, but fails with kWriteProtected (errno EEXIST)
+// when 'path' exists: never replaces a file.
+FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data);
+
+// Renames 'from' to 'to' only when 'to' does not exist yet; false (and
+// nothing changed) otherwise or on any failure.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// Test seam: while not 0, every atomic write fails with this errno after its
+// temporary file was created and partly written.
+void SetAtomicWriteFault(int error);

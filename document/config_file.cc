@@ -1,0 +1,20 @@
+#include "config_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "atomic_file.h"
+
+bool ReadConfigFile(const std::string& path, ConfigFile& config) {
+  std::vector<uint8_t> data;
+  if (ReadWholeFile(path, data) != FileError::kNone) return false;
+  if (!data.empty()) std::memcpy(&config, data.data(), std::min(data.size(), sizeof config));
+  return true;
+}
+
+FileError WriteConfigFile(const std::string& path, const ConfigFile& config) {
+  return WriteFileAtomically(
+      path, std::span(reinterpret_cast<const uint8_t*>(&config), sizeof config));
+}

@@ -1,0 +1,26 @@
+#include "patchbank_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "atomic_file.h"
+
+FileError ReadPatchbankFile(const std::string& path, const PatchPointers& records) {
+  uint64_t length = 0;
+  if (const FileError error = FileLength(path, length); error != FileError::kNone) return error;
+  if (length == kOlderPatchbankFileSize) return FileError::kOlderLayout;
+  if (length != kPatchbankFileSize) return FileError::kWrongLength;
+  std::vector<uint8_t> data;
+  if (const FileError error = ReadWholeFile(path, data); error != FileError::kNone) return error;
+  if (data.size() != kPatchbankFileSize) return FileError::kWrongLength;
+  for (int i = 0; i < kPatches; ++i)
+    std::memcpy(records[i], data.data() + size_t(i) * kPatchRecordSize, kPatchRecordSize);
+  return FileError::kNone;
+}
+
+FileError WritePatchbankFile(const std::string& path, const PatchPointers& records) {
+  std::vector<uint8_t> data(kPatchbankFileSize);
+  for (int i = 0; i < kPatches; ++i)
+    std::memcpy(data.data() + size_t(i) * kPatchRecordSize, records[i], kPatchRecordSize);
+  return WriteFileAtomically(path, data);
+}
