@@ -1,0 +1,36 @@
+// The Copy Patch dialog (template 105): copies whole patches of g_patchbank
+// in place, one at a time, with a one-step undo. Never overwrites the live
+// patch.
+#pragma once
+
+#include <QDialog>
+
+#include "patch_record.h"
+
+class QListWidget;
+class QPushButton;
+
+class CCopyPatchDlg : public QDialog {
+  Q_OBJECT
+ public:
+  // currentPatch: the live patch when the dialog opens; pChanged: the
+  // caller's flag, set to 0 here and to 1 by every copy.
+  CCopyPatchDlg(int currentPatch, int* pChanged, QWidget* parent = nullptr);
+
+  QListWidget* SourceList() const { return m_sourceList; }
+  QListWidget* DestList() const { return m_destList; }
+
+  void OnCopy();
+  void OnUndoLast();
+
+ private:
+  void ReplaceName(int index);  // in both lists, destination first
+  bool IsLive(int index) const;
+
+  QListWidget* m_sourceList = nullptr;  // 250
+  QListWidget* m_destList = nullptr;    // 251
+  int m_currentPatch;
+  PatchRecord m_undoPatch{};
+  int m_undoIndex = -1;
+  int* m_pChanged;
+};

@@ -1,0 +1,25 @@
+#include "dialog_layout.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLayout>
+
+QSize DialogUnitsToPixels(const QWidget* widget, int x, int y) {
+  const QFontMetrics metrics(widget->font());
+  // The platform's base unit: the mean width of the 52 Latin letters.
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const int baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+  const int baseY = metrics.height();
+  return QSize((x * baseX + 2) / 4, (y * baseY + 4) / 8);
+}
+
+void SizeFromTemplate(QDialog* dialog, int widthDu, int heightDu) {
+  const QSize wanted = DialogUnitsToPixels(dialog, widthDu, heightDu);
+  QSize hint = dialog->layout() ? dialog->layout()->sizeHint() : dialog->sizeHint();
+  dialog->resize(wanted.expandedTo(hint));
+}
+
+void FillOneToSixteen(QComboBox* combo) {
+  for (int i = 1; i <= 16; ++i) combo->addItem(QString::number(i));
+}

@@ -1,0 +1,11 @@
+// Patch names as the lists show them: the record's Latin-1 bytes up to the
+// first zero, at most 30 of them.
+#pragma once
+
+#include <QString>
+
+struct PatchRecord;
+
+QString PatchNameText(const PatchRecord& patch);
+// The name of patch index 0-127 of g_patchbank; empty when it is not there.
+QString PatchNameText(int index);

@@ -1,0 +1,38 @@
+// The Voice Names / Panic dialog (template 107): per output port and
+// channel, the voice-name set and whether a panic also sends note events.
+// Edits g_voiceSetIndex and g_panicWithNotes in place; the caller writes
+// koru.cfg afterwards when the changed flag is set.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+
+class CVoiceNamesDlg : public QDialog {
+  Q_OBJECT
+ public:
+  // pChanged: the caller's flag, set to 1 by every edit of the tables.
+  explicit CVoiceNamesDlg(int* pChanged, QWidget* parent = nullptr);
+
+  QCheckBox* PanicNotes() const { return m_panicBox; }
+  QComboBox* PortCombo() const { return m_portCombo; }
+  QComboBox* ChannelCombo() const { return m_channelCombo; }
+  QListWidget* SetList() const { return m_setList; }
+
+ private:
+  void OnPortOrChannel();
+  void OnSetChanged();
+  void OnPanicNotes();
+  void ShowEntry();  // the list and the check box for the current entry
+  int Entry() const;
+
+  QCheckBox* m_panicBox = nullptr;      // 260
+  QComboBox* m_portCombo = nullptr;     // 220
+  QComboBox* m_channelCombo = nullptr;  // 218
+  QListWidget* m_setList = nullptr;     // 259
+  int m_port = -1;
+  int m_channel = -1;
+  int* m_pChanged;
+};
