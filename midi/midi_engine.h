@@ -1,0 +1,266 @@
+// CMidiEngine: koru's MIDI engine. It lists, opens and closes the MIDI ports,
+// owns the live patch table and is its writer, keeps the table in step with
+// the live patch, and makes the program's own sends (program changes,
+// controllers, panic).
+//
+// One engine exists for the whole run. The program constructs it at the start
+// of main, after the MIDI system is chosen (StartMidiSystem) and before the
+// Qt application, and passes it by reference; it is destroyed last, which
+// closes every port and then frees the table. Tests construct their own
+// after SetMidiSystem with a loopback backend, on a profile in a temporary
+// file.
+//
+// No live table: when the table cannot be allocated, IsValid() is false and
+// the engine is inert: no port is ever opened (an input would hand the
+// callback no table, an output would have nowhere to keep its handle), the
+// start-up warning about missing ports is shown, every setter, slot
+// operation and send does nothing and returns false where it has a result,
+// and the getters answer as for the table's initial contents. The program
+// tells the user and ends.
+//
+// Filter arguments are filter indices 0-15, slots 0-15, port indices 0-15
+// (the position in the user's opened-port list), channels 0-15; values
+// outside these ranges do nothing. Every operation runs on the user-interface
+// thread; the input callback reads the table concurrently, so multi-field
+// updates keep a fixed store order (see the implementation).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "live_patch.h"
+#include "live_patch_table.h"
+#include "midi_system.h"
+#include "port_list.h"
+#include "short_message.h"
+
+class CPrivateProfile;
+
+// The start-up warning when no input or no output port could be opened.
+inline constexpr const char* kNoPortsWarning =
+    "At least one MIDI-In and one\nMIDI-Out port must be opend !\nTo do so: \"Setup -> MIDI Ports\" !";
+
+// Profile section and keys of the port manager.
+inline constexpr const char* kPortsSection = "Opend Ports";
+inline constexpr const char* kInKeyPrefix = "In_";
+inline constexpr const char* kOutKeyPrefix = "Out_";
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kMasterChannelKey = "Prog. Change Channel";
+inline constexpr const char* kPanicControllerKey = "Panic Control Change";
+inline constexpr const char* kIncrementControllerKey = "Increment Control Change";
+inline constexpr const char* kDecrementControllerKey = "Decrement Control Change";
+
+// Start-up defaults of the patch-independent settings.
+inline constexpr int kDefaultMasterChannel = 0;
+inline constexpr int kDefaultPanicController = 123;
+inline constexpr int kDefaultIncrementController = 96;
+inline constexpr int kDefaultDecrementController = 97;
+
+// Entries of a panic-with-notes table: port index x 16 + channel.
+inline constexpr int kPanicFlagEntries = kPorts * 16;
+
+// The message box the application shows for the engine (OK button). Tests
+// capture the text.
+class CWarningBox {
+ public:
+  virtual ~CWarningBox() = default;
+  // UI thread; blocks while the box is shown.
+  virtual void ShowWarning(const std::string& text) = 0;
+};
+
+class CMidiEngine {
+ public:
+  using TableAllocator = LivePatchTable* (*)();
+
+  // UI thread; never blocks. Enumerates the devices of the active MIDI
+  // system (MidiSystem()), allocates the live table with 'allocate' (tests
+  // pass one that fails), writes its defaults and resets all 16 slots. No
+  // port is opened. 'profile' must outlive the engine.
+  explicit CMidiEngine(CPrivateProfile& profile, TableAllocator allocate = AllocLiveTable);
+  // UI thread; CloseAllPorts.
+  ~CMidiEngine();
+  CMidiEngine(const CMidiEngine&) = delete;
+  CMidiEngine& operator=(const CMidiEngine&) = delete;
+
+  // UI thread; never blocks. False when the table could not be allocated.
+  bool IsValid() const { return m_table != nullptr; }
+  // Any thread; never blocks. The live table for readers (Load* of
+  // live_patch_table.h); null when not valid. Only the engine writes it.
+  const LivePatchTable* LiveTable() const { return m_table; }
+
+  // --- ports -------------------------------------------------------------
+
+  // UI thread; never blocks. Devices the system reported at construction.
+  // Only the first 16 of each direction are used: listed, named, found,
+  // opened and stored in the profile.
+  int InDeviceCount() const { return m_inDeviceCount; }
+  int OutDeviceCount() const { return m_outDeviceCount; }
+  // UI thread; never blocks. Product name of a device id; false when the id
+  // is not one of the usable devices.
+  bool GetInPortName(int device, std::string& name) const;
+  bool GetOutPortName(int device, std::string& name) const;
+  // UI thread; never blocks. Lowest usable device id whose product name
+  // equals 'name' exactly (case-sensitive); -1 when none or name is empty.
+  int FindInPort(const std::string& name) const;
+  int FindOutPort(const std::string& name) const;
+
+  // UI thread; may block in the MIDI system. Opens a device at a port index
+  // with the input callback (instance = the live table) and starts it. A
+  // port already open at that index is kept when the open fails and closed
+  // when another one takes its place. False when the open failed (also when
+  // the device is open already).
+  bool OpenInPort(int device, int port);
+  // UI thread; may block in the MIDI system. Opens an output into the live
+  // table's outHandle of the port index, with the same rule for a port
+  // already open there.
+  bool OpenOutPort(int device, int port);
+  // UI thread; never blocks. Handle at a port index, 0 when not open.
+  uint32_t InHandle(int port) const;
+  uint32_t OutHandle(int port) const;
+  bool IsOutPortOpen(int port) const { return OutHandle(port) != 0; }
+
+  // UI thread; may block (profile reads, device opens, the warning box).
+  // Once, at the editor's first initial update: points notifyWindow at
+  // 'mainWindow', opens the outputs then the inputs saved in the profile,
+  // warns once through 'warning' when no output or no input opened, then
+  // reads master channel, panic, decrement and increment controllers.
+  void OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning);
+
+  // UI thread; may block (profile reads and writes). Fills the dialog's list
+  // with every device, the saved ports moved to their saved positions and
+  // selected; saved names of devices that are gone are erased.
+  void FillInPortList(CPortList& list);
+  void FillOutPortList(CPortList& list);
+  // UI thread; may block (profile writes, device opens). Opens every
+  // selected line's device at its line position and saves the choice;
+  // nothing is closed for a deselected line.
+  void ApplyInPortList(const CPortList& list);
+  void ApplyOutPortList(const CPortList& list);
+
+  // UI thread; may block in the MIDI system. Stops, resets and closes every
+  // input, closes every output, frees the live table. The destructor's work;
+  // afterwards the engine is inert.
+  void CloseAllPorts();
+
+  // --- window and learning (written by the filter editor) ----------------
+
+  // UI thread; never blocks. Window that receives the callback's posts.
+  void SetNotifyWindow(uint32_t window);
+  // UI thread; never blocks. While on, notes are reported, not forwarded.
+  void SetLearnMode(bool on);
+
+  // --- slots -------------------------------------------------------------
+
+  // UI thread; never blocks. Gives the filter the next slot; false when it
+  // has one already. The slot keeps its previous contents until written.
+  bool AllocSlot(int filter);
+  // UI thread; never blocks. Takes the filter's slot away, moving the last
+  // slot into the hole; false when the filter has none.
+  bool FreeSlot(int filter);
+  // UI thread; never blocks. Slot of a filter, or -1.
+  int SlotOfFilter(int filter) const;
+  // UI thread; never blocks. Filter index held by a slot, or -1.
+  int FilterOfSlot(int slot) const;
+  // UI thread; never blocks. Slots in use.
+  int SlotCount() const;
+
+  // UI thread; never blocks. Per-filter setters: each writes the filter's
+  // slot and does nothing when the filter has no slot.
+  void SetInChannel(int filter, uint8_t channel);
+  void SetOutChannel(int filter, uint8_t channel);
+  void SetOutPort(int filter, uint32_t port);
+  // Remembers noteShift for the filter even without a slot, then writes
+  // low, high and shift = noteShift + transpose.
+  void SetKeyRange(int filter, uint8_t low, uint8_t high, int8_t noteShift);
+  void SetVelocity(int filter, uint8_t min, uint8_t max, int8_t add);
+  void SetKeyAftertouch(int filter, uint32_t on);
+  void SetChannelAftertouch(int filter, uint32_t on);
+  void SetPitchBend(int filter, uint32_t on);
+  // Adds an entry source -> target (0xFF blocks the source) or replaces the
+  // target of the entry with that source; a full map (8) drops the call.
+  void AddControllerMap(int filter, uint8_t source, uint8_t target);
+  // Empties the filter's controller map.
+  void ClearControllerMap(int filter);
+
+  // UI thread; never blocks. Stores the patch transpose and rewrites the
+  // shift of every filter that has a slot.
+  void SetTranspose(int8_t transpose);
+  int8_t Transpose() const { return m_transpose; }
+  // UI thread; never blocks. The noteShift last given for a filter.
+  int8_t NoteShift(int filter) const;
+
+  // --- patch-independent settings ---------------------------------------
+
+  // UI thread; may block (profile write). Table first, then section
+  // "Settings" of the profile; controllers 0xFF (OFF) are written as -1.
+  void SetMasterChannel(uint8_t channel);
+  void SetPanicController(uint8_t controller);
+  void SetIncrementController(uint8_t controller);
+  void SetDecrementController(uint8_t controller);
+  // UI thread; never blocks. Current values of the table.
+  uint8_t MasterChannel() const;
+  uint8_t PanicController() const;
+  uint8_t IncrementController() const;
+  uint8_t DecrementController() const;
+
+  // UI thread; never blocks. Writes router 1 or 2 (other numbers do
+  // nothing): on, inChannel, outChannel, outPort, controller. Not stored in
+  // the profile; the routes live in koru.cfg.
+  void SetControllerRouter(int router, uint32_t on, uint8_t controller, uint8_t inChannel,
+                           uint8_t outChannel, uint32_t outPort);
+
+  // --- the program's own sends ------------------------------------------
+
+  // UI thread; never blocks. Program change on the filter's slot (its out
+  // channel and port); nothing without a slot or for OFF.
+  void SendFilterProgram(int filter, uint8_t program);
+  // UI thread; never blocks. Program change on a port and channel; nothing
+  // when the port is not open or for OFF.
+  void SendPortProgram(int port, uint8_t channel, uint8_t program);
+  // UI thread; never blocks. Control change on the filter's slot; nothing
+  // without a slot or when the controller or the value is OFF.
+  void SendFilterController(int filter, uint8_t controller, uint8_t value);
+  // UI thread; never blocks. The panic sequence on one port and channel:
+  // reset all controllers, all notes off and, with notes, a note-off for
+  // every key, pitch bend centre, modulation, sustain and portamento time 0.
+  // False, sending nothing, when the port is not open.
+  bool Panic(int port, int channel, bool withNotes);
+  // UI thread; never blocks. Panic on every port and channel, with notes
+  // where withNotes[port x 16 + channel] is not 0 (g_panicWithNotes); a
+  // port that is not open is skipped after its first channel.
+  void PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes);
+
+ private:
+  struct Device {
+    std::string name;
+  };
+
+  void EnumerateDevices();
+  void SetTableDefaults();
+  void ResetSlot(int slot);
+  void CopySlot(int from, int to);
+  // Slot of a filter, or -1 (also for a filter index out of range).
+  int SlotFor(int filter) const;
+  void Send(int port, uint32_t message);
+  void WriteController(size_t field, const char* key, uint8_t controller);
+  void ReadSettings();
+  void FillPortList(CPortList& list, bool input);
+  void ApplyPortList(const CPortList& list, bool input);
+  int OpenSavedPorts(bool input);
+  void CloseIn(uint32_t handle);
+
+  LivePatchTable* m_table = nullptr;
+  std::array<uint32_t, kPorts> m_inHandle{};
+  CPrivateProfile& m_profile;
+  CMidiSystem& m_system;
+  std::array<int, kFilters> m_filterToSlot{};
+  std::array<int, kSlots> m_slotToFilter{};
+  std::array<Device, kPorts> m_inDevices;
+  std::array<Device, kPorts> m_outDevices;
+  int m_inDeviceCount = 0;
+  int m_outDeviceCount = 0;
+  int8_t m_transpose = 0;
+  std::array<int8_t, kFilters> m_noteShift{};
+};
