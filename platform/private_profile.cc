@@ -1,0 +1,254 @@
+#include "private_profile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "atomic_save.h"
+#include "text_encoding.h"
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+// The file as lines without their line ends, and how it was written, so a
+// save changes nothing but the line that was written.
+struct CProfileText {
+  std::vector<std::string> lines;
+  std::string lineEnd = "\n";
+  bool bom = false;
+};
+
+bool ReadAll(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+CProfileText LoadText(const std::string& path) {
+  CProfileText text;
+  std::string bytes;
+  if (!ReadAll(path, bytes)) return text;
+  std::string_view view = bytes;
+  if (view.starts_with(kUtf8Bom)) {
+    text.bom = true;
+    view.remove_prefix(kUtf8Bom.size());
+  }
+  const std::string utf8 = AsUtf8(view);
+  view = utf8;
+  bool first = true;
+  while (!view.empty()) {
+    const auto end = view.find('\n');
+    std::string_view line = view.substr(0, end);
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+      if (first && end != std::string_view::npos) text.lineEnd = "\r\n";
+    }
+    first = false;
+    text.lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    view.remove_prefix(end + 1);
+  }
+  return text;
+}
+
+std::string Join(const CProfileText& text) {
+  std::string bytes = text.bom ? std::string(kUtf8Bom) : std::string();
+  for (const std::string& line : text.lines) bytes += line + text.lineEnd;
+  return bytes;
+}
+
+// A section header's name, or nothing when the line is no header.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (!line.starts_with('[')) return std::nullopt;
+  line.remove_prefix(1);
+  return Trim(line.substr(0, line.find(']')));
+}
+
+// Position of the '=' of a key line, or npos for comments and other lines.
+size_t KeyEquals(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
+    return std::string_view::npos;
+  return line.find('=');
+}
+
+struct CSectionRange {
+  size_t header;
+  size_t end;  // one past the section's last line
+};
+
+std::optional<CSectionRange> FindSection(const CProfileText& text, std::string_view section) {
+  for (size_t i = 0; i < text.lines.size(); ++i) {
+    const auto name = SectionName(text.lines[i]);
+    if (!name || !SameName(*name, section)) continue;
+    size_t end = i + 1;
+    while (end < text.lines.size() && !SectionName(text.lines[end])) ++end;
+    return CSectionRange{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const CProfileText& text, CSectionRange range,
+                              std::string_view key) {
+  for (size_t i = range.header + 1; i < range.end; ++i) {
+    const std::string_view line = text.lines[i];
+    const size_t equals = KeyEquals(line);
+    if (equals != std::string_view::npos && SameName(Trim(line.substr(0, equals)), key))
+      return i;
+  }
+  return std::nullopt;
+}
+
+// A value read back: blanks around it dropped, and one pair of matching
+// quotes around it, as the platform's profile read does.
+std::string_view ValueOf(std::string_view line) {
+  std::string_view value = Trim(line.substr(KeyEquals(line) + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+std::optional<std::string> Lookup(const std::string& path, const std::string& section,
+                                  const std::string& key) {
+  const CProfileText text = LoadText(path);
+  const auto range = FindSection(text, Trim(section));
+  if (!range) return std::nullopt;
+  const auto line = FindKey(text, *range, Trim(key));
+  if (!line) return std::nullopt;
+  return std::string(ValueOf(text.lines[*line]));
+}
+
+// Leading sign and decimal digits; nothing when there is no digit.
+std::optional<int> ParseLeadingInt(std::string_view text) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  long long value = 0;
+  size_t digits = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    if (value <= INT_MAX) value = value * 10 + (text[digits] - '0');
+  }
+  if (digits == 0) return std::nullopt;
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return int(value);
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
+
+// Names and values that would change the file's structure are refused: a
+// line break would start a line of its own, a ']' would end the section
+// name early, an '=' would end the key early.
+bool IsWritable(std::string_view section, std::string_view key, std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
+  if (section.empty() || key.empty()) return false;
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+  if (section.find(']') != section.npos || key.find('=') != key.npos) return false;
+  return key.front() != ';' && key.front() != '[';
+}
+
+size_t LastContentLine(const CProfileText& text, CSectionRange range) {
+  size_t last = range.header;
+  for (size_t i = range.header + 1; i < range.end; ++i)
+    if (!Trim(text.lines[i]).empty()) last = i;
+  return last;
+}
+
+void SetValue(CProfileText& text, std::string_view section, std::string_view key,
+              std::string_view value) {
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  const auto range = FindSection(text, section);
+  if (!range) {
+    if (!text.lines.empty() && !Trim(text.lines.back()).empty()) text.lines.emplace_back();
+    text.lines.push_back("[" + std::string(section) + "]");
+    text.lines.push_back(entry);
+    return;
+  }
+  if (const auto line = FindKey(text, *range, key)) {
+    std::string& old = text.lines[*line];
+    old = old.substr(0, KeyEquals(old) + 1) + std::string(value);
+    return;
+  }
+  const size_t after = LastContentLine(text, *range);
+  text.lines.insert(text.lines.begin() + long(after + 1), entry);
+}
+
+}  // namespace
+
+CPrivateProfile::CPrivateProfile(std::string path) : m_path(std::move(path)) {}
+
+std::string CPrivateProfile::DefaultPath() {
+  if (const char* named = std::getenv("KORU_INI"); named && *named) return named;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    return std::string(config) + "/koru/KORU.INI";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config/koru/KORU.INI";
+}
+
+int CPrivateProfile::GetInt(const std::string& section, const std::string& key,
+                            int defaultValue) const {
+  const auto text = Lookup(m_path, section, key);
+  if (!text) return defaultValue;
+  return ParseLeadingInt(*text).value_or(defaultValue);
+}
+
+std::string CPrivateProfile::GetString(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue) const {
+  return Lookup(m_path, section, key).value_or(defaultValue);
+}
+
+bool CPrivateProfile::WriteInt(const std::string& section, const std::string& key, int value) {
+  return WriteString(section, key, std::to_string(value));
+}
+
+bool CPrivateProfile::WriteString(const std::string& section, const std::string& key,
+                                  const std::string& value) {
+  if (!IsWritable(section, key, value)) return false;
+  CProfileText text = LoadText(m_path);
+  const std::string before = Join(text);
+  // Text that is not UTF-8 comes from a Latin-1 caller; the file stays UTF-8.
+  SetValue(text, AsUtf8(Trim(section)), AsUtf8(Trim(key)), AsUtf8(value));
+  const std::string after = Join(text);
+  if (after == before && ::access(m_path.c_str(), F_OK) == 0) return true;
+  return SaveFileAtomically(m_path, after);
+}

@@ -1,0 +1,302 @@
+// The private profile behaves like a Windows private profile, because users
+// edit KORU.INI by hand.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "atomic_save.h"
+#include "private_profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/koru-profile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+    m_path = m_dir + "/KORU.INI";
+  }
+  void TearDown() override {
+    SetAtomicSaveFault(0);
+    fs::remove_all(m_dir);
+  }
+  void WriteFile(const std::string& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
+  std::string ReadFile() const {
+    std::ifstream in(m_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  size_t FilesInFolder() const {
+    return size_t(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
+  }
+
+  std::string m_dir;
+  std::string m_path;
+};
+
+// ---- reads ---------------------------------------------------------------
+
+struct ReadCase {
+  const char* name;
+  const char* file;
+  const char* section;
+  const char* key;
+  const char* expected;  // nullptr: the default "<none>" comes back
+};
+
+const ReadCase kReadCases[] = {
+    {"exact", "[Settings]\nKey=value\n", "Settings", "Key", "value"},
+    {"section_case", "[SETTINGS]\nKey=value\n", "settings", "Key", "value"},
+    {"key_case", "[Settings]\nPROG. CHANGE CHANNEL=5\n", "Settings", "Prog. Change Channel", "5"},
+    {"blanks_around", "  [ Settings ]  \n  Key  =   value  \n", "Settings", "Key", "value"},
+    {"inner_blanks_kept", "[S]\nKey=a  b\n", "S", "Key", "a  b"},
+    {"double_quotes_dropped", "[S]\nKey=\" padded \"\n", "S", "Key", " padded "},
+    {"single_quotes_dropped", "[S]\nKey='x'\n", "S", "Key", "x"},
+    {"unmatched_quote_kept", "[S]\nKey=\"x\n", "S", "Key", "\"x"},
+    {"equals_in_value", "[S]\nKey=a=b\n", "S", "Key", "a=b"},
+    {"empty_value", "[S]\nKey=\n", "S", "Key", ""},
+    {"missing_key", "[S]\nOther=1\n", "S", "Key", nullptr},
+    {"missing_section", "[T]\nKey=1\n", "S", "Key", nullptr},
+    {"key_of_other_section", "[T]\nKey=1\n[S]\nOther=2\n", "S", "Key", nullptr},
+    {"first_of_duplicates", "[S]\nKey=1\nKey=2\n", "S", "Key", "1"},
+    {"comment_is_no_key", "[S]\n;Key=1\n", "S", "Key", nullptr},
+    {"crlf_lines", "[S]\r\nKey=value\r\n", "S", "Key", "value"},
+    {"no_final_line_end", "[S]\nKey=value", "S", "Key", "value"},
+    {"utf8_bom", "\xEF\xBB\xBF[S]\nKey=value\n", "S", "Key", "value"},
+    {"utf8_value", "[S]\nKey=Fl\xC3\xBCgel\n", "S", "Key", "Fl\xC3\xBCgel"},
+    {"latin1_file", "[S]\nKey=Fl\xFCgel\n", "S", "Key", "Fl\xC3\xBCgel"},
+    {"latin1_section", "[Fl\xFCgel]\n0=Grand\n", "Fl\xC3\xBCgel", "0", "Grand"},
+    {"misspelt_section_exact", "[Opend Ports]\nOut_0=Synth\n", "Opend Ports", "Out_0", "Synth"},
+    {"key_before_any_section", "Key=1\n[S]\n", "S", "Key", nullptr},
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileReadTest : public ProfileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ProfileReadTest, GetString) {
+  const ReadCase& c = GetParam();
+  WriteFile(c.file);
+  CPrivateProfile profile(m_path);
+  EXPECT_EQ(profile.GetString(c.section, c.key, "<none>"), c.expected ? c.expected : "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct IntCase {
+  const char* value;  // nullptr: no such key
+  int defaultValue;
+  int expected;
+};
+
+const IntCase kIntCases[] = {
+    {"7", 0, 7},
+    {"-1", 123, -1},
+    {"+5", 0, 5},
+    {"12abc", 0, 12},
+    {"", 123, 123},
+    {nullptr, 97, 97},
+    {"abc", 96, 96},
+    {"-", 3, 3},
+    {" 42 ", 0, 42},
+    {"007", 0, 7},
+    {"0x10", 5, 0},
+    {"1 2", 0, 1},
+    {"99999999999", 0, 2147483647},
+    {"-99999999999", 0, -2147483647 - 1},
+    {"\"15\"", 0, 15},
+};
+
+void PrintTo(const IntCase& c, std::ostream* os) {
+  *os << (c.value ? '"' + std::string(c.value) + '"' : std::string("missing"));
+}
+
+class ProfileIntTest : public ProfileTest, public ::testing::WithParamInterface<IntCase> {};
+
+TEST_P(ProfileIntTest, GetInt) {
+  const IntCase& c = GetParam();
+  WriteFile(c.value ? std::string("[Settings]\nPanic Control Change=") + c.value + "\n"
+                    : std::string("[Settings]\n"));
+  CPrivateProfile profile(m_path);
+  EXPECT_EQ(profile.GetInt("Settings", "Panic Control Change", c.defaultValue), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileIntTest, ::testing::ValuesIn(kIntCases));
+
+TEST_F(ProfileTest, MissingFileReadsDefaults) {
+  CPrivateProfile profile(m_dir + "/absent/KORU.INI");
+  EXPECT_EQ(profile.GetInt("Settings", "Panic Control Change", 123), 123);
+  EXPECT_EQ(profile.GetString("Opend Ports", "Out_0", "x"), "x");
+  EXPECT_EQ(profile.GetString("Opend Ports", "Out_0"), "");
+}
+
+// ---- writes --------------------------------------------------------------
+
+struct WriteCase {
+  const char* name;
+  const char* before;
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+const WriteCase kWriteCases[] = {
+    {"new_file", "", "Opend Ports", "Out_0", "Synth", "[Opend Ports]\nOut_0=Synth\n"},
+    {"replace_in_place", "[S]\nA=1\nKey=old\nB=2\n", "S", "Key", "new", "[S]\nA=1\nKey=new\nB=2\n"},
+    {"replace_keeps_file_spelling", "[s]\n  KEY = old ; x\n", "S", "key", "new",
+     "[s]\n  KEY =new\n"},
+    {"replace_empty", "[S]\nKey=old\n", "S", "Key", "", "[S]\nKey=\n"},
+    {"append_to_section_before_blank", "[S]\nA=1\n\n[T]\nB=2\n", "S", "Key", "v",
+     "[S]\nA=1\nKey=v\n\n[T]\nB=2\n"},
+    {"append_to_empty_section", "[S]\n[T]\n", "S", "Key", "v", "[S]\nKey=v\n[T]\n"},
+    {"append_after_comment", "[S]\nA=1\n; note\n", "S", "Key", "v", "[S]\nA=1\n; note\nKey=v\n"},
+    {"new_section_at_end", "[S]\nA=1\n", "Recent File List", "File1", "/x/a.pbk",
+     "[S]\nA=1\n\n[Recent File List]\nFile1=/x/a.pbk\n"},
+    {"new_section_after_blank", "[S]\nA=1\n\n", "T", "K", "v", "[S]\nA=1\n\n[T]\nK=v\n"},
+    {"comments_and_unknown_kept", "; KORU settings\n[S]\n# hash\nnot a key\nA=1\n", "S", "A", "2",
+     "; KORU settings\n[S]\n# hash\nnot a key\nA=2\n"},
+    {"commented_key_untouched", "[S]\n;Key=1\n", "S", "Key", "2", "[S]\n;Key=1\nKey=2\n"},
+    {"crlf_kept", "[S]\r\nA=1\r\n", "S", "B", "2", "[S]\r\nA=1\r\nB=2\r\n"},
+    {"bom_kept", "\xEF\xBB\xBF[S]\nA=1\n", "S", "A", "2", "\xEF\xBB\xBF[S]\nA=2\n"},
+    {"final_line_end_added", "[S]\nA=1", "S", "A", "2", "[S]\nA=2\n"},
+    {"latin1_file_saved_as_utf8", "[S]\nName=Fl\xFCgel\nA=1\n", "S", "A", "2",
+     "[S]\nName=Fl\xC3\xBCgel\nA=2\n"},
+    {"latin1_value_saved_as_utf8", "[S]\n", "S", "Name", "Fl\xFCgel", "[S]\nName=Fl\xC3\xBCgel\n"},
+    {"first_duplicate_replaced", "[S]\nK=1\nK=2\n", "S", "K", "3", "[S]\nK=3\nK=2\n"},
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(ProfileWriteTest, WriteString) {
+  const WriteCase& c = GetParam();
+  if (*c.before) WriteFile(c.before);
+  CPrivateProfile profile(m_path);
+  ASSERT_TRUE(profile.WriteString(c.section, c.key, c.value));
+  EXPECT_EQ(ReadFile(), c.after);
+  EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWriteTest, ::testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, WrittenValuesReadBack) {
+  CPrivateProfile profile(m_path);
+  ASSERT_TRUE(profile.WriteInt("Settings", "Panic Control Change", -1));
+  ASSERT_TRUE(profile.WriteInt("Settings", "Prog. Change Channel", 15));
+  ASSERT_TRUE(profile.WriteString("Opend Ports", "In_0", "system:midi_capture_1"));
+  EXPECT_EQ(profile.GetInt("settings", "panic control change", 123), -1);
+  EXPECT_EQ(profile.GetInt("Settings", "Prog. Change Channel", 0), 15);
+  EXPECT_EQ(profile.GetString("OPEND PORTS", "in_0"), "system:midi_capture_1");
+  EXPECT_EQ(ReadFile(),
+            "[Settings]\nPanic Control Change=-1\nProg. Change Channel=15\n\n"
+            "[Opend Ports]\nIn_0=system:midi_capture_1\n");
+}
+
+// A line break, ']' in a section or '=' in a key would make the file say
+// something else than was written (a new key, a new section).
+TEST_F(ProfileTest, WritesThatWouldChangeTheStructureAreRefused) {
+  const std::string before = "[S]\nA=1\n";
+  WriteFile(before);
+  CPrivateProfile profile(m_path);
+  EXPECT_FALSE(profile.WriteString("Recent File List", "File1", "a.pbk\n[Settings]\nX=1"));
+  EXPECT_FALSE(profile.WriteString("Recent File List", "File1", "a.pbk\rX=1"));
+  EXPECT_FALSE(profile.WriteString("S]\n[T", "K", "v"));
+  EXPECT_FALSE(profile.WriteString("S", "K=v\nL", "w"));
+  EXPECT_FALSE(profile.WriteString("S", "", "w"));
+  EXPECT_FALSE(profile.WriteString("", "K", "w"));
+  EXPECT_FALSE(profile.WriteString("S", ";K", "w"));
+  EXPECT_EQ(ReadFile(), before);
+}
+
+TEST_F(ProfileTest, InterruptedSaveLeavesTheOldFileIntact) {
+  const std::string before = "; mine\n[Opend Ports]\nOut_0=Synth\n";
+  WriteFile(before);
+  CPrivateProfile profile(m_path);
+  SetAtomicSaveFault(ENOSPC);
+  EXPECT_FALSE(profile.WriteString("Opend Ports", "Out_0", "Other synth with a longer name"));
+  EXPECT_FALSE(profile.WriteInt("Settings", "Prog. Change Channel", 3));
+  SetAtomicSaveFault(0);
+  EXPECT_EQ(ReadFile(), before);
+  EXPECT_EQ(FilesInFolder(), 1u) << "the half-written temporary file is removed";
+  EXPECT_EQ(profile.GetString("Opend Ports", "Out_0"), "Synth");
+}
+
+TEST_F(ProfileTest, SaveKeepsPermissionsAndFollowsALink) {
+  const std::string real = m_dir + "/real.ini";
+  std::ofstream(real) << "[S]\nA=1\n";
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(real.c_str(), m_path.c_str()), 0);
+  CPrivateProfile profile(m_path);
+  ASSERT_TRUE(profile.WriteInt("S", "A", 2));
+  EXPECT_TRUE(fs::is_symlink(m_path));
+  struct stat st {};
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(profile.GetInt("S", "A", 0), 2);
+}
+
+TEST_F(ProfileTest, SaveCreatesTheSettingsFolder) {
+  CPrivateProfile profile(m_dir + "/config/koru/KORU.INI");
+  ASSERT_TRUE(profile.WriteString("S", "K", "v"));
+  EXPECT_EQ(profile.GetString("S", "K"), "v");
+}
+
+TEST_F(ProfileTest, SaveToAnUnwritablePlaceFails) {
+  WriteFile("x");
+  // A regular file stands where the folder should be.
+  CPrivateProfile profile(m_path + "/KORU.INI");
+  EXPECT_FALSE(profile.WriteString("S", "K", "v"));
+}
+
+// ---- where the file is -----------------------------------------------------
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    m_had = std::getenv(name) != nullptr;
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_had) setenv(m_name, m_old.c_str(), 1); else unsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  std::string m_old;
+  bool m_had = false;
+};
+
+TEST(ProfilePath, KoruIniNamesTheFile) {
+  ScopedEnv ini("KORU_INI", "/tmp/elsewhere.ini");
+  ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg");
+  EXPECT_EQ(CPrivateProfile::DefaultPath(), "/tmp/elsewhere.ini");
+}
+
+TEST(ProfilePath, SettingsFolderOfTheDesktop) {
+  ScopedEnv ini("KORU_INI", nullptr);
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg");
+    EXPECT_EQ(CPrivateProfile::DefaultPath(), "/tmp/cfg/koru/KORU.INI");
+  }
+  ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv home("HOME", "/home/player");
+  EXPECT_EQ(CPrivateProfile::DefaultPath(), "/home/player/.config/koru/KORU.INI");
+}
+
+}  // namespace
