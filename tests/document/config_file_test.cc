@@ -1,0 +1,114 @@
+// koru.cfg: bytes as written by hand, round trip, short and missing files.
+#include "config_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "atomic_file.h"
+#include "temp_dir.h"
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+}
+
+ConfigFile SampleConfig() {
+  ConfigFile c{};
+  c.voiceSetIndex[0] = 2;
+  c.voiceSetIndex[255] = -1;
+  c.panicWithNotes[17] = 1;  // port 2, channel 2
+  c.routes[0] = ControllerRoute{1, 2, 3, 4, 5};
+  c.routes[1] = ControllerRoute{0, 0xFF, 0xFF, 255, 0xFF};
+  return c;
+}
+
+std::vector<uint8_t> SampleBytes() {
+  std::vector<uint8_t> b(2070, 0);
+  PutWord(b, 0, 2);
+  PutWord(b, 1020, 0xFFFFFFFF);
+  PutWord(b, 1024 + 17 * 4, 1);
+  PutWord(b, 2048, 1);
+  b[2052] = 2;
+  b[2053] = 3;
+  PutWord(b, 2054, 4);
+  b[2058] = 5;
+  PutWord(b, 2059, 0);
+  b[2063] = 0xFF;
+  b[2064] = 0xFF;
+  PutWord(b, 2065, 255);
+  b[2069] = 0xFF;
+  return b;
+}
+
+bool Same(const ConfigFile& a, const ConfigFile& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(ConfigFile, WritesTheThreeBlocksAsLaidOut) {
+  CTempDir dir;
+  ASSERT_EQ(WriteConfigFile(dir.File("koru.cfg"), SampleConfig()), FileError::kNone);
+  EXPECT_EQ(ReadBytes(dir.File("koru.cfg")), SampleBytes());
+}
+
+TEST(ConfigFile, ReadsBytesWrittenByHand) {
+  CTempDir dir;
+  WriteBytes(dir.File("koru.cfg"), SampleBytes());
+  ConfigFile c{};
+  ASSERT_TRUE(ReadConfigFile(dir.File("koru.cfg"), c));
+  EXPECT_TRUE(Same(c, SampleConfig()));
+}
+
+TEST(ConfigFile, RoundTripOfEveryByte) {
+  CTempDir dir;
+  const auto bytes = PatternBytes(2070, 5);
+  ConfigFile c{};
+  std::memcpy(&c, bytes.data(), 2070);
+  ASSERT_EQ(WriteConfigFile(dir.File("koru.cfg"), c), FileError::kNone);
+  ConfigFile back{};
+  ASSERT_TRUE(ReadConfigFile(dir.File("koru.cfg"), back));
+  EXPECT_TRUE(Same(c, back));
+  EXPECT_EQ(ReadBytes(dir.File("koru.cfg")), bytes);
+}
+
+TEST(ConfigFile, AShortFileFillsInOrderAndTheRestKeepsItsValue) {
+  CTempDir dir;
+  const auto full = SampleBytes();
+  WriteBytes(dir.File("koru.cfg"), std::vector<uint8_t>(full.begin(), full.begin() + 1030));
+  ConfigFile c{};
+  c.routes[1].controller = 42;
+  c.panicWithNotes[100] = 9;
+  ASSERT_TRUE(ReadConfigFile(dir.File("koru.cfg"), c));
+  EXPECT_EQ(c.voiceSetIndex[0], 2);
+  EXPECT_EQ(c.voiceSetIndex[255], -1);
+  EXPECT_EQ(c.panicWithNotes[1], 0);   // bytes 1028-1031 were partly read: 0 from the file
+  EXPECT_EQ(c.panicWithNotes[17], 0);  // beyond the file, kept
+  EXPECT_EQ(c.panicWithNotes[100], 9);
+  EXPECT_EQ(c.routes[1].controller, 42);
+}
+
+TEST(ConfigFile, ExtraBytesAreIgnoredAndAMissingFileReadsNothing) {
+  CTempDir dir;
+  auto bytes = SampleBytes();
+  bytes.resize(3000, 0xAB);
+  WriteBytes(dir.File("koru.cfg"), bytes);
+  ConfigFile c{};
+  ASSERT_TRUE(ReadConfigFile(dir.File("koru.cfg"), c));
+  EXPECT_TRUE(Same(c, SampleConfig()));
+
+  ConfigFile untouched = SampleConfig();
+  EXPECT_FALSE(ReadConfigFile(dir.File("missing.cfg"), untouched));
+  EXPECT_TRUE(Same(untouched, SampleConfig()));
+}
+
+TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
+  CTempDir dir;
+  WriteBytes(dir.File("koru.cfg"), SampleBytes());
+  SetAtomicWriteFault(ENOSPC);
+  EXPECT_EQ(WriteConfigFile(dir.File("koru.cfg"), ConfigFile{}), FileError::kDiskFull);
+  SetAtomicWriteFault(0);
+  EXPECT_EQ(ReadBytes(dir.File("koru.cfg")), SampleBytes());
+  EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+}  // namespace
