@@ -2,15 +2,46 @@
 // committing to the dialog itself.
 #include "dialogs.h"
 
+#include "cc_router_dlg.h"
 #include "copy_patch_dlg.h"
+#include "effect_pg_dlg.h"
+#include "ext_controller_dlg.h"
+#include "master_channel_dlg.h"
+#include "midi_ports_dlg.h"
 #include "patch_name_dlg.h"
 #include "playlist_dlg.h"
 #include "voice_names_dlg.h"
+
+void RunMidiPortsDialog(QWidget* parent, CMidiEngine& engine) {
+  CMidiPortsDlg dlg(engine, parent);
+  dlg.exec();
+}
+
+void RunMasterChannelDialog(QWidget* parent, CMidiEngine& engine) {
+  CMasterChannelDlg dlg(engine, parent);
+  dlg.exec();
+}
+
+void RunExtControllerDialog(QWidget* parent, CMidiEngine& engine) {
+  CExtControllerDlg dlg(engine, parent);
+  dlg.exec();
+}
 
 void RunVoiceNamesDialog(QWidget* parent, CKoruDoc& doc, int* changed) {
   (void)doc;  // the dialog edits the document's tables, not the document
   if (changed) *changed = 0;
   CVoiceNamesDlg dlg(changed, parent);
+  dlg.exec();
+}
+
+void RunEffectPGDialog(QWidget* parent, CKoruDoc& doc, CMidiEngine& engine, PatchRecord* patch,
+                       uint32_t* windowSlot) {
+  CEffectPGDlg dlg(doc, engine, patch, windowSlot, parent);
+  dlg.exec();
+}
+
+void RunCcRouterDialog(QWidget* parent, CMidiEngine& engine) {
+  CCcRouterDlg dlg(engine, parent);
   dlg.exec();
 }
 

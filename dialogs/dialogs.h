@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// Posted by the editor to an open Effect Program Change dialog when another
+// patch became current; lParam is the new current PatchRecord*.
+inline constexpr uint32_t WM_EFFECT_PATCH_CHANGED = 0x418;
+
 class QString;
 class QWidget;
 class CMidiEngine;
@@ -45,8 +49,9 @@ void RunEffectPGDialog(QWidget* parent, CKoruDoc& doc, CMidiEngine& engine, Patc
 void RunCcRouterDialog(QWidget* parent, CMidiEngine& engine);
 
 // Edit > Playlist (32790). "&Exit" stores the playlist and sets
-// g_playlistPos to -1; "&Clear" empties it at once; Escape keeps the stored
-// entries and the count as they were before the dialog opened.
+// g_playlistPos to -1; "&Clear" empties it at once; otherwise the stored
+// playlist (entries and count) is left alone, also by Escape. A 129th item
+// is refused with a beep.
 void RunPlaylistDialog(QWidget* parent);
 
 // Edit > Copy Patch (32771), for the document's OnCopyPatch. Copies patches
@@ -62,7 +67,9 @@ void RunCopyPatchDialog(QWidget* parent, int currentPatch, int* changed);
 // document's modified flag.
 bool RunPatchNameDialog(QWidget* parent, QString* name);
 
-// Writes one PNG per dialog into folder (created when missing), each dialog
-// filled as it would open now: from the engine, the document's storage,
-// g_patchbank and g_currentPatch. Nothing is committed or sent.
+// Writes one PNG per dialog into folder (created when missing), named
+// dialog_<name>.png, each dialog filled as it would open now: from the
+// engine, the document's storage, g_patchbank and g_currentPatch. Nothing is
+// committed or sent (filling the port lists erases the profile's names of
+// devices that are gone, as opening the MIDI Ports dialog does).
 void RenderDialogScreenshots(const QString& folder, CMidiEngine& engine, CKoruDoc& doc);

@@ -1,0 +1,57 @@
+#include "ext_controller_dlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "controller_names.h"
+#include "dialog_layout.h"
+#include "midi_engine.h"
+
+CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
+    : QDialog(parent), m_engine(engine) {
+  setWindowTitle(QStringLiteral("External Controller "));
+
+  m_panic = WithId(new QComboBox(this), 261);
+  m_decrement = WithId(new QComboBox(this), 264);
+  m_increment = WithId(new QComboBox(this), 290);
+  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
+  ok->setDefault(true);
+
+  struct Row {
+    const char* label;
+    QComboBox* combo;
+    uint8_t controller;
+  };
+  const Row rows[] = {
+      {"Panic ", m_panic, m_engine.PanicController()},
+      {"Decrement", m_decrement, m_engine.DecrementController()},
+      {"Increment ", m_increment, m_engine.IncrementController()},
+  };
+  auto* grid = new QGridLayout(this);
+  const QStringList items = ControllerListItems();
+  int row = 0;
+  for (const Row& r : rows) {
+    auto* label = new QLabel(QString::fromLatin1(r.label), this);
+    label->setBuddy(r.combo);
+    r.combo->addItems(items);
+    r.combo->setMaxVisibleItems(16);
+    r.combo->setCurrentIndex(IndexFromController(r.controller));
+    grid->addWidget(label, row++, 0);
+    grid->addWidget(r.combo, row++, 0);
+  }
+  grid->addWidget(ok, 0, 1, 2, 1, Qt::AlignTop);
+  grid->setColumnStretch(0, 1);
+  grid->setRowStretch(row, 1);
+
+  connect(ok, &QPushButton::clicked, this, &CExtControllerDlg::accept);
+  SizeFromTemplate(this, 148, 99);
+}
+
+void CExtControllerDlg::accept() {
+  m_engine.SetPanicController(ControllerFromIndex(m_panic->currentIndex()));
+  m_engine.SetDecrementController(ControllerFromIndex(m_decrement->currentIndex()));
+  m_engine.SetIncrementController(ControllerFromIndex(m_increment->currentIndex()));
+  QDialog::accept();
+}

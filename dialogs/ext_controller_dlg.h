@@ -1,0 +1,29 @@
+// The External Controller dialog (template 108): the controllers that, on
+// the master channel, trigger panic and step through the playlist. Commits
+// through the engine on OK only; there is no Cancel button, Escape and the
+// close box commit nothing.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class CMidiEngine;
+
+class CExtControllerDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CExtControllerDlg(CMidiEngine& engine, QWidget* parent = nullptr);
+
+  QComboBox* PanicCombo() const { return m_panic; }
+  QComboBox* DecrementCombo() const { return m_decrement; }
+  QComboBox* IncrementCombo() const { return m_increment; }
+
+ public slots:
+  void accept() override;  // OK: panic, decrement, increment, in this order
+
+ private:
+  CMidiEngine& m_engine;
+  QComboBox* m_panic = nullptr;      // 261
+  QComboBox* m_decrement = nullptr;  // 264
+  QComboBox* m_increment = nullptr;  // 290
+};

@@ -1,0 +1,34 @@
+// The Master Channel dialog (template 104): the input channel whose program
+// changes select patches and on which the external controllers count.
+// Commits through the engine on OK only.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QScrollBar;
+class CMidiEngine;
+
+class CMasterChannelDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CMasterChannelDlg(CMidiEngine& engine, QWidget* parent = nullptr);
+
+  QLineEdit* ChannelEdit() const { return m_edit; }
+  QScrollBar* Arrows() const { return m_arrows; }
+  int Channel() const { return m_channel; }
+
+ public slots:
+  void accept() override;  // OK: validate, then SetMasterChannel
+
+ private:
+  void OnChangeChannel();
+  void OnArrow(int action);
+  bool ReadChannel();  // edit -> m_channel; shows the message when invalid
+  void ShowChannel();
+
+  CMidiEngine& m_engine;
+  QLineEdit* m_edit = nullptr;     // 244
+  QScrollBar* m_arrows = nullptr;  // 258
+  int m_channel = 1;               // 1-16 as shown
+};

@@ -1,0 +1,28 @@
+// The MIDI Ports dialog (template 103): which input and output devices are
+// opened, and at which port index (list position). The engine fills both
+// lists and applies them after OK; Cancel applies nothing.
+#pragma once
+
+#include <QDialog>
+
+class QListWidget;
+class CMidiEngine;
+
+class CMidiPortsDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CMidiPortsDlg(CMidiEngine& engine, QWidget* parent = nullptr);
+
+  QListWidget* InList() const { return m_inList; }
+  QListWidget* OutList() const { return m_outList; }
+
+  void OnMoveToTop();
+
+ public slots:
+  void accept() override;  // OK: close, then apply inputs, then outputs
+
+ private:
+  CMidiEngine& m_engine;
+  QListWidget* m_inList = nullptr;   // 242
+  QListWidget* m_outList = nullptr;  // 243
+};
