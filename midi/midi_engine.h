@@ -18,9 +18,10 @@
 // and the getters answer as for the table's initial contents. The program
 // tells the user and ends.
 //
-// Filter arguments are filter indices 0-15, slots 0-15, port indices 0-15
-// (the position in the user's opened-port list), channels 0-15; values
-// outside these ranges do nothing. Every operation runs on the user-interface
+// Filter arguments are filter indices 0-15, slots 0-15 and port indices 0-15
+// (the position in the user's opened-port list); other values do nothing.
+// Values that would not make a valid MIDI message (a channel above 15 or a
+// data byte above 127, as files may hold) are never sent. Every operation runs on the user-interface
 // thread; the input callback reads the table concurrently, so multi-field
 // updates keep a fixed store order (see the implementation).
 #pragma once
@@ -95,8 +96,8 @@ class CMidiEngine {
   // UI thread; never blocks. Devices the system reported at construction.
   // Only the first 16 of each direction are used: listed, named, found,
   // opened and stored in the profile.
-  int InDeviceCount() const { return m_inDeviceCount; }
-  int OutDeviceCount() const { return m_outDeviceCount; }
+  int InDeviceCount() const { return m_in.reported; }
+  int OutDeviceCount() const { return m_out.reported; }
   // UI thread; never blocks. Product name of a device id; false when the id
   // is not one of the usable devices.
   bool GetInPortName(int device, std::string& name) const;
@@ -233,23 +234,27 @@ class CMidiEngine {
   void PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes);
 
  private:
-  struct Device {
-    std::string name;
+  // The first 16 devices of a direction; the rest are left out everywhere.
+  struct Direction {
+    int reported = 0;
+    std::array<std::string, kPorts> names;
+    int Usable() const;
+    int Find(const std::string& name) const;
   };
 
   void EnumerateDevices();
   void SetTableDefaults();
   void ResetSlot(int slot);
   void CopySlot(int from, int to);
-  // Slot of a filter, or -1 (also for a filter index out of range).
-  int SlotFor(int filter) const;
-  void Send(int port, uint32_t message);
-  void WriteController(size_t field, const char* key, uint8_t controller);
+  int SlotFor(int filter) const;  // -1 also for a filter out of range
+  void SendToPort(int port, uint32_t message);
+  void StoreSetting(size_t field, const char* key, uint8_t value, bool noneAsMinusOne);
   void ReadSettings();
+  int OpenSavedPorts(bool input);
+  bool OpenPort(bool input, int device, int port);
   void FillPortList(CPortList& list, bool input);
   void ApplyPortList(const CPortList& list, bool input);
-  int OpenSavedPorts(bool input);
-  void CloseIn(uint32_t handle);
+  void CloseInHandle(uint32_t handle);
 
   LivePatchTable* m_table = nullptr;
   std::array<uint32_t, kPorts> m_inHandle{};
@@ -257,10 +262,8 @@ class CMidiEngine {
   CMidiSystem& m_system;
   std::array<int, kFilters> m_filterToSlot{};
   std::array<int, kSlots> m_slotToFilter{};
-  std::array<Device, kPorts> m_inDevices;
-  std::array<Device, kPorts> m_outDevices;
-  int m_inDeviceCount = 0;
-  int m_outDeviceCount = 0;
+  Direction m_in;
+  Direction m_out;
   int8_t m_transpose = 0;
   std::array<int8_t, kFilters> m_noteShift{};
 };

@@ -1,0 +1,76 @@
+// The program's own sends: voices, volumes, pans, effect program changes and
+// the panic sequence. Each message is handed whole to the MIDI system; the
+// callback may send to the same ports at the same time.
+#include <array>
+
+#include "midi_engine.h"
+
+namespace O = LiveOffset;
+
+namespace {
+
+constexpr uint8_t kProgramChange = 0xC0, kControlChange = 0xB0, kNoteOn = 0x90,
+                  kPitchBend = 0xE0;
+constexpr uint8_t kResetAllControllers = 121, kAllNotesOff = 123;
+
+// OFF (0xFF) suppresses a send; so does any other value that is no data byte.
+bool IsDataByte(uint8_t value) { return value <= 0x7F; }
+
+struct Controller {
+  uint8_t number;
+  uint8_t value;
+};
+// After the note-offs: pitch bend goes to the centre separately, then
+// modulation, sustain and portamento time return to 0.
+constexpr std::array<Controller, 3> kPanicTail = {{{1, 0}, {64, 0}, {5, 0}}};
+
+}  // namespace
+
+void CMidiEngine::SendToPort(int port, uint32_t message) {
+  if (const uint32_t handle = OutHandle(port)) m_system.SendShort(handle, message);
+}
+
+// Slot sends take the slot's channel as the callback does, so they reach the
+// same output as the notes the slot forwards.
+void CMidiEngine::SendFilterProgram(int filter, uint8_t program) {
+  const int s = SlotFor(filter);
+  if (s < 0 || !IsDataByte(program)) return;
+  const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
+  const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
+  if (port < uint32_t(kPorts)) SendToPort(int(port), ShortMessage(kProgramChange | channel, program));
+}
+
+void CMidiEngine::SendFilterController(int filter, uint8_t controller, uint8_t value) {
+  const int s = SlotFor(filter);
+  if (s < 0 || !IsDataByte(controller) || !IsDataByte(value)) return;
+  const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
+  const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
+  if (port < uint32_t(kPorts))
+    SendToPort(int(port), ShortMessage(kControlChange | channel, controller, value));
+}
+
+void CMidiEngine::SendPortProgram(int port, uint8_t channel, uint8_t program) {
+  if (channel > 0x0F || !IsDataByte(program)) return;
+  SendToPort(port, ShortMessage(kProgramChange | channel, program));
+}
+
+bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
+  const uint32_t handle = OutHandle(port);
+  if (handle == 0 || channel < 0 || channel > 0x0F) return false;
+  const auto controlChange = uint8_t(kControlChange | channel);
+  m_system.SendShort(handle, ShortMessage(controlChange, kResetAllControllers, 0));
+  m_system.SendShort(handle, ShortMessage(controlChange, kAllNotesOff, 0));
+  if (!withNotes) return true;
+  for (int note = 0; note < 128; ++note)
+    m_system.SendShort(handle, ShortMessage(uint8_t(kNoteOn | channel), uint8_t(note), 0));
+  m_system.SendShort(handle, ShortMessage(uint8_t(kPitchBend | channel), 0, 64));
+  for (const Controller& c : kPanicTail)
+    m_system.SendShort(handle, ShortMessage(controlChange, c.number, c.value));
+  return true;
+}
+
+void CMidiEngine::PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes) {
+  for (int port = 0; port < kPorts; ++port)
+    for (int channel = 0; channel < 16; ++channel)
+      if (!Panic(port, channel, withNotes[size_t(port * 16 + channel)] != 0)) break;
+}

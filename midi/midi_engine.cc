@@ -1,0 +1,74 @@
+// Construction and teardown of the engine, and the table fields that no
+// other part of it owns.
+#include "midi_engine.h"
+
+#include <algorithm>
+
+namespace O = LiveOffset;
+
+CMidiEngine::CMidiEngine(CPrivateProfile& profile, TableAllocator allocate)
+    : m_profile(profile), m_system(MidiSystem()) {
+  EnumerateDevices();
+  m_table = allocate ? allocate() : nullptr;
+  SetTableDefaults();
+  m_inHandle.fill(0);
+  for (int s = 0; s < kSlots; ++s) {
+    ResetSlot(s);
+    m_filterToSlot[s] = -1;
+    m_slotToFilter[s] = -1;
+  }
+  m_transpose = 0;
+  m_noteShift.fill(0);
+}
+
+CMidiEngine::~CMidiEngine() { CloseAllPorts(); }
+
+void CMidiEngine::EnumerateDevices() {
+  m_in.reported = std::max(0, m_system.InDeviceCount());
+  for (int d = 0; d < m_in.Usable(); ++d) m_system.InDeviceName(d, m_in.names[d]);
+  m_out.reported = std::max(0, m_system.OutDeviceCount());
+  for (int d = 0; d < m_out.Usable(); ++d) m_system.OutDeviceName(d, m_out.names[d]);
+  // A device description holds at most 31 characters of its name.
+  for (Direction* direction : {&m_in, &m_out})
+    for (std::string& name : direction->names)
+      if (name.size() > size_t(kMaxPortName)) name.resize(kMaxPortName);
+}
+
+void CMidiEngine::SetTableDefaults() {
+  if (!m_table) return;
+  StoreWord(m_table, O::notifyWindow, 0);
+  StoreWord(m_table, O::slotCount, 0);
+  StoreByte(m_table, O::masterChannel, 0);
+  StoreWord(m_table, O::learnMode, 0);
+  StoreWord(m_table, RouteField(1, O::routeOn), 0);
+  StoreWord(m_table, RouteField(2, O::routeOn), 0);
+}
+
+void CMidiEngine::ResetSlot(int slot) {
+  if (!m_table) return;
+  StoreByte(m_table, SlotByte(O::inChannel, slot), 0);
+  StoreByte(m_table, SlotByte(O::outChannel, slot), 0);
+  StoreWord(m_table, SlotWord(O::outPort, slot), 0);
+  StoreByte(m_table, SlotByte(O::lowNote, slot), 0);
+  StoreByte(m_table, SlotByte(O::highNote, slot), 127);
+  StoreByte(m_table, SlotByte(O::shift, slot), 0);
+  StoreByte(m_table, SlotByte(O::velocityMin, slot), 1);
+  StoreByte(m_table, SlotByte(O::velocityMax, slot), 127);
+  StoreByte(m_table, SlotByte(O::velocityAdd, slot), 0);
+  StoreWord(m_table, SlotWord(O::keyAftertouchOn, slot), 0);
+  StoreWord(m_table, SlotWord(O::channelAftertouchOn, slot), 0);
+  StoreWord(m_table, SlotWord(O::pitchBendOn, slot), 1);
+  StoreWord(m_table, SlotWord(O::ccMapCount, slot), 0);
+  for (int e = 0; e < kCcMapEntries; ++e) {
+    StoreByte(m_table, CcMapByte(O::ccMapIn, e, slot), kNone);
+    StoreByte(m_table, CcMapByte(O::ccMapOut, e, slot), kNone);
+  }
+}
+
+void CMidiEngine::SetNotifyWindow(uint32_t window) {
+  if (m_table) StoreWord(m_table, O::notifyWindow, window);
+}
+
+void CMidiEngine::SetLearnMode(bool on) {
+  if (m_table) StoreWord(m_table, O::learnMode, on ? 1 : 0);
+}

@@ -1,0 +1,121 @@
+// The port manager: device names and lookups, opening ports at their port
+// index, the ports saved in the profile at start-up, and closing everything
+// at exit.
+#include <algorithm>
+#include <string>
+
+#include "midi_engine.h"
+#include "midi_input_handler.h"
+#include "private_profile.h"
+
+namespace O = LiveOffset;
+
+int CMidiEngine::Direction::Usable() const { return std::min(reported, kPorts); }
+
+int CMidiEngine::Direction::Find(const std::string& name) const {
+  // An empty key means "no port"; it must not pick a device without a name.
+  if (name.empty()) return -1;
+  for (int d = 0; d < Usable(); ++d)
+    if (names[d] == name) return d;
+  return -1;
+}
+
+bool CMidiEngine::GetInPortName(int device, std::string& name) const {
+  if (device < 0 || device >= m_in.Usable()) return false;
+  name = m_in.names[device];
+  return true;
+}
+
+bool CMidiEngine::GetOutPortName(int device, std::string& name) const {
+  if (device < 0 || device >= m_out.Usable()) return false;
+  name = m_out.names[device];
+  return true;
+}
+
+int CMidiEngine::FindInPort(const std::string& name) const { return m_in.Find(name); }
+
+int CMidiEngine::FindOutPort(const std::string& name) const { return m_out.Find(name); }
+
+uint32_t CMidiEngine::InHandle(int port) const {
+  return port >= 0 && port < kPorts ? m_inHandle[port] : 0;
+}
+
+uint32_t CMidiEngine::OutHandle(int port) const {
+  if (!m_table || port < 0 || port >= kPorts) return 0;
+  return LoadWord(m_table, SlotWord(O::outHandle, port));
+}
+
+void CMidiEngine::CloseInHandle(uint32_t handle) {
+  m_system.StopIn(handle);
+  m_system.ResetIn(handle);
+  m_system.CloseIn(handle);
+}
+
+// A port that another device displaces at its index is closed: nothing could
+// address it any more, and its device becomes free to open elsewhere.
+bool CMidiEngine::OpenInPort(int device, int port) {
+  if (!m_table || port < 0 || port >= kPorts) return false;
+  const uint32_t handle =
+      m_system.OpenIn(device, &MidiInputHandler, reinterpret_cast<uintptr_t>(m_table));
+  if (handle == 0) return false;
+  const uint32_t displaced = m_inHandle[port];
+  m_inHandle[port] = handle;
+  if (displaced != 0) CloseInHandle(displaced);
+  m_system.StartIn(handle);
+  return true;
+}
+
+bool CMidiEngine::OpenOutPort(int device, int port) {
+  if (!m_table || port < 0 || port >= kPorts) return false;
+  const uint32_t handle = m_system.OpenOut(device);
+  if (handle == 0) return false;
+  const size_t field = SlotWord(O::outHandle, port);
+  const uint32_t displaced = LoadWord(m_table, field);
+  // The callback switches to the new handle first; a send that still goes
+  // to the old one after it is closed does nothing.
+  StoreWord(m_table, field, handle);
+  if (displaced != 0) m_system.CloseOut(displaced);
+  return true;
+}
+
+bool CMidiEngine::OpenPort(bool input, int device, int port) {
+  return input ? OpenInPort(device, port) : OpenOutPort(device, port);
+}
+
+int CMidiEngine::OpenSavedPorts(bool input) {
+  const Direction& direction = input ? m_in : m_out;
+  const std::string prefix = input ? kInKeyPrefix : kOutKeyPrefix;
+  int opened = 0;
+  for (int n = 0; n < direction.Usable(); ++n) {
+    const int device = direction.Find(m_profile.GetString(kPortsSection, prefix + std::to_string(n)));
+    if (device != -1 && OpenPort(input, device, n)) ++opened;
+  }
+  return opened;
+}
+
+void CMidiEngine::OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning) {
+  SetNotifyWindow(mainWindow);
+  // Outputs first, so no input delivers a message before its outputs exist.
+  const int outputs = OpenSavedPorts(false);
+  const int inputs = OpenSavedPorts(true);
+  if (outputs == 0 || inputs == 0) warning.ShowWarning(kNoPortsWarning);
+  ReadSettings();
+}
+
+void CMidiEngine::CloseAllPorts() {
+  if (!m_table) return;
+  // Inputs first, so no callback runs while the outputs go.
+  for (uint32_t& handle : m_inHandle) {
+    if (handle != 0) CloseInHandle(handle);
+    handle = 0;
+  }
+  for (int port = 0; port < kPorts; ++port) {
+    const size_t field = SlotWord(O::outHandle, port);
+    if (const uint32_t handle = LoadWord(m_table, field)) {
+      StoreWord(m_table, field, 0);
+      m_system.CloseOut(handle);
+    }
+  }
+  FreeLiveTable(m_table);
+  m_table = nullptr;
+}
