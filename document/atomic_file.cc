@@ -26,12 +26,6 @@ class CFd {
   CFd(const CFd&) = delete;
   CFd& operator=(const CFd&) = delete;
   int Get() const { return m_fd; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return ::close(fd) == 0;
-  }
 
  private:
   int m_fd;
@@ -83,38 +77,11 @@ void SyncFolder(const std::string& path) {
   if (folder.Get() >= 0) ::fsync(folder.Get());
 }
 
-// Writes and flushes the temporary file; errno is set on failure.
-bool FillTemporary(int fd, const std::string& target, std::span<const uint8_t> data) {
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  if (const int fault = g_writeFault.load()) {
-    (void)WriteAll(fd, data.first(data.size() / 2));
-    errno = fault;
-    return false;
-  }
-  return WriteAll(fd, data) && ::fsync(fd) == 0;
-}
-
 FileError WriteAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
-  const std::string target = ResolveTarget(path);
-  std::string tempPath;
-  CFd fd(CreateTemporary(target, tempPath));
-  if (fd.Get() < 0) return WriteErrorFromErrno(errno);
-  const bool filled = FillTemporary(fd.Get(), target, data);
-  int error = errno;
-  const bool closed = fd.Close();
-  if (!closed && filled) error = errno;
-  if (filled && closed) {
-    const bool moved = replace ? ::rename(tempPath.c_str(), target.c_str()) == 0
-                               : RenameNoReplace(tempPath, target);
-    if (moved) {
-      SyncFolder(target);
-      return FileError::kNone;
-    }
-    error = replace ? errno : EEXIST;
-  }
-  ::unlink(tempPath.c_str());
-  return WriteErrorFromErrno(error);
+  CAtomicFile file;
+  if (const FileError error = file.Create(path, replace); error != FileError::kNone) return error;
+  file.Write(data);
+  return file.Commit();
 }
 
 }  // namespace
@@ -163,6 +130,59 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
+}
+
+CAtomicFile::~CAtomicFile() { Discard(); }
+
+FileError CAtomicFile::Create(const std::string& path, bool replace) {
+  Discard();
+  m_target = ResolveTarget(path);
+  m_replace = replace;
+  m_error = 0;
+  m_fd = CreateTemporary(m_target, m_tempPath);
+  if (m_fd < 0) return WriteErrorFromErrno(errno);
+  // A replaced file keeps its permissions.
+  struct stat old {};
+  if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+  return FileError::kNone;
+}
+
+void CAtomicFile::Write(std::span<const uint8_t> data) {
+  if (m_fd < 0 || m_error != 0) return;
+  if (const int fault = g_writeFault.load()) {
+    (void)WriteAll(m_fd, data.first(data.size() / 2));
+    m_error = fault;
+    return;
+  }
+  if (!WriteAll(m_fd, data)) m_error = errno ? errno : EIO;
+}
+
+FileError CAtomicFile::Commit() {
+  if (m_fd < 0) return FileError::kSaveFailed;
+  if (m_error == 0 && ::fsync(m_fd) != 0) m_error = errno;
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) != 0 && m_error == 0) m_error = errno;
+  if (m_error == 0) {
+    const bool moved = m_replace ? ::rename(m_tempPath.c_str(), m_target.c_str()) == 0
+                                 : RenameNoReplace(m_tempPath, m_target);
+    if (moved) {
+      m_tempPath.clear();
+      SyncFolder(m_target);
+      return FileError::kNone;
+    }
+    m_error = m_replace ? errno : EEXIST;
+  }
+  const int error = m_error;
+  Discard();
+  return WriteErrorFromErrno(error);
+}
+
+void CAtomicFile::Discard() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+  m_tempPath.clear();
 }
 
 void SetAtomicWriteFault(int error) { g_writeFault.store(error); }

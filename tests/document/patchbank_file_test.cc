@@ -113,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PatchbankWrongLength,
                                          WrongLength{1360, FileError::kWrongLength},
                                          WrongLength{129024, FileError::kOlderLayout},
                                          WrongLength{174079, FileError::kWrongLength},
-                                         WrongLength{174081, FileError::kWrongLength}));
+                                         WrongLength{174081, FileError::kWrongLength}),
+                         [](const testing::TestParamInfo<WrongLength>& info) {
+                           return "Bytes" + std::to_string(info.param.size);
+                         });
 
 TEST(PatchbankFile, MissingFileAndFolderAreReportedAsSuch) {
   CTempDir dir;
