@@ -1,0 +1,74 @@
+#include "desktop_entry.h"
+
+#include <array>
+#include <utility>
+
+#include "exec_line.h"
+
+namespace {
+
+constexpr std::array<std::pair<char, const char*>, 4> kKeyFileEscapes{{
+    {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"},
+}};
+
+constexpr std::array<std::pair<char, const char*>, 5> kXmlEscapes{{
+    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"},
+}};
+
+template <size_t N>
+std::string Escape(const std::string& text, const std::array<std::pair<char, const char*>, N>& table) {
+  std::string out;
+  for (const char c : text) {
+    const char* replacement = nullptr;
+    for (const auto& [from, to] : table)
+      if (c == from) replacement = to;
+    if (replacement) out += replacement;
+    else out += c;
+  }
+  return out;
+}
+
+std::string Line(const char* key, const std::string& value) {
+  return std::string(key) + "=" + EscapeKeyFileValue(value) + "\n";
+}
+
+}  // namespace
+
+std::string EscapeKeyFileValue(const std::string& value) {
+  size_t first = 0;
+  size_t last = value.size();
+  std::string lead, trail;
+  while (first < last && value[first] == ' ') ++first, lead += "\\s";
+  while (last > first && value[last - 1] == ' ') --last, trail += "\\s";
+  return lead + Escape(value.substr(first, last - first), kKeyFileEscapes) + trail;
+}
+
+std::string DesktopEntryText(const DesktopItem& item) {
+  std::string text = "[Desktop Entry]\nVersion=1.5\nType=Application\n";
+  text += Line("Name", item.name);
+  text += Line("Exec", JoinExecLine(item.arguments));
+  if (!item.workingDirectory.empty()) text += Line("Path", item.workingDirectory);
+  text += "Terminal=false\n";
+  if (!item.category.empty()) text += Line("Categories", item.category + ";");
+  return text;
+}
+
+std::string DirectoryEntryText(const std::string& name) {
+  return "[Desktop Entry]\nVersion=1.5\nType=Directory\n" + Line("Name", name);
+}
+
+std::string MergedMenuText(const std::string& menuName, const std::string& directoryFile,
+                           const std::string& category) {
+  return "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+         "<Menu>\n"
+         "  <Name>Applications</Name>\n"
+         "  <Menu>\n"
+         "    <Name>" + Escape(menuName, kXmlEscapes) + "</Name>\n"
+         "    <Directory>" + Escape(directoryFile, kXmlEscapes) + "</Directory>\n"
+         "    <Include>\n"
+         "      <Category>" + Escape(category, kXmlEscapes) + "</Category>\n"
+         "    </Include>\n"
+         "  </Menu>\n"
+         "</Menu>\n";
+}

@@ -1,0 +1,48 @@
+// The installer's main window "KORU Install": runs the directory dialog when
+// it is created and, when the dialog was left with Install, the installation.
+#pragma once
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QString>
+
+#include "install_locations.h"
+#include "installer.h"
+
+class CProgressView;
+
+class CInstallWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit CInstallWindow(InstallLocations locations, QWidget* parent = nullptr);
+
+  // The window's creation step: runs the directory dialog, owned by the
+  // still hidden window. Install posts the installation to the window and
+  // gives true; Abort gives false, and the program ends with exit code 0.
+  bool Create();
+
+  const CProgressView* Progress() const { return m_view; }
+  const InstallResult& Result() const { return m_result; }
+
+  // The installation posted by Create (the old WM_USER + 1).
+  static constexpr QEvent::Type kInstallEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+
+ signals:
+  // The quit message: the program ends with this exit code.
+  void Finished(int exitCode);
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnInstall();
+  void OnExit();
+  void ReportFailure();
+
+  InstallLocations m_locations;
+  CProgressView* m_view = nullptr;
+  QString m_installDir;
+  InstallResult m_result;
+};
