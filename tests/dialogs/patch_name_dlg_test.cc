@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -6,6 +7,18 @@
 #include "dialog_fixture.h"
 #include "dialogs.h"
 #include "patch_name_dlg.h"
+
+namespace {
+// Types each character as a key press, also characters beyond ASCII.
+void Type(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+}  // namespace
 
 class PatchNameDlgTest : public QObject {
   Q_OBJECT
@@ -39,7 +52,7 @@ class PatchNameDlgTest : public QObject {
     dlg.show();
     auto* edit = Control<QLineEdit>(&dlg, 254);
     edit->clear();
-    QTest::keyClicks(edit, typed);
+    Type(edit, typed);
     QCOMPARE(edit->text(), typed);
     QTest::mouseClick(Control<QPushButton>(&dlg, 1), Qt::LeftButton);
     if (accepted) {
@@ -82,7 +95,7 @@ class PatchNameDlgTest : public QObject {
     CPatchNameDlg dlg(&name);
     dlg.show();
     auto* edit = Control<QLineEdit>(&dlg, 254);
-    QTest::keyClicks(edit, QStringLiteral("A\u20acB\u0416"));
+    Type(edit, QStringLiteral("A\u20acB\u0416"));
     QCOMPARE(edit->text(), QStringLiteral("AB"));
   }
 
