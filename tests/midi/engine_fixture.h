@@ -1,0 +1,174 @@
+// A MIDI engine on loopback devices and a profile in a temporary file, with
+// the MIDI system's calls recorded, the start-up warning captured and a plain
+// port list standing in for the dialog's list widgets.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "live_patch_table.h"
+#include "loopback_midi.h"
+#include "midi_engine.h"
+#include "private_profile.h"
+
+// Forwards to a loopback system and records every call but the sends.
+class CRecordingMidiSystem final : public CMidiSystem {
+ public:
+  CLoopbackMidiSystem loop;
+  std::vector<std::string> calls;
+
+  const char* Name() const override { return "loopback"; }
+  int InDeviceCount() override { return loop.InDeviceCount(); }
+  int OutDeviceCount() override { return loop.OutDeviceCount(); }
+  bool InDeviceName(int d, std::string& name) override { return loop.InDeviceName(d, name); }
+  bool OutDeviceName(int d, std::string& name) override { return loop.OutDeviceName(d, name); }
+  uint32_t OpenIn(int d, MidiInProc callback, uintptr_t instance) override {
+    calls.push_back("OpenIn " + std::to_string(d));
+    return loop.OpenIn(d, callback, instance);
+  }
+  bool StartIn(uint32_t h) override { return Log("StartIn", h, loop.StartIn(h)); }
+  bool StopIn(uint32_t h) override { return Log("StopIn", h, loop.StopIn(h)); }
+  bool ResetIn(uint32_t h) override { return Log("ResetIn", h, loop.ResetIn(h)); }
+  bool CloseIn(uint32_t h) override { return Log("CloseIn", h, loop.CloseIn(h)); }
+  uint32_t OpenOut(int d) override {
+    calls.push_back("OpenOut " + std::to_string(d));
+    return loop.OpenOut(d);
+  }
+  bool CloseOut(uint32_t h) override { return Log("CloseOut", h, loop.CloseOut(h)); }
+  void SendShort(uint32_t h, uint32_t message) override { loop.SendShort(h, message); }
+
+ private:
+  bool Log(const char* what, uint32_t handle, bool result) {
+    calls.push_back(std::string(what) + " " + std::to_string(handle));
+    return result;
+  }
+};
+
+class CCapturedWarnings final : public CWarningBox {
+ public:
+  std::vector<std::string> texts;
+  void ShowWarning(const std::string& text) override { texts.push_back(text); }
+};
+
+// The dialog's list: lines with a selection flag each.
+class CVectorPortList final : public CPortList {
+ public:
+  struct Line {
+    std::string text;
+    bool selected = false;
+    bool operator==(const Line&) const = default;
+  };
+  std::vector<Line> lines;
+
+  void Clear() override { lines.clear(); }
+  int Count() const override { return int(lines.size()); }
+  void Append(const std::string& text) override { lines.push_back({text, false}); }
+  void Insert(int position, const std::string& text) override {
+    lines.insert(lines.begin() + position, Line{text, false});
+  }
+  void Delete(int position) override { lines.erase(lines.begin() + position); }
+  std::string Text(int position) const override {
+    return Valid(position) ? lines[size_t(position)].text : std::string();
+  }
+  bool IsSelected(int position) const override {
+    return Valid(position) && lines[size_t(position)].selected;
+  }
+  void SetSelected(int position, bool selected) override {
+    if (Valid(position)) lines[size_t(position)].selected = selected;
+  }
+
+ private:
+  bool Valid(int position) const { return position >= 0 && position < Count(); }
+};
+
+struct PortSetup {
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kMainWindow = 0x51;
+
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "koru-midi-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+    profile = std::make_unique<CPrivateProfile>(m_folder + "/KORU.INI");
+  }
+
+  void TearDown() override {
+    engine.reset();
+    SetMidiSystem(CreateLoopbackMidiSystem());
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+
+  // Installs the devices and constructs the engine on them.
+  void Start(const PortSetup& setup, CMidiEngine::TableAllocator allocate = AllocLiveTable) {
+    engine.reset();
+    auto recording = std::make_unique<CRecordingMidiSystem>();
+    system = recording.get();
+    for (const std::string& name : setup.inputs) system->loop.AddInput(name);
+    for (const std::string& name : setup.outputs) system->loop.AddOutput(name);
+    SetMidiSystem(std::move(recording));
+    engine = std::make_unique<CMidiEngine>(*profile, allocate);
+  }
+
+  // Start, then the ports and settings saved in the profile.
+  void StartAndOpen(const PortSetup& setup) {
+    Start(setup);
+    engine->OpenPortsAtStartup(kMainWindow, warnings);
+  }
+
+  void SavePort(const char* prefix, int n, const std::string& name) {
+    profile->WriteString(kPortsSection, prefix + std::to_string(n), name);
+  }
+  // The saved name, or "<missing>" when the key is not in the profile.
+  std::string SavedPort(const char* prefix, int n) const {
+    return profile->GetString(kPortsSection, prefix + std::to_string(n), "<missing>");
+  }
+
+  const LivePatchTable* Table() const { return engine->LiveTable(); }
+  uint8_t Byte(size_t offset) const { return LoadByte(Table(), offset); }
+  uint32_t Word(size_t offset) const { return LoadWord(Table(), offset); }
+
+  // Output device a port index is open on, or -1.
+  int OutDeviceAt(int port) const {
+    const uint32_t handle = engine->OutHandle(port);
+    for (int d = 0; d < system->loop.OutDeviceCount(); ++d)
+      if (handle != 0 && system->loop.OutHandleOf(d) == handle) return d;
+    return -1;
+  }
+  int InDeviceAt(int port) const {
+    const uint32_t handle = engine->InHandle(port);
+    for (int d = 0; d < system->loop.InDeviceCount(); ++d)
+      if (handle != 0 && system->loop.InHandleOf(d) == handle) return d;
+    return -1;
+  }
+
+  // What reached the outputs since the last call, as (device, message).
+  std::vector<std::pair<int, uint32_t>> Sent() {
+    std::vector<std::pair<int, uint32_t>> result;
+    for (const auto& sent : system->loop.TakeSent()) result.emplace_back(sent.device, sent.message);
+    return result;
+  }
+
+  std::unique_ptr<CPrivateProfile> profile;
+  std::unique_ptr<CMidiEngine> engine;
+  CRecordingMidiSystem* system = nullptr;
+  CCapturedWarnings warnings;
+
+ private:
+  std::string m_folder;
+};
+
+inline uint32_t Msg(uint8_t status, uint8_t data1, uint8_t data2 = 0) {
+  return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
+}
