@@ -1,0 +1,49 @@
+#include "about_dlg.h"
+
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "toolbar_icons.h"
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("id100"));
+  setWindowTitle(QStringLiteral("About - KORU"));
+  auto* icon = new QLabel(this);
+  icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  icon->setAlignment(Qt::AlignTop);
+  auto* version = new QLabel(QStringLiteral("KORU - MIDI Master Keyboard Controller Version 2.01 / 32 Bit"), this);
+  version->setObjectName(QStringLiteral("version"));
+
+  auto* support = new QGroupBox(QStringLiteral("Support"), this);
+  auto* supportLines = new QVBoxLayout(support);
+  supportLines->addWidget(new QLabel(QStringLiteral("Questions, problems and ideas are welcome."), support));
+  supportLines->addWidget(new QLabel(QStringLiteral("Press F1 in KORU for the help, which also tells\n"
+                                                    "how to connect KORU with ALSA and with JACK."),
+                                     support));
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("id1"));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon);
+  top->addSpacing(8);
+  top->addWidget(version, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addStretch(1);
+  auto* page = new QVBoxLayout(this);
+  page->addLayout(top);
+  page->addWidget(support);
+  page->addLayout(buttons);
+  setFixedSize(sizeHint());
+}
+
+void RunAboutDialog(QWidget* parent) {
+  CAboutDlg dialog(parent);
+  dialog.exec();
+}

@@ -1,0 +1,103 @@
+// The menu commands: which handler each command id runs, and the enable
+// rules and check marks of the commands.
+#include <array>
+
+#include <QAction>
+
+#include "about_dlg.h"
+#include "command_ids.h"
+#include "dialogs.h"
+#include "edit_filter.h"
+#include "help_viewer.h"
+#include "koru_app.h"
+#include "koru_doc.h"
+#include "main_frame.h"
+
+namespace {
+
+struct AppRoute {
+  int id;
+  void (CKoruApp::*handler)();
+};
+
+struct ViewRoute {
+  int id;
+  void (CEditFilter::*handler)();
+};
+
+}  // namespace
+
+void CKoruApp::ConnectCommands() {
+  static constexpr std::array<AppRoute, 15> kAppRoutes{{
+      {Cmd::kFileNew, &CKoruApp::OnFileNew},
+      {Cmd::kFileOpen, &CKoruApp::OnFileOpen},
+      {Cmd::kFileSave, &CKoruApp::OnFileSave},
+      {Cmd::kFileSaveAs, &CKoruApp::OnFileSaveAs},
+      {Cmd::kCreatePatchList, &CKoruApp::OnCreatePatchList},
+      {Cmd::kCopyPatch, &CKoruApp::OnCopyPatch},
+      {Cmd::kPlaylist, &CKoruApp::OnPlaylist},
+      {Cmd::kPanic, &CKoruApp::OnPanic},
+      {Cmd::kCcRouter, &CKoruApp::OnCcRouter},
+      {Cmd::kMidiPorts, &CKoruApp::OnMidiPorts},
+      {Cmd::kMasterChannel, &CKoruApp::OnMasterChannel},
+      {Cmd::kController, &CKoruApp::OnController},
+      {Cmd::kVoiceNames, &CKoruApp::OnVoiceNames},
+      {Cmd::kHelp, &CKoruApp::OnHelp},
+      {Cmd::kAbout, &CKoruApp::OnAbout},
+  }};
+  static constexpr std::array<ViewRoute, 9> kViewRoutes{{
+      {Cmd::kCopyFilter, &CEditFilter::OnCopyFilter},
+      {Cmd::kPasteFilter, &CEditFilter::OnPasteFilter},
+      {Cmd::kResetNotes, &CEditFilter::OnResetNotes},
+      {Cmd::kSolo, &CEditFilter::OnSolo},
+      {Cmd::kDecrementFilter, &CEditFilter::OnDecrementFilter},
+      {Cmd::kIncrementFilter, &CEditFilter::OnIncrementFilter},
+      {Cmd::kPlaylistIncrement, &CEditFilter::OnPlaylistIncrement},
+      {Cmd::kPlaylistDecrement, &CEditFilter::OnPlaylistDecrement},
+      {Cmd::kRefreshPatch, &CEditFilter::OnRefreshPatch},
+  }};
+  for (const AppRoute& route : kAppRoutes) {
+    connect(m_frame->Action(route.id), &QAction::triggered, this, [this, route] { (this->*route.handler)(); });
+  }
+  for (const ViewRoute& route : kViewRoutes) {
+    connect(m_frame->Action(route.id), &QAction::triggered, m_view, [this, route] {
+      (m_view->*route.handler)();
+      UpdateCommandUI();
+    });
+  }
+  for (int n = 0; n < Cmd::kRecentFileCount; ++n) {
+    connect(m_frame->Action(Cmd::kRecentFile1 + n), &QAction::triggered, this,
+            [this, n] { m_framework->OnOpenRecentFile(n); });
+  }
+  connect(m_frame->Action(Cmd::kAppExit), &QAction::triggered, this, &CKoruApp::OnAppExit);
+}
+
+void CKoruApp::UpdateCommandUI() {
+  if (!m_frame || !m_view) return;
+  m_frame->Action(Cmd::kPasteFilter)->setEnabled(m_view->CanPasteFilter());
+  m_frame->Action(Cmd::kDecrementFilter)->setEnabled(m_view->CanDecrementFilter());
+  m_frame->Action(Cmd::kIncrementFilter)->setEnabled(m_view->CanIncrementFilter());
+  QAction* solo = m_frame->Action(Cmd::kSolo);
+  solo->setChecked(m_view->IsSoloOn());
+  m_frame->SetSoloIndicator(m_view->IsSoloOn());
+}
+
+void CKoruApp::OnFileNew() { m_framework->OnFileNew(); }
+void CKoruApp::OnFileOpen() { m_framework->OnFileOpen(); }
+void CKoruApp::OnFileSave() { m_framework->OnFileSave(); }
+void CKoruApp::OnFileSaveAs() { m_framework->OnFileSaveAs(); }
+
+// The dialog commands do not look at the outcome: each dialog commits its
+// own changes before it closes.
+void CKoruApp::OnMidiPorts() { RunMidiPortsDialog(m_frame.get(), m_engine); }
+void CKoruApp::OnMasterChannel() { RunMasterChannelDialog(m_frame.get(), m_engine); }
+void CKoruApp::OnController() { RunExtControllerDialog(m_frame.get(), m_engine); }
+void CKoruApp::OnCcRouter() { RunCcRouterDialog(m_frame.get(), m_engine); }
+void CKoruApp::OnPlaylist() { RunPlaylistDialog(m_frame.get()); }
+void CKoruApp::OnAbout() { RunAboutDialog(m_frame.get()); }
+void CKoruApp::OnHelp() { OpenHelp(m_frame.get()); }
+
+void CKoruApp::OnCopyPatch() { m_doc->OnCopyPatch(); }
+void CKoruApp::OnVoiceNames() { m_doc->OnVoiceNames(); }
+void CKoruApp::OnPanic() { m_doc->OnPanic(); }
+void CKoruApp::OnCreatePatchList() { m_doc->OnCreatePatchList(); }

@@ -1,0 +1,61 @@
+#include "app_prompts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "koru_doc.h"
+
+namespace {
+
+void ShowMessageBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppCaption), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+SaveAnswer AskSaveBox(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppCaption), question,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return SaveAnswer::kYes;
+    case QMessageBox::No:
+      return SaveAnswer::kNo;
+    default:
+      return SaveAnswer::kCancel;
+  }
+}
+
+QString PatchbankFilter() {
+  return QString::fromLatin1(kFileFilterName) + QStringLiteral(";;All Files (*)");
+}
+
+QString AskOpenDialog(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), PatchbankFilter());
+}
+
+QString AskSaveDialog(QWidget* parent, const QString& proposed) {
+  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), proposed,
+                                              QString::fromLatin1(kFileFilterName));
+  // A name typed without an extension gets the patchbank's.
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QString::fromLatin1(kPatchbankExtension);
+  return path;
+}
+
+CAppPrompts g_prompts = DefaultAppPrompts();
+
+}  // namespace
+
+CAppPrompts DefaultAppPrompts() { return {ShowMessageBox, AskSaveBox, AskOpenDialog, AskSaveDialog}; }
+
+const CAppPrompts& AppPrompts() { return g_prompts; }
+
+void SetAppPrompts(const CAppPrompts& prompts) {
+  const CAppPrompts real = DefaultAppPrompts();
+  g_prompts.showMessage = prompts.showMessage ? prompts.showMessage : real.showMessage;
+  g_prompts.askSave = prompts.askSave ? prompts.askSave : real.askSave;
+  g_prompts.askOpenPath = prompts.askOpenPath ? prompts.askOpenPath : real.askOpenPath;
+  g_prompts.askSavePath = prompts.askSavePath ? prompts.askSavePath : real.askSavePath;
+}

@@ -1,0 +1,57 @@
+// Command ids of the menus, the accelerators and the toolbar, and the ids of
+// the status-bar panes. The numbers are those of the program's resources.
+#pragma once
+
+namespace Cmd {
+inline constexpr int kSeparator = 0;
+
+// File
+inline constexpr int kFileNew = 57600;
+inline constexpr int kFileOpen = 57601;
+inline constexpr int kFileSave = 57603;
+inline constexpr int kFileSaveAs = 57604;
+inline constexpr int kCreatePatchList = 32788;
+inline constexpr int kRecentFile1 = 57616;  // to 57619
+inline constexpr int kRecentFileCount = 4;
+inline constexpr int kAppExit = 57665;
+
+// Edit
+inline constexpr int kCopyFilter = 57634;
+inline constexpr int kPasteFilter = 57637;
+inline constexpr int kResetNotes = 32782;
+inline constexpr int kSolo = 32772;
+inline constexpr int kDecrementFilter = 32781;
+inline constexpr int kIncrementFilter = 32779;
+inline constexpr int kCopyPatch = 32771;
+inline constexpr int kPlaylist = 32790;
+inline constexpr int kPlaylistIncrement = 32791;
+inline constexpr int kPlaylistDecrement = 32792;
+
+// Midi
+inline constexpr int kRefreshPatch = 32784;
+inline constexpr int kPanic = 32785;
+inline constexpr int kCcRouter = 32789;
+
+// View
+inline constexpr int kViewToolbar = 59392;
+inline constexpr int kViewStatusBar = 59393;
+
+// Setup
+inline constexpr int kMidiPorts = 32768;
+inline constexpr int kMasterChannel = 32769;
+inline constexpr int kController = 32787;
+inline constexpr int kVoiceNames = 32783;
+
+// Help
+inline constexpr int kHelp = 57669;
+inline constexpr int kAbout = 57664;
+}  // namespace Cmd
+
+// Status-bar panes.
+namespace Pane {
+inline constexpr int kMessage = 0;
+inline constexpr int kSolo = 59142;
+inline constexpr int kCapsLock = 59137;
+inline constexpr int kNumLock = 59138;
+inline constexpr int kScrollLock = 59139;
+}  // namespace Pane

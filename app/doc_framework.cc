@@ -1,0 +1,92 @@
+#include "doc_framework.h"
+
+#include <QFileInfo>
+
+#include "app_prompts.h"
+#include "koru_doc.h"
+
+CDocFramework::CDocFramework(CKoruDoc& doc, CRecentFileList& recent, std::function<void()> initialUpdate,
+                             std::function<void()> changed)
+    : m_doc(doc), m_recent(recent), m_initialUpdate(std::move(initialUpdate)), m_changed(std::move(changed)) {}
+
+void CDocFramework::ShowError(const QString& text) const { AppPrompts().showMessage(m_parent, text); }
+
+bool CDocFramework::SaveModified() {
+  if (!m_doc.IsModified()) return true;
+  const QString question = QString::fromStdString(m_doc.SaveQuestionText());
+  switch (AppPrompts().askSave(m_parent, question)) {
+    case SaveAnswer::kYes:
+      return OnFileSave();
+    case SaveAnswer::kNo:
+      return true;
+    case SaveAnswer::kCancel:
+      return false;
+  }
+  return false;
+}
+
+void CDocFramework::OnFileNew() {
+  if (!SaveModified()) return;
+  if (!m_doc.OnNewPatchbank()) return;
+  m_initialUpdate();
+  m_changed();
+}
+
+void CDocFramework::OnFileOpen() {
+  if (!SaveModified()) return;
+  const QString path = AppPrompts().askOpenPath(m_parent);
+  if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+bool CDocFramework::OpenDocumentFile(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  const FileError error = m_doc.OnOpenPatchbank(full.toStdString());
+  if (error != FileError::kNone) {
+    ShowError(QString::fromStdString(FileErrorText(error, full.toStdString())));
+    return false;
+  }
+  m_recent.Add(full);
+  m_initialUpdate();
+  m_changed();
+  return true;
+}
+
+void CDocFramework::OnOpenRecentFile(int index) {
+  if (index < 0 || index >= m_recent.Paths().size()) return;
+  if (!SaveModified()) return;
+  // A recent file that cannot be opened leaves the list, as it would
+  // only fail again.
+  if (!OpenDocumentFile(m_recent.Paths()[index])) {
+    m_recent.Remove(index);
+    m_changed();
+  }
+}
+
+bool CDocFramework::OnFileSave() {
+  const QString path = QString::fromStdString(m_doc.GetPathName());
+  if (path.isEmpty()) return OnFileSaveAs();
+  return DoSave(path);
+}
+
+bool CDocFramework::OnFileSaveAs() {
+  const QString proposed = QString::fromStdString(m_doc.ProposedSaveName());
+  const QString path = AppPrompts().askSavePath(m_parent, proposed);
+  if (path.isEmpty()) return false;
+  return DoSave(path);
+}
+
+bool CDocFramework::DoSave(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  const FileError error = m_doc.OnSavePatchbank(full.toStdString());
+  if (error != FileError::kNone) {
+    ShowError(QString::fromStdString(FileErrorText(error, full.toStdString())));
+    return false;
+  }
+  m_recent.Add(full);
+  m_changed();
+  return true;
+}
+
+QString CDocFramework::WindowTitle() const {
+  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - ") + QString::fromLatin1(kMainTitle);
+}

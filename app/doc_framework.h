@@ -1,0 +1,51 @@
+// The document commands of the File menu as the user knows them: New, Open,
+// Save, Save As, the recent files and the save question before anything
+// that would lose changes. The file logic is CKoruDoc's; this shows the
+// dialogs and messages, keeps the recent-file list and, after a New or a
+// successful Open, has the editor show patch 1 again.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "recent_files.h"
+
+class CKoruDoc;
+class QWidget;
+
+class CDocFramework {
+ public:
+  // 'initialUpdate' runs after every New and successful Open; 'changed'
+  // whenever the title or the recent files changed.
+  CDocFramework(CKoruDoc& doc, CRecentFileList& recent, std::function<void()> initialUpdate,
+                std::function<void()> changed);
+
+  void SetParentWindow(QWidget* parent) { m_parent = parent; }
+
+  // The save question when the patchbank is modified; false on Cancel (or a
+  // failed save), when the caller must stop.
+  bool SaveModified();
+
+  void OnFileNew();
+  void OnFileOpen();
+  bool OnFileSave();
+  bool OnFileSaveAs();
+  void OnOpenRecentFile(int index);
+  // Opens a file (no question); on failure shows the message and leaves
+  // the patchbank as it was. True on success.
+  bool OpenDocumentFile(const QString& path);
+
+  // "<title> - Koru  Master Keyboard Controller".
+  QString WindowTitle() const;
+
+ private:
+  bool DoSave(const QString& path);
+  void ShowError(const QString& text) const;
+
+  CKoruDoc& m_doc;
+  CRecentFileList& m_recent;
+  std::function<void()> m_initialUpdate;
+  std::function<void()> m_changed;
+  QWidget* m_parent = nullptr;
+};

@@ -1,0 +1,357 @@
+// The filter editor: form values, showing a patch and a filter, and the
+// common pattern of an edit (write the field, live action, modified flag).
+#include "edit_filter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "config.h"
+#include "dialogs.h"
+#include "koru_doc.h"
+#include "live_patch.h"
+#include "midi_engine.h"
+#include "patchbank.h"
+#include "short_message.h"
+
+namespace {
+
+QString NoteName(int note) { return QString::fromStdString(FormatNoteName(uint32_t(note))); }
+
+int StoredOrOff(ListKind kind, int index) { return index < 0 ? -1 : StoredFromIndex(kind, index); }
+
+}  // namespace
+
+CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
+  setObjectName(QStringLiteral("id102"));
+  setAutoFillBackground(true);
+  m_pCurrentPatch = g_patchbank[0];
+  m_form.field.fill(0);
+  for (int row = 0; row < kFieldControlCount; ++row) {
+    const FieldControl& control = FieldControls()[row];
+    const bool startsUnselected = control.id == Ctl::kTranspose || control.list == ListKind::Controller;
+    if (control.kind == ControlKind::List && startsUnselected) m_form.field[row] = -1;
+  }
+  BuildForm();
+  ConnectControls();
+  m_window = RegisterWindow(this);
+  ShowFirstPatch();
+}
+
+CEditFilter::~CEditFilter() {
+  UnregisterWindow(m_window);
+  if (g_filterViewWnd == m_window) g_filterViewWnd = 0;
+}
+
+// --- form values -------------------------------------------------------
+
+void CEditFilter::ExchangeFormValues(bool fromControls) {
+  const auto rows = FieldControls();
+  for (int row = 0; row < kFieldControlCount; ++row) {
+    QWidget* widget = m_fieldControls[row];
+    if (rows[row].kind == ControlKind::Check) {
+      auto* check = static_cast<QCheckBox*>(widget);
+      if (fromControls) {
+        m_form.field[row] = check->isChecked() ? 1 : 0;
+      } else {
+        const QSignalBlocker blocker(check);
+        check->setChecked(m_form.field[row] != 0);
+      }
+    } else {
+      auto* list = static_cast<QComboBox*>(widget);
+      if (fromControls) {
+        m_form.field[row] = list->currentIndex();
+      } else {
+        const QSignalBlocker blocker(list);
+        list->setCurrentIndex(m_form.field[row]);
+      }
+    }
+  }
+  if (fromControls) {
+    m_form.lowNote = m_lowNote->text();
+    m_form.highNote = m_highNote->text();
+  } else {
+    m_lowNote->setText(m_form.lowNote);
+    m_highNote->setText(m_form.highNote);
+  }
+}
+
+// Loads every form value from the current filter of the current patch.
+void CEditFilter::LoadFormValues() {
+  const auto rows = FieldControls();
+  for (int row = 0; row < kFieldControlCount; ++row) {
+    const FieldControl& control = rows[row];
+    const int value = control.get(*m_pCurrentPatch, m_currentFilter);
+    m_form.field[row] = control.kind == ControlKind::Check ? (value != 0 ? 1 : 0)
+                                                           : IndexFromStored(control.list, value);
+  }
+  m_voiceIndex = IndexFromStored(ListKind::Voice, m_pCurrentPatch->voice[m_currentFilter]);
+  UpdateNoteTexts();
+}
+
+void CEditFilter::UpdateNoteTexts() {
+  m_form.lowNote = NoteName(m_pCurrentPatch->lowNote[m_currentFilter]);
+  m_form.highNote = NoteName(m_pCurrentPatch->highNote[m_currentFilter]);
+}
+
+// --- showing a patch and a filter --------------------------------------
+
+void CEditFilter::CheckFilterButton(int filter) {
+  for (int n = 0; n < 16; ++n) {
+    const QSignalBlocker blocker(m_filterButtons[n]);
+    m_filterButtons[n]->setChecked(n == filter);
+  }
+}
+
+void CEditFilter::SelectFilter(int filter) {
+  m_currentFilter = filter;
+  CheckFilterButton(filter);
+  LoadFormValues();
+  RefreshVoiceList(true);
+  if (m_soloOn) SoloCurrentFilter();
+  WriteControls();
+  EnableFilterControls();
+  emit CommandStateChanged();
+}
+
+void CEditFilter::ShowFirstPatch() {
+  m_currentFilter = 0;
+  m_currentPatchIndex = 0;
+  m_pCurrentPatch = g_patchbank[0];
+  g_currentPatch = 0;
+  LoadFormValues();
+  RefreshVoiceList(false);
+  LoadPatchLive();
+  CheckFilterButton(0);
+}
+
+void CEditFilter::InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox& warning) {
+  if (!m_portsOpened) {
+    m_portsOpened = 1;
+    m_pDoc = &doc;
+    g_filterViewWnd = m_window;
+    m_engine.OpenPortsAtStartup(mainWindow, warning);
+    m_engine.SetNotifyWindow(m_window);
+    m_soloOn = 0;
+  }
+  g_filterViewWnd = m_window;
+  m_engine.SetNotifyWindow(m_window);
+  emit FormSizeChanged();
+  ShowFirstPatch();
+  FillPatchList(m_currentPatchIndex);
+  WriteControls();
+  EnableFilterControls();
+  emit CommandStateChanged();
+}
+
+void CEditFilter::SelectCurrentPatch(int index) {
+  m_currentPatchIndex = index;
+  m_pCurrentPatch = g_patchbank[index];
+  g_currentPatch = index;
+}
+
+void CEditFilter::FillPatchList(int index) {
+  {
+    const QSignalBlocker blocker(m_patchList);
+    m_patchList->clear();
+    for (const PatchRecord* patch : g_patchbank) {
+      m_patchList->addItem(QString::fromLatin1(patch->name, qstrnlen(patch->name, kPatchNameMax)));
+    }
+    m_patchList->setCurrentIndex(index);
+  }
+  SelectCurrentPatch(index);
+}
+
+void CEditFilter::RefreshVoiceList(bool onlyIfChanged) {
+  const int channel = m_form.field[FieldRow(Ctl::kOutChannel)];
+  const int port = m_form.field[FieldRow(Ctl::kOutPort)];
+  const QSignalBlocker blocker(m_voiceList);
+  if (!onlyIfChanged || channel != m_voiceListChannel || port != m_voiceListPort) {
+    m_voiceList->clear();
+    for (const std::string& name : FillVoiceCombo(channel, port)) {
+      m_voiceList->addItem(QString::fromStdString(name));
+    }
+    m_voiceListChannel = channel;
+    m_voiceListPort = port;
+  }
+  m_voiceList->setCurrentIndex(m_voiceIndex);
+}
+
+// --- edits -------------------------------------------------------------
+
+void CEditFilter::MarkModified() {
+  if (m_pDoc) m_pDoc->SetModifiedFlag();
+}
+
+void CEditFilter::OnFieldChanged(int row) {
+  const FieldControl& control = FieldControls()[row];
+  ReadControls();
+  if (const Action pre = PreActionOf(control.action)) (this->*pre)();
+  const int value = control.kind == ControlKind::Check ? m_form.field[row]
+                                                       : StoredOrOff(control.list, m_form.field[row]);
+  if (value < 0) return;  // nothing chosen: nothing to store
+  control.set(*m_pCurrentPatch, m_currentFilter, value);
+  (this->*LiveActionOf(control.action))();
+  MarkModified();
+}
+
+void CEditFilter::OnVoiceChanged(int index) {
+  ReadControls();
+  if (index < 0) return;
+  m_voiceIndex = index;
+  m_pCurrentPatch->voice[m_currentFilter] = uint8_t(StoredFromIndex(ListKind::Voice, index));
+  m_engine.SendFilterProgram(m_currentFilter, m_pCurrentPatch->voice[m_currentFilter]);
+  MarkModified();
+}
+
+void CEditFilter::OnPatchSelected(int index) {
+  if (index < 0) return;
+  ReadControls();
+  SelectCurrentPatch(index);
+  SelectFilter(m_currentFilter);
+  LoadPatchLive();
+}
+
+void CEditFilter::OnFilterButton(int filter) { SelectFilter(filter); }
+
+void CEditFilter::OnPatchName() {
+  QString name = m_patchList->itemText(m_currentPatchIndex);
+  RunPatchNameDialog(this, &name);
+  // Whichever button closed the dialog, the text goes back into the patch.
+  const QByteArray bytes = name.toLatin1().left(kPatchNameMax);
+  std::fill(std::begin(m_pCurrentPatch->name), std::end(m_pCurrentPatch->name), '\0');
+  std::copy(bytes.begin(), bytes.end(), m_pCurrentPatch->name);
+  {
+    const QSignalBlocker blocker(m_patchList);
+    m_patchList->removeItem(m_currentPatchIndex);
+    m_patchList->insertItem(m_currentPatchIndex, QString::fromLatin1(bytes));
+    m_patchList->setCurrentIndex(m_currentPatchIndex);
+  }
+  MarkModified();
+}
+
+void CEditFilter::OnEffectPG() {
+  if (m_pDoc) RunEffectPGDialog(nullptr, *m_pDoc, m_engine, m_pCurrentPatch, &m_hEffectDialog);
+  m_hEffectDialog = 0;
+}
+
+void CEditFilter::OnNoteFocus(int target) {
+  m_engine.SetLearnMode(target != 0);
+  m_learnTarget = target;
+}
+
+// --- live actions of the fields ------------------------------------------
+
+CEditFilter::Action CEditFilter::PreActionOf(FieldAction action) {
+  switch (action) {
+    case FieldAction::FilterSwitch:
+      return &CEditFilter::EnableFilterControls;
+    case FieldAction::OutChannel:
+    case FieldAction::OutPort:
+      return &CEditFilter::RefreshVoiceListIfChanged;
+    default:
+      return nullptr;
+  }
+}
+
+CEditFilter::Action CEditFilter::LiveActionOf(FieldAction action) {
+  static constexpr std::array<std::pair<FieldAction, Action>, 13> kActions{{
+      {FieldAction::FilterSwitch, &CEditFilter::ApplyFilterSwitch},
+      {FieldAction::InChannel, &CEditFilter::ApplyInChannel},
+      {FieldAction::OutChannel, &CEditFilter::ApplyOutChannel},
+      {FieldAction::OutPort, &CEditFilter::ApplyOutPort},
+      {FieldAction::KeyRange, &CEditFilter::ApplyKeyRange},
+      {FieldAction::Transpose, &CEditFilter::ApplyTranspose},
+      {FieldAction::Velocity, &CEditFilter::ApplyVelocity},
+      {FieldAction::Volume, &CEditFilter::ApplyVolume},
+      {FieldAction::Pan, &CEditFilter::ApplyPan},
+      {FieldAction::PitchBend, &CEditFilter::ApplyPitchBend},
+      {FieldAction::ChannelAftertouch, &CEditFilter::ApplyChannelAftertouch},
+      {FieldAction::KeyAftertouch, &CEditFilter::ApplyKeyAftertouch},
+      {FieldAction::ControllerRemaps, &CEditFilter::ApplyControllerRemaps},
+  }};
+  for (const auto& [key, handler] : kActions) {
+    if (key == action) return handler;
+  }
+  return &CEditFilter::ApplyControllerRemaps;
+}
+
+void CEditFilter::ApplyFilterSwitch() {
+  if (m_pCurrentPatch->filterOn[m_currentFilter]) {
+    m_engine.AllocSlot(m_currentFilter);
+    UpdateFilterLive(m_currentFilter);
+  } else {
+    m_engine.FreeSlot(m_currentFilter);
+  }
+}
+
+void CEditFilter::ApplyInChannel() {
+  m_engine.SetInChannel(m_currentFilter, m_pCurrentPatch->inChannel[m_currentFilter]);
+}
+
+void CEditFilter::ApplyOutChannel() {
+  m_engine.SetOutChannel(m_currentFilter, m_pCurrentPatch->outChannel[m_currentFilter]);
+}
+
+void CEditFilter::ApplyOutPort() {
+  m_engine.SetOutPort(m_currentFilter, m_pCurrentPatch->outPort[m_currentFilter]);
+}
+
+void CEditFilter::ApplyKeyRange() {
+  const PatchRecord& p = *m_pCurrentPatch;
+  const int f = m_currentFilter;
+  m_engine.SetKeyRange(f, p.lowNote[f], p.highNote[f], p.noteShift[f]);
+}
+
+void CEditFilter::ApplyTranspose() { m_engine.SetTranspose(m_pCurrentPatch->transpose); }
+
+void CEditFilter::ApplyVelocity() {
+  const PatchRecord& p = *m_pCurrentPatch;
+  const int f = m_currentFilter;
+  m_engine.SetVelocity(f, p.velocityMin[f], p.velocityMax[f], p.velocityAdd[f]);
+}
+
+void CEditFilter::ApplyVolume() {
+  m_engine.SendFilterController(m_currentFilter, 7, m_pCurrentPatch->volume[m_currentFilter]);
+}
+
+void CEditFilter::ApplyPan() {
+  m_engine.SendFilterController(m_currentFilter, 10, m_pCurrentPatch->pan[m_currentFilter]);
+}
+
+void CEditFilter::ApplyPitchBend() {
+  m_engine.SetPitchBend(m_currentFilter, uint32_t(m_pCurrentPatch->pitchBendOn[m_currentFilter]));
+}
+
+void CEditFilter::ApplyChannelAftertouch() {
+  m_engine.SetChannelAftertouch(m_currentFilter,
+                                uint32_t(m_pCurrentPatch->channelAftertouchOn[m_currentFilter]));
+}
+
+void CEditFilter::ApplyKeyAftertouch() {
+  m_engine.SetKeyAftertouch(m_currentFilter, uint32_t(m_pCurrentPatch->keyAftertouchOn[m_currentFilter]));
+}
+
+void CEditFilter::ApplyControllerRemaps() { RebuildControllerRemaps(m_currentFilter); }
+
+// --- making the current patch live ---------------------------------------
+
+void CEditFilter::LoadPatchLive() {
+  m_soloOn = 0;
+  ::LoadPatchLive(m_engine, *m_pCurrentPatch);
+  emit CommandStateChanged();
+}
+
+void CEditFilter::UpdateFilterLive(int filter) { ::UpdateFilterLive(m_engine, *m_pCurrentPatch, filter); }
+
+void CEditFilter::SetFilterLiveFields(int filter) {
+  ::SetFilterLiveFields(m_engine, *m_pCurrentPatch, filter);
+}
+
+void CEditFilter::RebuildControllerRemaps(int filter) {
+  ::RebuildControllerRemaps(m_engine, *m_pCurrentPatch, filter);
+}
+
+void CEditFilter::SendFilterInitials(int filter) { ::SendFilterInitials(m_engine, *m_pCurrentPatch, filter); }

@@ -1,0 +1,177 @@
+// The filter editor: the form that fills the main window. It shows one patch
+// and one filter of it; every change in a control is written into the patch
+// record at once, marks the patchbank modified and reaches the live patch
+// table or the outputs at once. It holds the current patch (the live one)
+// and the current filter, and it is the window to which the input callback
+// and the document post their notifications. UI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QString>
+#include <QWidget>
+
+#include "edit_filter_controls.h"
+#include "window_messages.h"
+
+class CKoruDoc;
+class CMidiEngine;
+class CWarningBox;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+struct PatchRecord;
+
+class CEditFilter : public QWidget, public CMessageTarget {
+  Q_OBJECT
+
+ public:
+  // Builds the form; the members take their start values and patch 1 is
+  // made live in the table (no port is open yet, so nothing is heard).
+  CEditFilter(CMidiEngine& engine, QWidget* parent = nullptr);
+  ~CEditFilter() override;
+
+  // Run after the view is created and after every File New and File Open.
+  // The first time it also opens the ports recorded in the profile.
+  // 'mainWindow' and 'warning' serve the first time only: the window that
+  // gets the callback's posts while the ports open, and the box that warns
+  // when no port could be opened.
+  void InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox& warning);
+
+  // Operations of the form.
+  void SelectFilter(int filter);
+  void ShowFirstPatch();
+  void FillPatchList(int index);
+  void RefreshVoiceList(bool onlyIfChanged);
+  void EnableFilterControls();
+
+  // Making the current patch live; they work on m_pCurrentPatch.
+  void LoadPatchLive();
+  void UpdateFilterLive(int filter);
+  void SetFilterLiveFields(int filter);
+  void RebuildControllerRemaps(int filter);
+  void SendFilterInitials(int filter);
+
+  // Commands of the editor (Edit and Midi menus).
+  void OnCopyFilter();
+  void OnPasteFilter();
+  void OnResetNotes();
+  void OnSolo();
+  void OnDecrementFilter();
+  void OnIncrementFilter();
+  void OnPlaylistIncrement();
+  void OnPlaylistDecrement();
+  void OnRefreshPatch();
+  void OnPanic();
+
+  // Enable rules and shown states of those commands.
+  bool CanPasteFilter() const { return m_copySourceFilter != -1; }
+  bool CanDecrementFilter() const { return m_currentFilter != 0; }
+  bool CanIncrementFilter() const { return m_currentFilter != 15; }
+  bool IsSoloOn() const { return m_soloOn != 0; }
+
+  int CurrentPatchIndex() const { return m_currentPatchIndex; }
+  int CurrentFilter() const { return m_currentFilter; }
+  int LearnTarget() const { return m_learnTarget; }
+  PatchRecord* CurrentPatch() const { return m_pCurrentPatch; }
+  uint32_t WindowId() const { return m_window; }
+  uint32_t EffectDialogWindow() const { return m_hEffectDialog; }
+
+  // Window messages posted by the input callback, the document and the view.
+  void OnWindowMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) override;
+
+  // The form's control with a given resource id, or null.
+  QWidget* Control(int id) const;
+
+ signals:
+  // The state that the enable rules and the solo indicator read changed.
+  void CommandStateChanged();
+  // The main frame should fit its client area to the form again.
+  void FormSizeChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Form values, exchanged with the controls by ExchangeFormValues.
+  struct FormValues {
+    std::array<int, kFieldControlCount> field{};  // list index or check state
+    QString lowNote;
+    QString highNote;
+  };
+
+  void BuildForm();
+  void ConnectControls();
+  void ExchangeFormValues(bool fromControls);
+  void ReadControls() { ExchangeFormValues(true); }
+  void WriteControls() { ExchangeFormValues(false); }
+  void LoadFormValues();
+  void CheckFilterButton(int filter);
+  void SelectCurrentPatch(int index);
+  void MarkModified();
+
+  // Handlers of the controls.
+  void OnFieldChanged(int row);
+  void OnVoiceChanged(int index);
+  void OnPatchSelected(int index);
+  void OnFilterButton(int filter);
+  void OnPatchName();
+  void OnEffectPG();
+  void OnNoteFocus(int target);
+
+  // Live actions of the fields.
+  void ApplyFilterSwitch();
+  void ApplyInChannel();
+  void ApplyOutChannel();
+  void ApplyOutPort();
+  void ApplyKeyRange();
+  void ApplyTranspose();
+  void ApplyVelocity();
+  void ApplyVolume();
+  void ApplyPan();
+  void ApplyPitchBend();
+  void ApplyChannelAftertouch();
+  void ApplyKeyAftertouch();
+  void ApplyControllerRemaps();
+  void RefreshVoiceListIfChanged() { RefreshVoiceList(true); }
+  using Action = void (CEditFilter::*)();
+  static Action LiveActionOf(FieldAction action);
+  static Action PreActionOf(FieldAction action);
+
+  // Remote control and live actions.
+  void OnSelectPatch(int patch);
+  void OnLearnNote(int note);
+  void SoloCurrentFilter();
+  void ReloadAllFilters();
+  void StepPlaylist(int direction);
+  void UpdateNoteTexts();
+
+  CMidiEngine& m_engine;
+  CKoruDoc* m_pDoc = nullptr;
+  uint32_t m_window = 0;
+
+  int m_currentPatchIndex = 0;
+  PatchRecord* m_pCurrentPatch = nullptr;
+  int m_currentFilter = 0;
+  PatchRecord* m_pCopySourcePatch = nullptr;
+  int m_copySourceFilter = -1;
+  int m_soloOn = 0;
+  int m_learnTarget = 0;
+  int m_portsOpened = 0;
+  uint32_t m_hEffectDialog = 0;
+  int m_voiceListChannel = -1;
+  int m_voiceListPort = -1;
+  int m_voiceIndex = -1;
+  FormValues m_form;
+
+  // Controls.
+  QComboBox* m_patchList = nullptr;
+  QComboBox* m_voiceList = nullptr;
+  QLineEdit* m_lowNote = nullptr;
+  QLineEdit* m_highNote = nullptr;
+  std::array<QWidget*, kFieldControlCount> m_fieldControls{};
+  std::array<QRadioButton*, 16> m_filterButtons{};
+  std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
+};

@@ -1,0 +1,8 @@
+// Paste Filter's copy: the per-filter fields that the editor shows, from one
+// filter of a patch to a filter of another (or the same) patch. The
+// patch-wide fields and the reserved ranges are not copied.
+#pragma once
+
+struct PatchRecord;
+
+void CopyFilterFields(const PatchRecord& from, int fromFilter, PatchRecord& to, int toFilter);

@@ -1,0 +1,99 @@
+// Start-up and shutdown of the application, in their fixed orders.
+#include "koru_app.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "edit_filter.h"
+#include "koru_doc.h"
+#include "main_frame.h"
+#include "midi_engine.h"
+#include "private_profile.h"
+#include "window_message_pump.h"
+
+namespace {
+
+// The main frame as a window for the callback's posts while the ports
+// open; the editor takes them over right after, so these are dropped.
+class CFrameWindowTarget : public CMessageTarget {
+ public:
+  void OnWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
+};
+CFrameWindowTarget g_frameTarget;
+
+}  // namespace
+
+CKoruApp::CKoruApp(CMidiEngine& engine, CPrivateProfile& profile) : m_engine(engine), m_profile(profile) {}
+
+CKoruApp::~CKoruApp() { Shutdown(); }
+
+bool CKoruApp::StartUp(const Options& options) {
+  if (options.warning) m_warning = options.warning;
+  m_recent.Read(m_profile);
+
+  // File New: the document, the frame with the editor, the new-document
+  // step, the editor's first initial update, then the frame is shown.
+  m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_docShell);
+  if (!m_doc->IsValid()) return false;
+  m_framework = std::make_unique<CDocFramework>(
+      *m_doc, m_recent, [this] { InitialUpdate(); }, [this] { UpdateTitle(); });
+  CreateFrame();
+  m_doc->OnNewPatchbank();
+  InitialUpdate();
+  UpdateTitle();
+  m_frame->show();
+
+  if (options.openStartFile) {
+    QString path = options.arguments.isEmpty() ? QString() : options.arguments.first();
+    if (path.isEmpty()) {
+      path = QString::fromStdString(m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank));
+    }
+    m_framework->OpenDocumentFile(path);
+  }
+  return true;
+}
+
+void CKoruApp::CreateFrame() {
+  m_frame = std::make_unique<CMainFrame>();
+  m_frameWindow = RegisterWindow(&g_frameTarget);
+  m_view = new CEditFilter(m_engine, m_frame.get());
+  m_frame->setCentralWidget(m_view);
+  m_docShell.SetParentWindow(m_frame.get());
+  m_warningBox.SetParentWindow(m_frame.get());
+  m_framework->SetParentWindow(m_frame.get());
+  m_pump = std::make_unique<CWindowMessagePump>();
+  ConnectCommands();
+  connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
+  connect(m_view, &CEditFilter::FormSizeChanged, m_frame.get(), &CMainFrame::FitToView);
+  connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnAppExit);
+}
+
+void CKoruApp::InitialUpdate() {
+  m_view->InitialUpdate(*m_doc, m_frameWindow, *m_warning);
+  UpdateCommandUI();
+}
+
+void CKoruApp::UpdateTitle() {
+  m_frame->setWindowTitle(m_framework->WindowTitle());
+  m_frame->SetRecentFiles(m_recent.Paths());
+}
+
+bool CKoruApp::OnAppExit() {
+  if (!m_framework || !m_framework->SaveModified()) return false;
+  QCoreApplication::quit();
+  return true;
+}
+
+void CKoruApp::Shutdown() {
+  if (!m_doc) return;
+  // Windows first, then the document, whose destructor writes koru.cfg;
+  // the ports stay open until the engine goes at the very end.
+  m_pump.reset();
+  m_view = nullptr;
+  m_frame.reset();
+  UnregisterWindow(m_frameWindow);
+  m_frameWindow = 0;
+  m_framework.reset();
+  m_doc.reset();
+  m_recent.Write(m_profile);
+}

@@ -1,0 +1,91 @@
+// The application: creates the document, the main window and the editor in
+// the start-up order, routes the menu commands, keeps the commands' enable
+// rules and check marks current, and takes everything down in the shutdown
+// order. The MIDI engine and the profile exist before it and outlive it.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QStringList>
+
+#include "app_doc_shell.h"
+#include "doc_framework.h"
+#include "recent_files.h"
+
+class CEditFilter;
+class CKoruDoc;
+class CMainFrame;
+class CMidiEngine;
+class CPrivateProfile;
+class CWindowMessagePump;
+
+class CKoruApp : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    QStringList arguments;          // the command line without the program
+    bool openStartFile = true;      // open the command line's or the recent file
+    CWarningBox* warning = nullptr; // null: a message box
+  };
+
+  CKoruApp(CMidiEngine& engine, CPrivateProfile& profile);
+  ~CKoruApp() override;
+
+  // Start-up; false when the program cannot run (no memory for the records).
+  bool StartUp(const Options& options);
+  // The rest of the shutdown after the message loop: windows, then the
+  // document (which writes koru.cfg), then the recent-file list.
+  void Shutdown();
+
+  // Exit and closing the main window: the save question, then the end of
+  // the message loop. False when the user chose Cancel.
+  bool OnAppExit();
+
+  CMainFrame* MainFrame() const { return m_frame.get(); }
+  CEditFilter* View() const { return m_view; }
+  CKoruDoc* Document() const { return m_doc.get(); }
+  CDocFramework* Framework() const { return m_framework.get(); }
+  const CRecentFileList& RecentFiles() const { return m_recent; }
+
+  // Brings the enable rules, check marks and the solo pane up to date.
+  void UpdateCommandUI();
+
+ private:
+  void CreateFrame();
+  void ConnectCommands();
+  void InitialUpdate();
+  void UpdateTitle();
+
+  // Commands of this Part and the document's.
+  void OnMidiPorts();
+  void OnMasterChannel();
+  void OnController();
+  void OnCcRouter();
+  void OnPlaylist();
+  void OnAbout();
+  void OnHelp();
+  void OnCopyPatch();
+  void OnVoiceNames();
+  void OnPanic();
+  void OnCreatePatchList();
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFileSave();
+  void OnFileSaveAs();
+
+  CMidiEngine& m_engine;
+  CPrivateProfile& m_profile;
+  CRecentFileList m_recent;
+  CAppDocShell m_docShell;
+  CAppWarningBox m_warningBox;
+  CWarningBox* m_warning = &m_warningBox;
+  std::unique_ptr<CKoruDoc> m_doc;
+  std::unique_ptr<CDocFramework> m_framework;
+  std::unique_ptr<CMainFrame> m_frame;
+  CEditFilter* m_view = nullptr;  // owned by the frame
+  std::unique_ptr<CWindowMessagePump> m_pump;
+  uint32_t m_frameWindow = 0;
+};

@@ -1,0 +1,160 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "command_ids.h"
+#include "command_table.h"
+#include "key_state_indicators.h"
+#include "toolbar_icons.h"
+
+namespace {
+
+// The toolbar shows no tool tips; the status bar shows the prompt instead.
+class CNoToolTips : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
+QLabel* MakePane(QWidget* parent, const QString& widest, int id) {
+  auto* pane = new QLabel(parent);
+  pane->setObjectName(QStringLiteral("id%1").arg(id));
+  pane->setAlignment(Qt::AlignCenter);
+  pane->setFrameShape(QFrame::Panel);
+  pane->setFrameShadow(QFrame::Sunken);
+  pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(widest) + 10);
+  return pane;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("mainFrame"));
+  setWindowIcon(ProgramIcon());
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+}
+
+void CMainFrame::CreateMenus() {
+  for (const MenuDef& menuDef : MenuBarDefinition()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(menuDef.title));
+    for (const CommandDef& item : menuDef.items) {
+      if (item.id == Cmd::kSeparator) {
+        menu->addSeparator();
+        continue;
+      }
+      if (item.id == Cmd::kRecentFile1) {
+        m_recentPlaceholder = menu->addAction(QString::fromLatin1(item.text));
+        m_recentPlaceholder->setEnabled(false);
+        m_recentPlaceholder->setStatusTip(QString::fromLatin1(item.prompt));
+        for (int n = 0; n < Cmd::kRecentFileCount; ++n) {
+          QAction* recent = menu->addAction(QString());
+          recent->setObjectName(QStringLiteral("cmd%1").arg(item.id + n));
+          recent->setStatusTip(QString::fromLatin1(item.prompt));
+          recent->setVisible(false);
+          m_actions.insert(item.id + n, recent);
+        }
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromLatin1(item.text));
+      action->setObjectName(QStringLiteral("cmd%1").arg(item.id));
+      action->setStatusTip(QString::fromLatin1(item.prompt));
+      QList<QKeySequence> keys;
+      for (QKeyCombination key : item.keys) {
+        if (key.key() != Qt::Key(0)) keys << QKeySequence(key);
+      }
+      action->setShortcuts(keys);
+      m_actions.insert(item.id, action);
+    }
+  }
+  for (int id : {Cmd::kSolo, Cmd::kViewToolbar, Cmd::kViewStatusBar}) Action(id)->setCheckable(true);
+}
+
+void CMainFrame::CreateToolBar() {
+  m_toolBar = new QToolBar(this);
+  m_toolBar->setObjectName(QStringLiteral("id%1").arg(Cmd::kViewToolbar));
+  m_toolBar->setMovable(false);
+  m_toolBar->setFloatable(false);
+  m_toolBar->setIconSize(QSize(16, 16));
+  m_toolBar->toggleViewAction()->setEnabled(false);
+  m_toolBar->installEventFilter(new CNoToolTips(m_toolBar));
+  for (int id : ToolbarDefinition()) {
+    if (id == Cmd::kSeparator) {
+      m_toolBar->addSeparator();
+    } else {
+      QAction* action = Action(id);
+      action->setIcon(ToolbarIcon(id));
+      m_toolBar->addAction(action);
+      if (QWidget* button = m_toolBar->widgetForAction(action)) {
+        button->setObjectName(QStringLiteral("tool%1").arg(id));
+        button->installEventFilter(m_toolBar->findChild<CNoToolTips*>());
+      }
+    }
+  }
+  addToolBar(Qt::TopToolBarArea, m_toolBar);
+  setContextMenuPolicy(Qt::NoContextMenu);
+
+  QAction* viewToolbar = Action(Cmd::kViewToolbar);
+  viewToolbar->setChecked(true);
+  connect(viewToolbar, &QAction::toggled, m_toolBar, &QToolBar::setVisible);
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("id%1").arg(Cmd::kViewStatusBar));
+  auto* idle = new QLabel(QStringLiteral("For Help, press F1"), bar);
+  idle->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
+  bar->addWidget(idle, 1);
+  m_soloPane = MakePane(bar, QStringLiteral("SOLO"), Pane::kSolo);
+  bar->addPermanentWidget(m_soloPane);
+  auto* indicators = new CKeyStateIndicators(bar);
+  for (auto [id, text] : {std::pair{Pane::kCapsLock, "CAP"}, std::pair{Pane::kNumLock, "NUM"},
+                          std::pair{Pane::kScrollLock, "SCRL"}}) {
+    QLabel* pane = MakePane(bar, QString::fromLatin1(text), id);
+    indicators->AddPane(id, pane, QString::fromLatin1(text));
+    bar->addPermanentWidget(pane);
+  }
+  indicators->Refresh();
+
+  QAction* viewStatus = Action(Cmd::kViewStatusBar);
+  viewStatus->setChecked(true);
+  connect(viewStatus, &QAction::toggled, bar, &QStatusBar::setVisible);
+}
+
+void CMainFrame::SetSoloIndicator(bool on) { m_soloPane->setText(on ? QStringLiteral("SOLO") : QString()); }
+
+QString CMainFrame::SoloIndicatorText() const { return m_soloPane->text(); }
+
+void CMainFrame::FitToView() {
+  // The frame's size hint is the form's plus the bars around it.
+  if (layout()) layout()->activate();
+  resize(sizeHint());
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths) {
+  bool any = false;
+  for (int n = 0; n < Cmd::kRecentFileCount; ++n) {
+    QAction* recent = Action(Cmd::kRecentFile1 + n);
+    const QString path = n < paths.size() ? paths[n] : QString();
+    recent->setVisible(!path.isEmpty());
+    recent->setText(QStringLiteral("&%1 %2").arg(n + 1).arg(QDir::toNativeSeparators(path)));
+    any = any || !path.isEmpty();
+  }
+  m_recentPlaceholder->setVisible(!any);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Closing is decided by the save question; CKoruApp ends the program.
+  event->ignore();
+  emit CloseRequested();
+}

@@ -1,0 +1,46 @@
+// The main window: menu bar, toolbar and status bar around the filter
+// editor. It handles no command itself; CKoruApp connects the actions.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QToolBar;
+class CKeyStateIndicators;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit CMainFrame(QWidget* parent = nullptr);
+
+  // The action of a command id (menus, accelerators and toolbar share it).
+  QAction* Action(int id) const { return m_actions.value(id); }
+  QToolBar* ToolBar() const { return m_toolBar; }
+  // Shows "SOLO" in its pane, or blanks it.
+  void SetSoloIndicator(bool on);
+  QString SoloIndicatorText() const;
+  // Sets the client area to the view's size, growing or shrinking the frame.
+  void FitToView();
+  // The File menu's recent files; empty entries hide their items.
+  void SetRecentFiles(const QStringList& paths);
+
+ signals:
+  // The user asks to close the main window; CKoruApp decides.
+  void CloseRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+
+  QHash<int, QAction*> m_actions;
+  QToolBar* m_toolBar = nullptr;
+  QLabel* m_soloPane = nullptr;
+  QAction* m_recentPlaceholder = nullptr;
+};

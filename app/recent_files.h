@@ -1,0 +1,26 @@
+// The recent-file list of the File menu: the 4 most recently used
+// patchbanks, most recent first, kept in the profile section
+// "Recent File List" under "File1" to "File4".
+#pragma once
+
+#include <QStringList>
+
+class CPrivateProfile;
+
+inline constexpr const char* kRecentFileSection = "Recent File List";
+inline constexpr int kRecentFileMax = 4;
+
+class CRecentFileList {
+ public:
+  // Reads "File1" to "File4"; empty keys are skipped.
+  void Read(const CPrivateProfile& profile);
+  // Writes all four keys; unused ones are written empty.
+  void Write(CPrivateProfile& profile) const;
+  // Puts a file at the top; an entry for the same file moves up.
+  void Add(const QString& path);
+  void Remove(int index);
+  const QStringList& Paths() const { return m_paths; }
+
+ private:
+  QStringList m_paths;
+};

@@ -1,0 +1,67 @@
+#include "screenshots.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+
+#include "about_dlg.h"
+#include "command_ids.h"
+#include "dialogs.h"
+#include "edit_filter.h"
+#include "edit_filter_controls.h"
+#include "koru_app.h"
+#include "main_frame.h"
+#include "patch_record.h"
+
+namespace {
+
+bool Save(QWidget* widget, const QDir& folder, const QString& name) {
+  return widget->grab().save(folder.filePath(name + QStringLiteral(".png")));
+}
+
+// Patch 1, filter 1 on with a split and a few renames, as a musician might
+// set it up; filter 2 stays off.
+void PrepareExample(CEditFilter& view) {
+  auto list = [&](int id) { return static_cast<QComboBox*>(view.Control(id)); };
+  static_cast<QCheckBox*>(view.Control(Ctl::kFilterSwitch))->setChecked(true);
+  list(Ctl::kVolume)->setCurrentIndex(101);
+  list(229)->setCurrentIndex(12);  // controller 11
+  list(230)->setCurrentIndex(2);   // controller 1
+}
+
+}  // namespace
+
+bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder) {
+  QDir dir(folder);
+  if (!dir.mkpath(QStringLiteral("."))) return false;
+  CMainFrame& frame = *app.MainFrame();
+  CEditFilter& view = *app.View();
+  frame.FitToView();
+  PrepareExample(view);
+  bool ok = Save(&frame, dir, QStringLiteral("main-filter-on"));
+  view.SelectFilter(1);
+  ok = Save(&frame, dir, QStringLiteral("main-filter-off")) && ok;
+  view.SelectFilter(0);
+  frame.Action(Cmd::kSolo)->trigger();
+  ok = Save(&frame, dir, QStringLiteral("main-solo")) && ok;
+  frame.Action(Cmd::kSolo)->trigger();
+
+  // Each menu as it drops down.
+  int index = 0;
+  for (QAction* menuAction : frame.menuBar()->actions()) {
+    if (QMenu* menu = menuAction->menu()) {
+      menu->adjustSize();
+      ok = Save(menu, dir, QStringLiteral("menu-%1").arg(++index)) && ok;
+    }
+  }
+
+  CAboutDlg about(&frame);
+  about.adjustSize();
+  ok = Save(&about, dir, QStringLiteral("about")) && ok;
+  if (app.Document()) RenderDialogScreenshots(folder, engine, *app.Document());
+  return ok;
+}
