@@ -1,0 +1,131 @@
+#include "koru_doc.h"
+
+#include <filesystem>
+
+#include "config.h"
+#include "midi_engine.h"
+#include "patch_list.h"
+#include "patchbank.h"
+#include "patchbank_file.h"
+#include "playlist.h"
+#include "window_messages.h"
+
+namespace {
+
+// The full path the framework keeps for a document, and the title it shows.
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+std::string FileTitle(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+CKoruDoc::CKoruDoc(CMidiEngine& engine, const CPrivateProfile& profile, CDocShell* shell,
+                   std::string configPath)
+    : m_engine(engine), m_shell(shell), m_configPath(std::move(configPath)) {
+  if (m_shell) m_shell->BeginWaitCursor();
+  m_valid = AllocPatchbank();
+  g_routes.fill(ControllerRoute{});
+  InitAllPatches();
+  g_voiceSetIndex.fill(0);
+  g_panicWithNotes.fill(0);
+  if (!ReadConfig(profile, m_configPath)) ShowMessage(kVoiceNamesNoMemoryText);
+  for (int router = 1; router <= 2; ++router) {
+    const ControllerRoute& r = g_routes[router - 1];
+    m_engine.SetControllerRouter(router, r.on, r.controller, r.inChannel, r.outChannel,
+                                 r.outPort);
+  }
+  EmptyPlaylist();
+  if (m_shell) m_shell->EndWaitCursor();
+}
+
+CKoruDoc::~CKoruDoc() {
+  FreePatchbank();
+  FreeVoiceNames();
+  SaveConfig();
+}
+
+bool CKoruDoc::OnNewPatchbank() {
+  if (!m_valid) return false;
+  InitAllPatches();
+  m_pathName.clear();
+  m_title = kNewPatchbankTitle;
+  m_modified = false;
+  return true;
+}
+
+FileError CKoruDoc::OnOpenPatchbank(const std::string& path) {
+  if (!m_valid) return FileError::kOpenFailed;
+  const FileError error = ReadPatchbankFile(path, g_patchbank);
+  if (error != FileError::kNone) return error;
+  m_pathName = FullPath(path);
+  m_title = FileTitle(m_pathName);
+  m_modified = false;
+  return FileError::kNone;
+}
+
+FileError CKoruDoc::OnSavePatchbank(const std::string& path) {
+  if (!m_valid) return FileError::kSaveFailed;
+  const FileError error = WritePatchbankFile(path, g_patchbank);
+  if (error != FileError::kNone) return error;
+  m_pathName = FullPath(path);
+  m_title = FileTitle(m_pathName);
+  m_modified = false;
+  return FileError::kNone;
+}
+
+std::string CKoruDoc::SaveQuestionText() const {
+  return "Save changes to " + (m_pathName.empty() ? m_title : m_pathName) + "?";
+}
+
+std::string CKoruDoc::ProposedSaveName() const {
+  return m_pathName.empty() ? m_title + kPatchbankExtension : m_pathName;
+}
+
+void CKoruDoc::OnCopyPatch() {
+  int copied = 0;
+  if (m_shell) m_shell->RunCopyPatchDialog(copied);
+  if (copied == 0) return;
+  SetModifiedFlag();
+  Post(WM_PATCHLIST_CHANGED);
+}
+
+void CKoruDoc::OnVoiceNames() {
+  int changed = 0;
+  if (m_shell) m_shell->RunVoiceNamesDialog(*this, changed);
+  if (changed == 0) return;
+  SaveConfig();
+  Post(WM_VOICENAMES_CHANGED);
+}
+
+void CKoruDoc::OnPanic() { m_engine.PanicAll(g_panicWithNotes); }
+
+void CKoruDoc::OnCreatePatchList() {
+  if (!m_shell || !m_valid) return;
+  const std::string path = m_shell->AskPatchListPath();
+  if (path.empty()) return;
+  if (WritePatchList(path, m_pathName, g_patchbank) != FileError::kNone)
+    ShowMessage(kPatchListErrorText);
+}
+
+bool CKoruDoc::SaveConfig() {
+  const bool saved = WriteConfig(m_configPath);
+  // One message per run of failures: the user knows, and is not asked again
+  // after every later change.
+  if (!saved && !m_configFailureShown) ShowMessage(kConfigWriteFailedText);
+  m_configFailureShown = !saved;
+  return saved;
+}
+
+void CKoruDoc::Post(uint32_t message) const {
+  if (g_filterViewWnd != 0) PostMessage(g_filterViewWnd, message, 0, 0);
+}
+
+void CKoruDoc::ShowMessage(const std::string& text) const {
+  if (m_shell) m_shell->ShowMessage(text);
+}

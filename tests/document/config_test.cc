@@ -1,0 +1,183 @@
+// koru.cfg storage and the voice-name sets of the profile.
+#include "config.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "atomic_file.h"
+#include "private_profile.h"
+#include "temp_dir.h"
+
+namespace {
+
+class ConfigTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClearConfig();
+    FreeVoiceNames();
+  }
+  void TearDown() override {
+    ClearConfig();
+    FreeVoiceNames();
+    g_instrumentListCount = 0;
+  }
+
+  // A profile whose file holds 'text'.
+  CPrivateProfile Profile(const std::string& text) {
+    const std::string path = m_dir.File("KORU.INI");
+    WriteBytes(path, {text.begin(), text.end()});
+    return CPrivateProfile(path);
+  }
+  void Load(const std::string& profileText) {
+    const CPrivateProfile profile = Profile(profileText);
+    LoadInstrumentLists(profile);
+    ASSERT_TRUE(LoadVoiceNames(profile));
+  }
+
+  CTempDir m_dir;
+};
+
+TEST_F(ConfigTest, NoInstrumentListGivesTheTwoNumberSets) {
+  for (const char* text : {"", "[Instrument List]\n", "[Instrument List]\n0=\n1=Brass\n"}) {
+    Load(text);
+    EXPECT_EQ(g_instrumentListCount, 0) << text;
+    EXPECT_EQ(g_voiceSetTitles[0], "0 - 127");
+    EXPECT_EQ(g_voiceSetTitles[1], "1 - 128");
+    EXPECT_EQ(g_voiceSetTitles[2], "");
+  }
+}
+
+TEST_F(ConfigTest, AGapEndsTheListAndLaterTitlesAreNeverRead) {
+  Load("[Instrument List]\n0=Strings\n2=Brass\n[Strings]\n0=Violins\n[Brass]\n0=Horns\n");
+  EXPECT_EQ(g_instrumentListCount, 1);
+  EXPECT_EQ(g_voiceSetTitles[2], "Strings");
+  EXPECT_EQ(g_voiceSetTitles[3], "");
+  g_voiceSetIndex[0] = 2;
+  g_voiceSetIndex[1] = 3;  // would be Brass, which is not loaded
+  EXPECT_EQ(GetVoiceName(0, 0, 0), "Violins");
+  EXPECT_EQ(GetVoiceName(0, 1, 0), "0");
+}
+
+TEST_F(ConfigTest, SixteenListsAtMost) {
+  std::string text = "[Instrument List]\n";
+  for (int n = 0; n <= 16; ++n) text += std::to_string(n) + "=Set " + std::to_string(n) + "\n";
+  text += "[Set 15]\n127=Last\n";
+  Load(text);
+  EXPECT_EQ(g_instrumentListCount, 16);
+  EXPECT_EQ(g_voiceSetTitles[17], "Set 15");
+  g_voiceSetIndex[ConfigEntry(15, 15)] = 17;
+  EXPECT_EQ(GetVoiceName(127, 15, 15), "Last");
+  EXPECT_EQ(GetVoiceName(126, 15, 15), "126");
+  g_voiceSetIndex[ConfigEntry(15, 15)] = 18;  // names no set
+  EXPECT_EQ(GetVoiceName(127, 15, 15), "127");
+}
+
+struct NameCase {
+  int32_t set;
+  int voice;
+  const char* expected;
+};
+
+TEST_F(ConfigTest, VoiceNamesByTheSetOfThePortAndChannel) {
+  Load("[Instrument List]\n0=Piano\n[Piano]\n0=Grand\n4=Upright\n6=E-Piano\n");
+  const NameCase cases[] = {
+      {0, 0, "0"},       {0, 127, "127"},  {1, 0, "1"},       {1, 127, "128"},
+      {2, 0, "Grand"},   {2, 4, "Upright"}, {2, 5, "5"},      {2, 6, "E-Piano"},
+      {3, 4, "4"},       {-1, 4, "4"},      {-2147483647 - 1, 9, "9"}, {2147483647, 9, "9"},
+  };
+  for (const auto& c : cases) {
+    g_voiceSetIndex[ConfigEntry(3, 9)] = c.set;
+    EXPECT_EQ(GetVoiceName(c.voice, 9, 3), c.expected) << "set " << c.set << " voice " << c.voice;
+  }
+  // Other ports and channels keep their own set.
+  EXPECT_EQ(GetVoiceName(4, 9, 2), "4");
+}
+
+TEST_F(ConfigTest, PortsAndChannelsOutOfRangeShowNumbers) {
+  Load("[Instrument List]\n0=Piano\n[Piano]\n0=Grand\n");
+  g_voiceSetIndex.fill(2);
+  EXPECT_EQ(GetVoiceName(0, 0, 0), "Grand");
+  for (const auto& [channel, port] : {std::pair{16, 0}, {0, 16}, {255, 255}, {-1, 0}, {0, -1}})
+    EXPECT_EQ(GetVoiceName(0, channel, port), "0") << channel << " " << port;
+  EXPECT_EQ(ConfigEntry(15, 15), 255);
+  EXPECT_EQ(ConfigEntry(16, 0), -1);
+}
+
+TEST_F(ConfigTest, AVoiceListHas129EntriesOffFirst) {
+  Load("[Instrument List]\n0=Piano\n[Piano]\n0=Grand\n");
+  g_voiceSetIndex[ConfigEntry(1, 2)] = 2;
+  const auto items = FillVoiceCombo(2, 1);
+  ASSERT_EQ(items.size(), 129u);
+  EXPECT_EQ(items[0], "OFF");
+  EXPECT_EQ(items[1], "Grand");
+  EXPECT_EQ(items[128], "127");
+  g_voiceSetIndex[ConfigEntry(1, 2)] = 1;
+  const auto numbered = FillVoiceCombo(2, 1);
+  EXPECT_EQ(numbered[1], "1");
+  EXPECT_EQ(numbered[128], "128");
+  EXPECT_EQ(FillVoiceCombo(99, 99).size(), 129u);
+}
+
+TEST_F(ConfigTest, FreedNamesShowNumbers) {
+  Load("[Instrument List]\n0=Piano\n[Piano]\n0=Grand\n");
+  g_voiceSetIndex[0] = 2;
+  FreeVoiceNames();
+  EXPECT_EQ(GetVoiceName(0, 0, 0), "0");
+}
+
+TEST_F(ConfigTest, WriteThenReadRestoresAllThreeBlocks) {
+  for (int i = 0; i < kConfigEntries; ++i) {
+    g_voiceSetIndex[i] = i - 100;
+    g_panicWithNotes[i] = i % 7 == 0;
+  }
+  g_routes[0] = ControllerRoute{1, 1, 2, 3, 11};
+  g_routes[1] = ControllerRoute{0, 0xFF, 0xFF, 255, 0xFF};
+  const auto setIndex = g_voiceSetIndex;
+  const auto panic = g_panicWithNotes;
+  const std::string path = m_dir.File("koru.cfg");
+  ASSERT_TRUE(WriteConfig(path));
+  EXPECT_EQ(ReadBytes(path).size(), 2070u);
+
+  ClearConfig();
+  ASSERT_TRUE(ReadConfig(Profile(""), path));
+  EXPECT_EQ(g_voiceSetIndex, setIndex);
+  EXPECT_EQ(g_panicWithNotes, panic);
+  EXPECT_EQ(g_routes[0].controller, 11);
+  EXPECT_EQ(g_routes[0].outPort, 3u);
+  EXPECT_EQ(g_routes[1].inChannel, 0xFF);
+  EXPECT_EQ(g_routes[1].outPort, 255u);
+}
+
+TEST_F(ConfigTest, MissingOrShortFileKeepsZerosBeyondItsEnd) {
+  ASSERT_TRUE(ReadConfig(Profile("[Instrument List]\n0=Piano\n"), m_dir.File("none.cfg")));
+  EXPECT_EQ(g_voiceSetIndex, decltype(g_voiceSetIndex){});
+  EXPECT_EQ(g_routes[0].on, 0u);
+  EXPECT_EQ(g_instrumentListCount, 1);  // the voice names are read all the same
+
+  std::vector<uint8_t> shortFile(1028, 0);
+  shortFile[0] = 1;
+  shortFile[1024] = 1;  // panic flag of port 1, channel 1
+  WriteBytes(m_dir.File("koru.cfg"), shortFile);
+  ASSERT_TRUE(ReadConfig(Profile(""), m_dir.File("koru.cfg")));
+  EXPECT_EQ(g_voiceSetIndex[0], 1);
+  EXPECT_EQ(g_panicWithNotes[0], 1);
+  EXPECT_EQ(g_panicWithNotes[1], 0);
+  EXPECT_EQ(g_routes[1].controller, 0);
+}
+
+TEST_F(ConfigTest, AFailedWriteKeepsThePreviousFile) {
+  const std::string path = m_dir.File("koru.cfg");
+  g_voiceSetIndex[0] = 1;
+  ASSERT_TRUE(WriteConfig(path));
+  const auto before = ReadBytes(path);
+  g_voiceSetIndex[0] = 2;
+  SetAtomicWriteFault(ENOSPC);
+  EXPECT_FALSE(WriteConfig(path));
+  SetAtomicWriteFault(0);
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_FALSE(WriteConfig(m_dir.File("missing/koru.cfg")));
+}
+
+}  // namespace
