@@ -16,6 +16,7 @@
 #include "loopback_midi.h"
 #include "midi_engine.h"
 #include "private_profile.h"
+#include "window_messages.h"
 
 // Forwards to a loopback system and records every call but the sends.
 class CRecordingMidiSystem final : public CMidiSystem {
@@ -101,6 +102,9 @@ class EngineTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_folder = pattern;
     profile = std::make_unique<CPrivateProfile>(m_folder + "/KORU.INI");
+    WindowMessage left{};
+    while (TakeWindowMessage(left)) {
+    }
   }
 
   void TearDown() override {

@@ -1,0 +1,228 @@
+// The MIDI Ports dialog's lists: filling from the profile, applying back.
+#include "engine_fixture.h"
+
+namespace {
+
+using Line = CVectorPortList::Line;
+
+TEST(PortListFindPrefix, StartsAtTheSecondLineIgnoresCaseAndExaminesTheFirstLast) {
+  CVectorPortList list;
+  for (const char* text : {"alpha", "Beta", "ALPHA 2"}) list.Append(text);
+  struct Case {
+    const char* prefix;
+    int expected;
+  };
+  for (const Case& c : {Case{"alpha", 2}, Case{"beta", 1}, Case{"AL", 2}, Case{"alpha 2", 2},
+                        Case{"alpha 22", -1}, Case{"gamma", -1}, Case{"", 1}})
+    EXPECT_EQ(list.FindPrefix(c.prefix), c.expected) << c.prefix;
+
+  CVectorPortList single;
+  single.Append("Keys");
+  EXPECT_EQ(single.FindPrefix("keys"), 0);
+  EXPECT_EQ(CVectorPortList().FindPrefix("keys"), -1);
+}
+
+struct FillCase {
+  const char* title;
+  std::vector<std::string> devices;
+  std::vector<std::pair<int, std::string>> saved;  // Out_n before the fill
+  std::vector<Line> expected;
+  std::vector<std::pair<int, std::string>> afterwards;  // Out_n after it
+};
+
+const std::vector<FillCase>& FillCases() {
+  static const std::vector<FillCase> cases = {
+      {"saved ports move to their positions, selected",
+       {"A", "B", "C"},
+       {{0, "C"}, {1, "A"}},
+       {{"C", true}, {"A", true}, {"B", false}},
+       {{0, "C"}, {1, "A"}, {2, ""}}},
+      {"nothing saved lists the devices in device order",
+       {"A", "B"},
+       {},
+       {{"A", false}, {"B", false}},
+       {{0, ""}, {1, ""}}},
+      {"a vanished device's key is erased",
+       {"A", "B"},
+       {{0, "Gone"}, {1, "B"}},
+       {{"A", false}, {"B", true}},
+       {{0, ""}, {1, "B"}}},
+      {"a saved port above its key position moves down to it",
+       {"A", "B"},
+       {{0, ""}, {1, "A"}},
+       {{"B", false}, {"A", true}},
+       {{0, ""}, {1, "A"}}},
+      {"prefix of another device's name keeps both devices listed",
+       {"Synth", "Synth 2"},
+       {{0, "Synth"}},
+       {{"Synth", true}, {"Synth 2", false}},
+       {{0, "Synth"}, {1, ""}}},
+      {"a name differing only in case keeps both devices listed",
+       {"synth", "Synth"},
+       {{0, "synth"}},
+       {{"synth", true}, {"Synth", false}},
+       {{0, "synth"}, {1, ""}}},
+      {"two devices with one product name can both be saved",
+       {"Synth", "Synth"},
+       {{0, "Synth"}, {1, "Synth"}},
+       {{"Synth", true}, {"Synth", true}},
+       {{0, "Synth"}, {1, "Synth"}}},
+      {"one device saved at two keys stays at the first",
+       {"A", "B"},
+       {{0, "A"}, {1, "A"}},
+       {{"A", true}, {"B", false}},
+       {{0, "A"}, {1, "A"}}},
+      {"keys beyond the device count are not examined",
+       {"A"},
+       {{1, "A"}},
+       {{"A", false}},
+       {{0, ""}, {1, "A"}}},
+      {"no devices give an empty list", {}, {{0, "A"}}, {}, {{0, "A"}}},
+  };
+  return cases;
+}
+
+TEST_F(EngineTest, FillPutsTheSavedPortsOnTopInTheirSavedOrder) {
+  for (const FillCase& c : FillCases()) {
+    SCOPED_TRACE(c.title);
+    engine.reset();
+    std::filesystem::remove(profile->Path());
+    for (const auto& [n, name] : c.saved) SavePort("Out_", n, name);
+    Start({{}, c.devices});
+    CVectorPortList list;
+    list.Append("left from before");
+    engine->FillOutPortList(list);
+    EXPECT_EQ(list.lines, c.expected);
+    for (const auto& [n, name] : c.afterwards) EXPECT_EQ(SavedPort("Out_", n), name) << n;
+  }
+}
+
+TEST_F(EngineTest, FillOfTheInputListUsesTheInKeys) {
+  SavePort("In_", 0, "K2");
+  SavePort("Out_", 0, "K1");
+  Start({{"K1", "K2"}, {"K1"}});
+  CVectorPortList list;
+  engine->FillInPortList(list);
+  EXPECT_EQ(list.lines, (std::vector<Line>{{"K2", true}, {"K1", false}}));
+}
+
+TEST_F(EngineTest, ApplyOpensSelectedLinesAtTheirPositionsAndSavesThem) {
+  Start({{}, {"A", "B", "C"}});
+  CVectorPortList list;
+  list.lines = {{"B", true}, {"A", false}, {"C", true}};
+  engine->ApplyOutPortList(list);
+  EXPECT_EQ(OutDeviceAt(0), 1);
+  EXPECT_EQ(OutDeviceAt(1), -1);
+  EXPECT_EQ(OutDeviceAt(2), 2);
+  EXPECT_EQ(SavedPort("Out_", 0), "B");
+  EXPECT_EQ(SavedPort("Out_", 1), "");
+  EXPECT_EQ(SavedPort("Out_", 2), "C");
+}
+
+TEST_F(EngineTest, ApplyOfTheInputListOpensStartedInputsWithTheCallback) {
+  SavePort("Out_", 0, "A");
+  StartAndOpen({{"K1", "K2"}, {"A"}});
+  CVectorPortList list;
+  list.lines = {{"K2", true}, {"K1", false}};
+  engine->ApplyInPortList(list);
+  EXPECT_EQ(InDeviceAt(0), 1);
+  EXPECT_TRUE(system->loop.IsInStarted(1));
+  EXPECT_EQ(SavedPort("In_", 0), "K2");
+  EXPECT_EQ(SavedPort("In_", 1), "");
+  // The callback filters with the live table: a program change on the
+  // master channel is posted to the window, not forwarded.
+  Sent();
+  ASSERT_TRUE(system->loop.Inject(1, Msg(0xC0, 5)));
+  EXPECT_TRUE(Sent().empty());
+  WindowMessage posted{};
+  ASSERT_TRUE(TakeWindowMessage(posted));
+  EXPECT_EQ(posted.window, kMainWindow);
+  EXPECT_EQ(posted.id, 0x401u);
+  EXPECT_EQ(posted.wParam, 5u);
+}
+
+TEST_F(EngineTest, ApplyBeyondTheListOrOfAnUnknownLineSavesEmptyKeys) {
+  SavePort("Out_", 1, "B");
+  SavePort("Out_", 2, "C");
+  Start({{}, {"A", "B", "C"}});
+  CVectorPortList list;
+  list.lines = {{"A", true}, {"Nobody", true}};
+  engine->ApplyOutPortList(list);
+  EXPECT_EQ(SavedPort("Out_", 0), "A");
+  EXPECT_EQ(SavedPort("Out_", 1), "");
+  EXPECT_EQ(SavedPort("Out_", 2), "");
+  EXPECT_EQ(system->loop.OpenOutCount(), 1);
+}
+
+TEST_F(EngineTest, FillThenApplyUnchangedKeepsProfileAndPorts) {
+  SavePort("Out_", 0, "C");
+  SavePort("Out_", 1, "A");
+  SavePort("In_", 0, "K1");
+  StartAndOpen({{"K1"}, {"A", "B", "C"}});
+  const uint32_t c = engine->OutHandle(0), a = engine->OutHandle(1), k = engine->InHandle(0);
+  CVectorPortList ins, outs;
+  engine->FillInPortList(ins);
+  engine->FillOutPortList(outs);
+  engine->ApplyInPortList(ins);
+  engine->ApplyOutPortList(outs);
+  EXPECT_EQ(SavedPort("Out_", 0), "C");
+  EXPECT_EQ(SavedPort("Out_", 1), "A");
+  EXPECT_EQ(SavedPort("Out_", 2), "");
+  EXPECT_EQ(SavedPort("In_", 0), "K1");
+  EXPECT_EQ(engine->OutHandle(0), c);
+  EXPECT_EQ(engine->OutHandle(1), a);
+  EXPECT_EQ(engine->InHandle(0), k);
+  EXPECT_EQ(system->loop.OpenOutCount(), 2);
+}
+
+TEST_F(EngineTest, DeselectingAPortEmptiesItsKeyButLeavesItOpen) {
+  SavePort("Out_", 0, "A");
+  SavePort("In_", 0, "K1");
+  StartAndOpen({{"K1"}, {"A", "B"}});
+  const uint32_t a = engine->OutHandle(0), k = engine->InHandle(0);
+  CVectorPortList ins, outs;
+  engine->FillInPortList(ins);
+  engine->FillOutPortList(outs);
+  ins.SetSelected(0, false);
+  outs.SetSelected(0, false);
+  engine->ApplyInPortList(ins);
+  engine->ApplyOutPortList(outs);
+  EXPECT_EQ(SavedPort("Out_", 0), "");
+  EXPECT_EQ(SavedPort("In_", 0), "");
+  EXPECT_EQ(engine->OutHandle(0), a);
+  EXPECT_EQ(engine->InHandle(0), k);
+  EXPECT_EQ(system->loop.OutHandleOf(0), a);
+  EXPECT_TRUE(system->loop.IsInStarted(0));
+}
+
+TEST_F(EngineTest, AnotherDeviceAtAnOpenPortsPositionTakesItOver) {
+  SavePort("Out_", 0, "A");
+  StartAndOpen({{}, {"A", "B"}});
+  CVectorPortList outs;
+  outs.lines = {{"B", true}, {"A", true}};  // B moved to the top
+  engine->ApplyOutPortList(outs);
+  // A is closed when B displaces it, so it opens again at its new position.
+  EXPECT_EQ(OutDeviceAt(0), 1);
+  EXPECT_EQ(OutDeviceAt(1), 0);
+  EXPECT_EQ(system->loop.OpenOutCount(), 2);
+  EXPECT_EQ(SavedPort("Out_", 0), "B");
+  EXPECT_EQ(SavedPort("Out_", 1), "A");
+}
+
+TEST_F(EngineTest, SwappingTwoOpenPortsTakesEffectAtTheNextStart) {
+  SavePort("Out_", 0, "A");
+  SavePort("Out_", 1, "B");
+  StartAndOpen({{}, {"A", "B"}});
+  CVectorPortList outs;
+  outs.lines = {{"B", true}, {"A", true}};
+  engine->ApplyOutPortList(outs);
+  // Each device is still open at its old index, so neither open succeeds.
+  EXPECT_EQ(OutDeviceAt(0), 0);
+  EXPECT_EQ(OutDeviceAt(1), 1);
+  engine.reset();
+  StartAndOpen({{}, {"A", "B"}});
+  EXPECT_EQ(OutDeviceAt(0), 1);
+  EXPECT_EQ(OutDeviceAt(1), 0);
+}
+
+}  // namespace
