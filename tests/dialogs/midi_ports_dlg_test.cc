@@ -1,0 +1,158 @@
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "dialog_fixture.h"
+#include "engine_fixture.h"
+#include "midi_ports_dlg.h"
+
+namespace {
+
+struct Line {
+  QString text;
+  bool selected;
+  bool operator==(const Line&) const = default;
+};
+
+QList<Line> Lines(const QListWidget* list) {
+  QList<Line> lines;
+  for (int i = 0; i < list->count(); ++i)
+    lines.append({list->item(i)->text(), list->item(i)->isSelected()});
+  return lines;
+}
+
+void Focus(QListWidget* list, int row) { list->setCurrentRow(row, QItemSelectionModel::NoUpdate); }
+
+void Click(QDialog& dlg, int id) { QTest::mouseClick(Control<QPushButton>(&dlg, id), Qt::LeftButton); }
+
+const QByteArray kSavedBA = "[Opend Ports]\nOut_0=B\nOut_1=A\nIn_0=Keys\n";
+
+}  // namespace
+
+class MidiPortsDlgTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void showsEveryDeviceWithTheSavedPortsOnTop() {
+    CDialogEngine fixture({"Pads", "Keys"}, {"A", "B", "C"}, kSavedBA);
+    CMidiPortsDlg dlg(*fixture.engine);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Midi Ports"));
+    QCOMPARE(Lines(Control<QListWidget>(&dlg, 242)),
+             (QList<Line>{{"Keys", true}, {"Pads", false}}));
+    QCOMPARE(Lines(Control<QListWidget>(&dlg, 243)),
+             (QList<Line>{{"B", true}, {"A", true}, {"C", false}}));
+    QVERIFY(Control<QPushButton>(&dlg, 1)->isDefault());
+    QCOMPARE(Control<QPushButton>(&dlg, 248)->text(), QStringLiteral("&Move selected port to top"));
+    QCOMPARE(Control<QListWidget>(&dlg, 243)->selectionMode(), QAbstractItemView::MultiSelection);
+    QCOMPARE(Control<QListWidget>(&dlg, 242)->selectionMode(), QAbstractItemView::MultiSelection);
+  }
+
+  void withoutDevicesOkRecordsAndOpensNothing() {
+    CDialogEngine fixture({}, {});
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    QCOMPARE(dlg.InList()->count(), 0);
+    QCOMPARE(dlg.OutList()->count(), 0);
+    Click(dlg, 1);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(!fixture.ProfileText().contains(QStringLiteral("Out_")));
+    QVERIFY(!fixture.ProfileText().contains(QStringLiteral("In_")));
+    QCOMPARE(fixture.midi->OpenOutCount(), 0);
+    QCOMPARE(fixture.midi->OpenInCount(), 0);
+  }
+
+  // The port index is the list position, not the count of selected lines.
+  void okOpensEachSelectedPortAtItsListPosition() {
+    CDialogEngine fixture({"Keys", "Pads"}, {"A", "B"});
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    dlg.OutList()->item(1)->setSelected(true);
+    dlg.InList()->item(0)->setSelected(true);
+    Click(dlg, 1);
+    QCOMPARE(fixture.engine->OutHandle(0), 0u);
+    QCOMPARE(fixture.engine->OutHandle(1), fixture.midi->OutHandleOf(1));
+    QVERIFY(fixture.engine->OutHandle(1) != 0);
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string());
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("B"));
+    QCOMPARE(fixture.engine->InHandle(0), fixture.midi->InHandleOf(0));
+    QVERIFY(fixture.midi->IsInStarted(0));
+    QCOMPARE(fixture.Setting("Opend Ports", "In_0"), std::string("Keys"));
+    QCOMPARE(fixture.Setting("Opend Ports", "In_1"), std::string());
+  }
+
+  void moveToTopKeepsTheMovedLinesSelection_data() {
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<QList<Line>>("after");
+    // Saved: B and A selected at the top, C unselected below.
+    QTest::newRow("unselected") << 2 << QList<Line>{{"C", false}, {"B", true}, {"A", true}};
+    QTest::newRow("selected") << 1 << QList<Line>{{"A", true}, {"B", true}, {"C", false}};
+    QTest::newRow("top line") << 0 << QList<Line>{{"B", true}, {"A", true}, {"C", false}};
+    QTest::newRow("no focus") << -1 << QList<Line>{{"B", true}, {"A", true}, {"C", false}};
+  }
+  void moveToTopKeepsTheMovedLinesSelection() {
+    QFETCH(int, focused);
+    QFETCH(QList<Line>, after);
+    CDialogEngine fixture({}, {"A", "B", "C"}, kSavedBA);
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    Focus(dlg.OutList(), focused);
+    Click(dlg, 248);
+    QCOMPARE(Lines(dlg.OutList()), after);
+  }
+
+  void movedPortGetsPortIndexZeroOnOk() {
+    CDialogEngine fixture({}, {"A", "B", "C"}, kSavedBA);
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    dlg.OutList()->item(2)->setSelected(true);
+    Focus(dlg.OutList(), 2);
+    Click(dlg, 248);
+    Click(dlg, 1);
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("C"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("B"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_2"), std::string("A"));
+    QCOMPARE(fixture.engine->OutHandle(0), fixture.midi->OutHandleOf(2));
+  }
+
+  void cancelAfterReorderingChangesNothing() {
+    CDialogEngine fixture({"Keys"}, {"A", "B", "C"}, kSavedBA);
+    fixture.StartUp();
+    const uint32_t port0 = fixture.engine->OutHandle(0);
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    Focus(dlg.OutList(), 2);
+    Click(dlg, 248);
+    dlg.OutList()->item(1)->setSelected(false);
+    Click(dlg, 2);
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    // Filling writes back empty keys; the recorded choice is unchanged.
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("B"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("A"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_2"), std::string());
+    QCOMPARE(fixture.Setting("Opend Ports", "In_0"), std::string("Keys"));
+    QCOMPARE(fixture.engine->OutHandle(0), port0);
+    QCOMPARE(fixture.midi->OpenOutCount(), 2);
+  }
+
+  void escapeAppliesNothing() {
+    CDialogEngine fixture({"Keys"}, {"A"});
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    dlg.OutList()->item(0)->setSelected(true);
+    dlg.InList()->item(0)->setSelected(true);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(fixture.midi->OpenOutCount(), 0);
+    QCOMPARE(fixture.midi->OpenInCount(), 0);
+  }
+
+  void vanishedDeviceIsErasedOnOpeningEvenWhenCancelled() {
+    CDialogEngine fixture({"Keys"}, {"A"}, "[Opend Ports]\nOut_0=Gone\nIn_0=Keys\n");
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.reject();
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string());
+    QCOMPARE(fixture.Setting("Opend Ports", "In_0"), std::string("Keys"));
+  }
+};
+
+QTEST_MAIN(MidiPortsDlgTest)
+#include "midi_ports_dlg_test.moc"
