@@ -1,0 +1,108 @@
+#include "medium_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <array>
+
+namespace {
+
+constexpr const char* kUnset = "\1";
+constexpr std::array<const char*, 3> kHomeVariables{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+constexpr std::array<const char*, 2> kCompressed{"KORU.PBK", "KORU.HLP"};
+
+std::string Text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+Bytes FromText(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+CTempFolder::CTempFolder(const std::string& prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string name = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (::mkdtemp(name.data())) m_path = name;
+}
+
+CTempFolder::~CTempFolder() {
+  if (m_path.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(m_path, error);
+}
+
+CTestHome::CTestHome() : m_home(m_folder.Path()) {
+  for (const char* variable : kHomeVariables) {
+    const char* old = std::getenv(variable);
+    m_saved[variable] = old ? old : kUnset;
+  }
+  ::setenv("HOME", m_home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+  ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+}
+
+CTestHome::~CTestHome() {
+  for (const auto& [variable, old] : m_saved) {
+    if (old == kUnset) ::unsetenv(variable.c_str());
+    else ::setenv(variable.c_str(), old.c_str(), 1);
+  }
+}
+
+Bytes Pattern(size_t size, uint32_t seed) {
+  Bytes bytes;
+  bytes.reserve(size);
+  uint32_t state = seed;
+  while (bytes.size() < size) {
+    state = state * 1664525u + 1013904223u;
+    const size_t run = (state >> 24) % 40;
+    if ((state & 0x100) && bytes.size() > 300) {
+      // a repeat of earlier bytes
+      const size_t from = bytes.size() - 1 - (state >> 9) % 300;
+      for (size_t i = 0; i < run && bytes.size() < size; ++i) bytes.push_back(bytes[from + i]);
+    } else {
+      for (size_t i = 0; i < run && bytes.size() < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes.push_back(static_cast<uint8_t>(state >> 16));
+      }
+    }
+  }
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool CompressInPlace(const std::string& path) {
+  // Temporary paths hold no quote, so single quotes keep the shell out.
+  const std::string command = "mscompress '" + path + "' && mv '" + path + "_' '" + path + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+CTestMedium::CTestMedium() : m_folder("koru-medium") {
+  m_contents = {
+      {"KORU.INI", FromText("[Settings]\nProg. Change Channel=0\n")},
+      {"koru", FromText("#!/bin/sh\necho koru\n")},
+      {"KORU.HLP", FromText("<html><body>" + Text(Pattern(3000, 7)) + "</body></html>")},
+      {"KORU.PBK", Pattern(174080, 1)},
+      {"liblivefilter.so", Pattern(20000, 2)},
+      {"libkoruplatform.so", Pattern(30000, 3)},
+      {"README.ASC", FromText("KORU read me\n")},
+  };
+  for (const auto& [name, bytes] : m_contents) WriteBytes(Path() + "/" + name, bytes);
+  ::chmod((Path() + "/koru").c_str(), 0755);
+  for (const char* name : kCompressed) CompressInPlace(Path() + "/" + name);
+}
