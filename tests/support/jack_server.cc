@@ -1,0 +1,130 @@
+#include "jack_server.h"
+
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(60);
+constexpr int kEndTimeoutMs = 60000;
+
+void Silent(const char*) {}
+
+int OpenPidFd(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
+std::vector<std::string> CommandLineOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < all.size()) {
+    const size_t end = all.find('\0', start);
+    words.push_back(all.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return words;
+}
+
+[[noreturn]] void ExecServer(const JackServerSpec& spec) {
+  ::setsid();
+  const int log = ::open(spec.logPath.empty() ? "/dev/null" : spec.logPath.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (log >= 0) {
+    ::dup2(log, STDOUT_FILENO);
+    ::dup2(log, STDERR_FILENO);
+  }
+  if (null >= 0) ::dup2(null, STDIN_FILENO);
+  ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+  const std::string rate = std::to_string(spec.rate);
+  const std::string period = std::to_string(spec.period);
+  ::execlp("jackd", "jackd", "-r", "-n", spec.name.c_str(), "-d", "dummy", "-r", rate.c_str(),
+           "-p", period.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+std::string LogText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool JackServerAnswers(const std::string& name) {
+  jack_set_error_function(Silent);
+  jack_set_info_function(Silent);
+  jack_status_t status{};
+  jack_client_t* client =
+      jack_client_open("koru-probe", JackOptions(JackNoStartServer | JackServerName), &status,
+                       name.c_str());
+  if (!client) return false;
+  jack_client_close(client);
+  return true;
+}
+
+pid_t LaunchJackServer(const JackServerSpec& spec, std::string& error) {
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    error = "cannot start jackd";
+    return 0;
+  }
+  if (pid == 0) ExecServer(spec);
+  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      error = "jackd ended at start (status " + std::to_string(status) + ")\n" +
+              LogText(spec.logPath);
+      return 0;
+    }
+    if (JackServerAnswers(spec.name)) return pid;
+    // Polling a condition; the deadline is only a safety net.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  error = "jackd did not answer within a minute\n" + LogText(spec.logPath);
+  std::string ignored;
+  EndJackServer(pid, ignored);
+  return 0;
+}
+
+bool IsJackServerProcess(pid_t pid, const std::string& name) {
+  if (pid <= 0) return false;
+  const std::vector<std::string> words = CommandLineOf(pid);
+  if (words.empty() || words[0].find("jackd") == std::string::npos) return false;
+  for (size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == "-n" && words[i + 1] == name) return true;
+  return false;
+}
+
+bool EndJackServer(pid_t pid, std::string& error) {
+  const int pidfd = OpenPidFd(pid);
+  if (pidfd < 0) return true;  // gone already
+  if (::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) != 0) {
+    ::close(pidfd);
+    return true;
+  }
+  pollfd wait{pidfd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&wait, 1, kEndTimeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  ::close(pidfd);
+  // Our own child is reaped here; an orphan is reaped by its new parent.
+  ::waitpid(pid, nullptr, WNOHANG);
+  if (ready == 1) return true;
+  error = "jackd " + std::to_string(pid) + " did not end within a minute after SIGTERM";
+  return false;
+}

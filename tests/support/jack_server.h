@@ -1,0 +1,31 @@
+// Starting and ending a private JACK server with the dummy driver, for the
+// test run and the benchmarks. The server is ended with SIGTERM and a wait,
+// never killed: a killed server leaves its entry in JACK's registry of at
+// most 8 servers per machine behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+struct JackServerSpec {
+  std::string name;          // private server name (jackd -n)
+  int rate = 48000;          // frames per second
+  int period = 128;          // frames per cycle
+  std::string logPath;       // where jackd's output goes; empty: /dev/null
+};
+
+// True when a client can connect to the named server now. Never starts one.
+bool JackServerAnswers(const std::string& name);
+
+// Starts jackd in a session of its own (so a Ctrl-C of the test run does
+// not reach it) and waits until it answers; 0 with 'error' set when it
+// exits or does not answer within the safety timeout.
+pid_t LaunchJackServer(const JackServerSpec& spec, std::string& error);
+
+// True when 'pid' is a living jackd started with the given server name.
+bool IsJackServerProcess(pid_t pid, const std::string& name);
+
+// Sends SIGTERM and waits until the process has ended (safety timeout of a
+// minute); false with 'error' set when it did not end.
+bool EndJackServer(pid_t pid, std::string& error);
