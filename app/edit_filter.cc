@@ -20,8 +20,6 @@ namespace {
 
 QString NoteName(int note) { return QString::fromStdString(FormatNoteName(uint32_t(note))); }
 
-int StoredOrOff(ListKind kind, int index) { return index < 0 ? -1 : StoredFromIndex(kind, index); }
-
 }  // namespace
 
 CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
@@ -189,9 +187,9 @@ void CEditFilter::OnFieldChanged(int row) {
   const FieldControl& control = FieldControls()[row];
   ReadControls();
   if (const Action pre = PreActionOf(control.action)) (this->*pre)();
-  const int value = control.kind == ControlKind::Check ? m_form.field[row]
-                                                       : StoredOrOff(control.list, m_form.field[row]);
-  if (value < 0) return;  // nothing chosen: nothing to store
+  const int index = m_form.field[row];
+  if (index < 0) return;  // nothing chosen: nothing to store
+  const int value = control.kind == ControlKind::Check ? index : StoredFromIndex(control.list, index);
   control.set(*m_pCurrentPatch, m_currentFilter, value);
   (this->*LiveActionOf(control.action))();
   MarkModified();

@@ -84,7 +84,6 @@ void CEditFilter::BuildForm() {
     (*note)->setReadOnly(true);
     (*note)->setMaxLength(5);
     (*note)->setFocusPolicy(Qt::StrongFocus);
-    (*note)->setFixedWidth((*note)->fontMetrics().horizontalAdvance(QStringLiteral("C#-1XX")) + 12);
     (*note)->installEventFilter(this);
   }
   m_lowNote->setObjectName(IdName(Ctl::kLowNote));
@@ -166,7 +165,7 @@ void CEditFilter::BuildForm() {
   }};
   for (int row = 0; row < int(columnARows.size()); ++row) {
     columnA->addWidget(areaLabel(columnARows[row].first), row, 0);
-    columnA->addWidget(columnARows[row].second, row, 1, Qt::AlignLeft);
+    columnA->addWidget(columnARows[row].second, row, 1);
   }
   columnA->setRowStretch(int(columnARows.size()), 1);
 
@@ -174,9 +173,9 @@ void CEditFilter::BuildForm() {
   auto* columnB = new QGridLayout;
   columnB->setVerticalSpacing(6);
   columnB->addWidget(areaLabel(303), 0, 0);
-  columnB->addWidget(field(226), 0, 1, Qt::AlignLeft);
+  columnB->addWidget(field(226), 0, 1);
   columnB->addWidget(areaLabel(304), 1, 0);
-  columnB->addWidget(field(227), 1, 1, Qt::AlignLeft);
+  columnB->addWidget(field(227), 1, 1);
   columnB->setRowMinimumHeight(2, 8);
   columnB->addWidget(field(239), 3, 0, 1, 2);
   columnB->addWidget(field(240), 4, 0, 1, 2);
