@@ -65,7 +65,7 @@ CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent)
     grid->addWidget(controls.outChannel, 1, 1);
     grid->addWidget(controls.port, 1, 2);
     grid->addWidget(controls.controller, 2, 0, 1, 3);
-    grid->addWidget(controls.on, 3, 0, 1, 3);
+    grid->addWidget(controls.on, 3, 0, 1, 3, Qt::AlignLeft);
     groups->addWidget(group);
 
     // Show the record: each control its field, 255 as no selection.
