@@ -1,7 +1,7 @@
 #include "effect_pg_dlg.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,12 +97,14 @@ CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CMidiEngine& engine, PatchRecord* pPat
 CEffectPGDlg::~CEffectPGDlg() { UnregisterWindow(m_window); }
 
 void CEffectPGDlg::PlaceOnOwner() {
-  // At 140, 10 dialog units from the owner's top left, else the screen's.
+  // At 140, 10 dialog units from the owner's top left (the main window when
+  // no parent is given), else the screen's.
   const QSize offset = DialogUnitsToPixels(this, 140, 10);
   QPoint origin;
-  if (const QWidget* owner = parentWidget()) {
+  const QWidget* owner = parentWidget() ? parentWidget() : QApplication::activeWindow();
+  if (owner) {
     origin = owner->mapToGlobal(QPoint(0, 0));
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  } else if (const QScreen* screen = QApplication::primaryScreen()) {
     origin = screen->availableGeometry().topLeft();
   }
   move(origin + QPoint(offset.width(), offset.height()));
