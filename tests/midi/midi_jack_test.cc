@@ -1,0 +1,138 @@
+// The engine on the real JACK path: ports found by the names saved in the
+// profile, a layered patch made live, notes from an outside client filtered
+// by the input callback to the right ports; a program change on the master
+// channel is posted, not forwarded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "jack_peer.h"
+#include "midi_input_handler.h"
+
+namespace {
+
+class MidiJackTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kWindow = 0x61;
+
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "koru-midi-jack-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+    m_profile = std::make_unique<CPrivateProfile>(m_folder + "/KORU.INI");
+    WindowMessage left{};
+    while (TakeWindowMessage(left)) {
+    }
+
+    ASSERT_TRUE(m_peer.Open()) << m_peer.Error();
+    m_synthA = m_peer.AddInput("a");
+    m_synthB = m_peer.AddInput("b");
+    m_keys = m_peer.AddOutput("keys");
+    ASSERT_GE(m_synthA, 0);
+    ASSERT_GE(m_synthB, 0);
+    ASSERT_GE(m_keys, 0);
+    ASSERT_TRUE(m_peer.Activate());
+
+    std::string note;
+    CMidiSystem& system = StartMidiSystem(&note);
+    ASSERT_STREQ(system.Name(), "jack") << note;
+  }
+
+  void TearDown() override {
+    m_engine.reset();
+    StopMidiSystem();
+    m_peer.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+
+  // Waits until connections made now carry data: they take effect at a
+  // cycle boundary, so two full cycles later they surely do.
+  void SettleConnections() { ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 2)); }
+
+  std::vector<uint32_t> Received(int port) const {
+    std::vector<uint32_t> packed;
+    for (const CJackPeer::Event& e : m_peer.Received(port)) packed.push_back(e.Packed());
+    return packed;
+  }
+
+  CJackPeer m_peer{"kmt-" + std::to_string(getpid())};
+  int m_synthA = -1, m_synthB = -1, m_keys = -1;
+  std::unique_ptr<CPrivateProfile> m_profile;
+  std::unique_ptr<CMidiEngine> m_engine;
+  std::string m_folder;
+};
+
+TEST_F(MidiJackTest, LayeredPatchPlaysFromAnOutsideKeyboardToTwoSynths) {
+  // B is saved first, so it is port index 0 (port 1) although A was
+  // registered first.
+  m_profile->WriteString("Opend Ports", "Out_0", m_peer.InputName(m_synthB));
+  m_profile->WriteString("Opend Ports", "Out_1", m_peer.InputName(m_synthA));
+  m_profile->WriteString("Opend Ports", "In_0", m_peer.OutputName(m_keys));
+  m_engine = std::make_unique<CMidiEngine>(*m_profile);
+  CCapturedWarnings warnings;
+  m_engine->OpenPortsAtStartup(kWindow, warnings);
+  EXPECT_TRUE(warnings.texts.empty());
+  ASSERT_NE(m_engine->OutHandle(0), 0u);
+  ASSERT_NE(m_engine->OutHandle(1), 0u);
+  ASSERT_NE(m_engine->InHandle(0), 0u);
+  SettleConnections();
+
+  // Three layers on input channel 1: an octave up on port 1, a fifth-ish
+  // down and louder on port 2, and a soft layer with a velocity floor on
+  // port 1 again.
+  PatchRecord patch;
+  InitPatch(patch, 0);
+  for (int f = 0; f < 3; ++f) {
+    patch.filterOn[f] = 1;
+    patch.outChannel[f] = uint8_t(f);
+  }
+  patch.outPort[1] = 1;
+  patch.noteShift[0] = 12;
+  patch.noteShift[1] = -5;
+  patch.velocityAdd[1] = 50;
+  patch.velocityMax[1] = 100;
+  patch.velocityAdd[2] = -50;
+  patch.velocityMin[2] = 60;
+  LoadPatchLive(*m_engine, patch);
+  // The pans of the layers arrive first, each on its filter's port.
+  ASSERT_TRUE(m_peer.WaitForReceived(m_synthB, 2));
+  ASSERT_TRUE(m_peer.WaitForReceived(m_synthA, 1));
+
+  ASSERT_TRUE(m_peer.QueueShort(m_keys, 0, Msg(0x90, 60, 100)));
+  ASSERT_TRUE(m_peer.QueueShort(m_keys, 10, Msg(0x80, 60, 0)));
+  // A patch change from the keyboard, then a marker note played after it:
+  // once the marker is out, the program change has been filtered.
+  ASSERT_TRUE(m_peer.QueueShort(m_keys, 20, Msg(0xC0, 5)));
+  ASSERT_TRUE(m_peer.QueueShort(m_keys, 30, Msg(0x90, 61, 1)));
+  ASSERT_TRUE(m_peer.WaitForReceived(m_synthB, 2 + 2 * 3));
+  ASSERT_TRUE(m_peer.WaitForReceived(m_synthA, 1 + 3));
+
+  EXPECT_EQ(Received(m_synthB), (std::vector<uint32_t>{
+                                    Msg(0xB0, 10, 63), Msg(0xB2, 10, 63),  // pans
+                                    Msg(0x90, 72, 100), Msg(0x92, 60, 60),  // note on
+                                    Msg(0x80, 72, 0), Msg(0x82, 60, 0),     // note off
+                                    Msg(0x90, 73, 1), Msg(0x92, 61, 60),    // marker
+                                }));
+  EXPECT_EQ(Received(m_synthA), (std::vector<uint32_t>{
+                                    Msg(0xB1, 10, 63),
+                                    Msg(0x91, 55, 100),
+                                    Msg(0x81, 55, 0),
+                                    Msg(0x91, 56, 51),
+                                }));
+
+  WindowMessage posted{};
+  ASSERT_TRUE(TakeWindowMessage(posted));
+  EXPECT_EQ(posted.window, kWindow);
+  EXPECT_EQ(posted.id, UM_PROGRAM_CHANGE);
+  EXPECT_EQ(posted.wParam, 5u);
+  EXPECT_FALSE(TakeWindowMessage(posted));
+  EXPECT_EQ(m_peer.LostReceives(), 0u);
+}
+
+}  // namespace
