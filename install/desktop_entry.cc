@@ -28,6 +28,16 @@ std::string Escape(const std::string& text, const std::array<std::pair<char, con
   return out;
 }
 
+// Some desktops look for the program of an entry under its name as written,
+// with a percent sign still doubled, and then hide the entry; such a program
+// is started through env, which they find.
+std::vector<std::string> ExecArguments(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.front().find('%') == std::string::npos) return arguments;
+  std::vector<std::string> throughEnv{"env"};
+  throughEnv.insert(throughEnv.end(), arguments.begin(), arguments.end());
+  return throughEnv;
+}
+
 std::string Line(const char* key, const std::string& value) {
   return std::string(key) + "=" + EscapeKeyFileValue(value) + "\n";
 }
@@ -44,9 +54,9 @@ std::string EscapeKeyFileValue(const std::string& value) {
 }
 
 std::string DesktopEntryText(const DesktopItem& item) {
-  std::string text = "[Desktop Entry]\nVersion=1.5\nType=Application\n";
+  std::string text = "[Desktop Entry]\nVersion=1.4\nType=Application\n";
   text += Line("Name", item.name);
-  text += Line("Exec", JoinExecLine(item.arguments));
+  text += Line("Exec", JoinExecLine(ExecArguments(item.arguments)));
   if (!item.workingDirectory.empty()) text += Line("Path", item.workingDirectory);
   text += "Terminal=false\n";
   if (!item.category.empty()) text += Line("Categories", item.category + ";");
@@ -54,7 +64,7 @@ std::string DesktopEntryText(const DesktopItem& item) {
 }
 
 std::string DirectoryEntryText(const std::string& name) {
-  return "[Desktop Entry]\nVersion=1.5\nType=Directory\n" + Line("Name", name);
+  return "[Desktop Entry]\nVersion=1.4\nType=Directory\n" + Line("Name", name);
 }
 
 std::string MergedMenuText(const std::string& menuName, const std::string& directoryFile,

@@ -66,8 +66,14 @@ TEST(DesktopEntryTest, KeyFileValuesAreEscaped) {
 TEST(DesktopEntryTest, ProgramItemNamesProgramAndWorkingDirectory) {
   const DesktopItem item{"MIDI - Controller", {"/home/ann/KORU20/koru"}, "/home/ann/KORU20", "X-Group"};
   EXPECT_EQ(DesktopEntryText(item),
-            "[Desktop Entry]\nVersion=1.5\nType=Application\nName=MIDI - Controller\n"
+            "[Desktop Entry]\nVersion=1.4\nType=Application\nName=MIDI - Controller\n"
             "Exec=/home/ann/KORU20/koru\nPath=/home/ann/KORU20\nTerminal=false\nCategories=X-Group;\n");
+}
+
+TEST(DesktopEntryTest, ProgramWithAPercentSignIsStartedThroughEnv) {
+  const DesktopItem item{"x", {"/tmp/100% a/koru", "-v"}, "", ""};
+  EXPECT_NE(DesktopEntryText(item).find("\nExec=env \"/tmp/100%% a/koru\" -v\n"), std::string::npos)
+      << DesktopEntryText(item);
 }
 
 TEST(DesktopEntryTest, MenuLayoutEscapesItsNames) {

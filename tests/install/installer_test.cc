@@ -86,14 +86,14 @@ TEST_F(InstallerTest, FreshInstallWritesTheFourItemsOfTheGroup) {
       {"edit-koru-ini.desktop", "Edit KORU.INI", "xdg-open " + w + "/KORU.INI", ""},
   };
   for (const ItemCase& item : items) {
-    std::string expected = "[Desktop Entry]\nVersion=1.5\nType=Application\nName=" + item.name + "\nExec=" + item.exec +
+    std::string expected = "[Desktop Entry]\nVersion=1.4\nType=Application\nName=" + item.name + "\nExec=" + item.exec +
                            "\n" + (item.path.empty() ? "" : "Path=" + item.path + "\n") +
                            "Terminal=false\nCategories=X-ProgramGroup-koru;\n";
     EXPECT_EQ(Entry(item.file), expected) << item.file;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_home.ApplicationsDir() + "/koru"), {}), 4);
   EXPECT_EQ(ReadText(m_home.DataHome() + "/desktop-directories/koru.directory"),
-            "[Desktop Entry]\nVersion=1.5\nType=Directory\nName=KORU - MIDI Master\n");
+            "[Desktop Entry]\nVersion=1.4\nType=Directory\nName=KORU - MIDI Master\n");
   EXPECT_NE(ReadText(m_home.ConfigHome() + "/menus/applications-merged/koru.menu")
                 .find("<Name>KORU - MIDI Master</Name>"),
             std::string::npos);
