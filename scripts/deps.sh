@@ -7,7 +7,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev jackd2
   libmspack-dev mscompress
   libgtest-dev libgmock-dev libbenchmark-dev
-  desktop-file-utils xvfb xauth
+  desktop-file-utils xvfb xauth python3-gi
 )
 missing=()
 for p in "${packages[@]}"; do
