@@ -22,7 +22,7 @@ void InitPatch(PatchRecord& r, int index) {
     r.voice[f] = kOff;
     r.volume[f] = kOff;
     r.pan[f] = 63;
-    for (auto& word : r.reserved961) word[f] = 1;
+    for (int a = 0; a < 4; ++a) r.reserved961[a][f] = 1;  // packed: no references
   }
   std::memset(r.effectVoice, kOff, sizeof r.effectVoice);
   std::memset(r.reserved677, kOff, sizeof r.reserved677);

@@ -79,12 +79,12 @@ TEST(ConfigFile, AShortFileFillsInOrderAndTheRestKeepsItsValue) {
   c.routes[1].controller = 42;
   c.panicWithNotes[100] = 9;
   ASSERT_TRUE(ReadConfigFile(dir.File("koru.cfg"), c));
-  EXPECT_EQ(c.voiceSetIndex[0], 2);
-  EXPECT_EQ(c.voiceSetIndex[255], -1);
-  EXPECT_EQ(c.panicWithNotes[1], 0);   // bytes 1028-1031 were partly read: 0 from the file
-  EXPECT_EQ(c.panicWithNotes[17], 0);  // beyond the file, kept
-  EXPECT_EQ(c.panicWithNotes[100], 9);
-  EXPECT_EQ(c.routes[1].controller, 42);
+  EXPECT_EQ(+c.voiceSetIndex[0], 2);
+  EXPECT_EQ(+c.voiceSetIndex[255], -1);
+  EXPECT_EQ(+c.panicWithNotes[1], 0);   // bytes 1028-1031 were partly read: 0 from the file
+  EXPECT_EQ(+c.panicWithNotes[17], 0);  // beyond the file, kept
+  EXPECT_EQ(+c.panicWithNotes[100], 9);
+  EXPECT_EQ(+c.routes[1].controller, 42);
 }
 
 TEST(ConfigFile, ExtraBytesAreIgnoredAndAMissingFileReadsNothing) {

@@ -144,16 +144,16 @@ TEST_F(ConfigTest, WriteThenReadRestoresAllThreeBlocks) {
   ASSERT_TRUE(ReadConfig(Profile(""), path));
   EXPECT_EQ(g_voiceSetIndex, setIndex);
   EXPECT_EQ(g_panicWithNotes, panic);
-  EXPECT_EQ(g_routes[0].controller, 11);
-  EXPECT_EQ(g_routes[0].outPort, 3u);
-  EXPECT_EQ(g_routes[1].inChannel, 0xFF);
-  EXPECT_EQ(g_routes[1].outPort, 255u);
+  EXPECT_EQ(+g_routes[0].controller, 11);
+  EXPECT_EQ(+g_routes[0].outPort, 3u);
+  EXPECT_EQ(+g_routes[1].inChannel, 0xFF);
+  EXPECT_EQ(+g_routes[1].outPort, 255u);
 }
 
 TEST_F(ConfigTest, MissingOrShortFileKeepsZerosBeyondItsEnd) {
   ASSERT_TRUE(ReadConfig(Profile("[Instrument List]\n0=Piano\n"), m_dir.File("none.cfg")));
   EXPECT_EQ(g_voiceSetIndex, decltype(g_voiceSetIndex){});
-  EXPECT_EQ(g_routes[0].on, 0u);
+  EXPECT_EQ(+g_routes[0].on, 0u);
   EXPECT_EQ(g_instrumentListCount, 1);  // the voice names are read all the same
 
   std::vector<uint8_t> shortFile(1028, 0);
@@ -164,7 +164,7 @@ TEST_F(ConfigTest, MissingOrShortFileKeepsZerosBeyondItsEnd) {
   EXPECT_EQ(g_voiceSetIndex[0], 1);
   EXPECT_EQ(g_panicWithNotes[0], 1);
   EXPECT_EQ(g_panicWithNotes[1], 0);
-  EXPECT_EQ(g_routes[1].controller, 0);
+  EXPECT_EQ(+g_routes[1].controller, 0);
 }
 
 TEST_F(ConfigTest, AFailedWriteKeepsThePreviousFile) {

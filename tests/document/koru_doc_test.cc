@@ -66,7 +66,7 @@ TEST_F(DocTest, WithoutKoruCfgEverythingIsZeroAndTheRoutesAreOff) {
   MakeDoc();
   EXPECT_EQ(g_voiceSetIndex, decltype(g_voiceSetIndex){});
   EXPECT_EQ(g_panicWithNotes, decltype(g_panicWithNotes){});
-  EXPECT_EQ(g_routes[0].on, 0u);
+  EXPECT_EQ(+g_routes[0].on, 0u);
   EXPECT_EQ(LoadWord(m_engine->LiveTable(), RouteField(1, LiveOffset::routeOn)), 0u);
   EXPECT_EQ(m_doc->GetTitle(), "KORU");
   EXPECT_EQ(m_doc->GetPathName(), "");
@@ -82,8 +82,8 @@ TEST_F(DocTest, DestructionFreesTheRecordsThenWritesKoruCfg) {
   ConfigFile written{};
   ASSERT_EQ(ReadBytes(ConfigPath()).size(), 2070u);
   ASSERT_TRUE(ReadConfigFile(ConfigPath(), written));
-  EXPECT_EQ(written.routes[1].controller, 20);
-  EXPECT_EQ(written.panicWithNotes[ConfigEntry(2, 2)], 1);
+  EXPECT_EQ(+written.routes[1].controller, 20);
+  EXPECT_EQ(+written.panicWithNotes[ConfigEntry(2, 2)], 1);
   EXPECT_TRUE(m_shell.messages.empty());
 }
 
@@ -138,7 +138,7 @@ TEST_F(DocTest, NewReinitialisesPatchesAndLeavesConfigAndPlaylistAlone) {
   g_playlist[0] = 9;
   ASSERT_TRUE(m_doc->OnNewPatchbank());
   EXPECT_STREQ(g_patchbank[4]->name, "5 Initial Patch");
-  EXPECT_EQ(g_patchbank[4]->filterOn[2], 0);
+  EXPECT_EQ(+g_patchbank[4]->filterOn[2], 0);
   EXPECT_EQ(m_doc->GetTitle(), "KORU");
   EXPECT_EQ(m_doc->GetPathName(), "");
   EXPECT_FALSE(m_doc->IsModified());
@@ -146,7 +146,7 @@ TEST_F(DocTest, NewReinitialisesPatchesAndLeavesConfigAndPlaylistAlone) {
   EXPECT_EQ(m_doc->ProposedSaveName(), "KORU.pbk");
   EXPECT_EQ(g_voiceSetIndex[3], 1);
   EXPECT_EQ(g_panicWithNotes[4], 1);
-  EXPECT_EQ(g_routes[0].controller, 5);
+  EXPECT_EQ(+g_routes[0].controller, 5);
   EXPECT_EQ(g_playlist[0], 9);
   EmptyPlaylist();
 }
@@ -154,6 +154,7 @@ TEST_F(DocTest, NewReinitialisesPatchesAndLeavesConfigAndPlaylistAlone) {
 struct Refused {
   size_t size;
   FileError error;
+  friend void PrintTo(const Refused& r, std::ostream* os) { *os << r.size << " bytes"; }
 };
 
 class DocRefusedOpen : public DocTest, public testing::WithParamInterface<Refused> {};
@@ -250,7 +251,7 @@ TEST_F(DocTest, VoiceNamesWritesKoruCfgAndPostsOnlyAfterAChange) {
   m_doc->OnVoiceNames();
   ConfigFile written{};
   ASSERT_TRUE(ReadConfigFile(ConfigPath(), written));
-  EXPECT_EQ(written.voiceSetIndex[ConfigEntry(4, 1)], 1);
+  EXPECT_EQ(+written.voiceSetIndex[ConfigEntry(4, 1)], 1);
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].id, 0x417u);

@@ -66,7 +66,7 @@ TEST(OlderLayouts, WideningSignExtendsSwitchesAndReservedIntegers) {
   PatchRecord wide{};
   WidenPatch(narrow, wide);
   EXPECT_EQ(U32At(&wide, 145), 0xFFFFFFFFu);
-  EXPECT_EQ(wide.keyAftertouchOn[0], -1);
+  EXPECT_EQ(+wide.keyAftertouchOn[0], -1);
   EXPECT_EQ(U32At(&wide, 1217 + 60), 1u);
   EXPECT_EQ(U32At(&wide, 961 + 252), 0xFFFF8000u);
   EXPECT_EQ(U32At(&wide, 273 + 4), 0x000000FFu);
@@ -86,7 +86,7 @@ TEST(OlderLayouts, NarrowThenWidenRestoresRecordsWithPlainSwitches) {
       original.volumeSliderOn[f] = bits >> 4 & 1;
       original.modWheelOn[f] = bits >> 5 & 1;
       original.filterOn[f] = bits >> 6 & 1;
-      for (auto& row : original.reserved961) row[f] = 1;
+      for (int a = 0; a < 4; ++a) original.reserved961[a][f] = 1;
     }
     PatchRecord16 narrow{};
     NarrowPatch(original, narrow);
@@ -119,7 +119,7 @@ TEST(OlderLayouts, ConfigNarrowKeepsLowBitsAndWidenExtendsByKind) {
   o[1028] = o[1029] = 0xFF;      // route 1 port 0xFFFF
   ConfigFile back{};
   WidenConfig(old, back);
-  EXPECT_EQ(back.voiceSetIndex[0], -1);
+  EXPECT_EQ(+back.voiceSetIndex[0], -1);
   EXPECT_EQ(U32At(&back, 2048), 0xFFFFFFFFu);
   EXPECT_EQ(U32At(&back, 2054), 65535u);
 }

@@ -93,6 +93,7 @@ TEST(PatchbankFile, PatchNStartsAtItsRecordOffset) {
 struct WrongLength {
   size_t size;
   FileError error;
+  friend void PrintTo(const WrongLength& w, std::ostream* os) { *os << w.size << " bytes"; }
 };
 
 class PatchbankWrongLength : public testing::TestWithParam<WrongLength> {};

@@ -53,7 +53,7 @@ std::vector<uint8_t> PlainBank() {
       r.volumeSliderOn[f] = (f >> 1) & 1;
       r.modWheelOn[f] = (i >> 1) & 1;
       r.filterOn[f] = (f + 2 * i) % 3 == 0;
-      for (auto& row : r.reserved961) row[f] = 1;
+      for (int a = 0; a < 4; ++a) r.reserved961[a][f] = 1;
     }
     std::memset(r.name, 0, sizeof r.name);
     std::snprintf(r.name, sizeof r.name, "Patch %d", i + 1);
@@ -130,7 +130,7 @@ TEST(Bankwiden, SignExtendsSwitchesAndZeroExtendsTheRoutePort) {
   ASSERT_EQ(wide.size(), 174080u);
   PatchRecord first{};
   std::memcpy(&first, wide.data(), sizeof first);
-  EXPECT_EQ(first.keyAftertouchOn[0], -1);
+  EXPECT_EQ(+first.keyAftertouchOn[0], -1);
   EXPECT_STREQ(first.name, "Old One");
   EXPECT_EQ(ReadBytes(dir.File("OLD.B16")), bank);
 
@@ -138,9 +138,9 @@ TEST(Bankwiden, SignExtendsSwitchesAndZeroExtendsTheRoutePort) {
   ASSERT_EQ(cfg.size(), 2070u);
   ConfigFile c{};
   std::memcpy(&c, cfg.data(), sizeof c);
-  EXPECT_EQ(c.voiceSetIndex[0], -1);
-  EXPECT_EQ(c.routes[0].on, 1u);
-  EXPECT_EQ(c.routes[0].outPort, 65535u);
+  EXPECT_EQ(+c.voiceSetIndex[0], -1);
+  EXPECT_EQ(+c.routes[0].on, 1u);
+  EXPECT_EQ(+c.routes[0].outPort, 65535u);
   EXPECT_EQ(ReadBytes(dir.File("koru.c16")), config);
 }
 
@@ -162,6 +162,7 @@ TEST(Migration, NarrowThenWidenRestoresBankAndConfigByteForByte) {
 struct ConfigRule {
   const char* tool;
   size_t configSize;
+  friend void PrintTo(const ConfigRule& r, std::ostream* os) { *os << r.configSize << " bytes"; }
 };
 
 class ConfigOfTheOtherLayout : public testing::TestWithParam<ConfigRule> {};
@@ -237,6 +238,7 @@ struct Usage {
   size_t configSize;
   const char* savedConfig;
   const char* message;
+  friend void PrintTo(const Usage& u, std::ostream* os) { *os << u.line; }
 };
 
 class WithoutArgument : public testing::TestWithParam<Usage> {};
