@@ -9,8 +9,7 @@ namespace O = LiveOffset;
 
 namespace {
 
-constexpr uint8_t kProgramChange = 0xC0, kControlChange = 0xB0, kNoteOn = 0x90,
-                  kPitchBend = 0xE0;
+constexpr uint8_t kProgramChange = 0xC0, kControlChange = 0xB0, kNoteOn = 0x90, kPitchBend = 0xE0;
 constexpr uint8_t kResetAllControllers = 121, kAllNotesOff = 123;
 
 // OFF (0xFF) suppresses a send; so does any other value that is no data byte.
@@ -37,7 +36,8 @@ void CMidiEngine::SendFilterProgram(int filter, uint8_t program) {
   if (s < 0 || !IsDataByte(program)) return;
   const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
   const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
-  if (port < uint32_t(kPorts)) SendToPort(int(port), ShortMessage(kProgramChange | channel, program));
+  if (port < uint32_t(kPorts))
+    SendToPort(int(port), ShortMessage(kProgramChange | channel, program));
 }
 
 void CMidiEngine::SendFilterController(int filter, uint8_t controller, uint8_t value) {

@@ -12,31 +12,29 @@
 
 class CMidiEngine;
 
-// Gives the filter a slot when it is on, takes it away when it is off (a
-// filter that has a slot keeps it), then writes every live-table field of the
-// filter and the patch's transpose. Sends nothing.
+// UI thread; never blocks. Gives the filter a slot when it is on, takes it away when it is off (a
+// filter that has a slot keeps it), then writes every live-table field of the filter and the
+// patch's transpose. Sends nothing.
 void SetFilterLiveFields(CMidiEngine& engine, const PatchRecord& patch, int filter);
 
-// Rebuilds the filter's controller map from its mod wheel, sustain pedal,
-// volume slider and its three controller pairs, in that order. Does nothing
-// for a filter that is off.
+// UI thread; never blocks. Rebuilds the filter's controller map from its mod wheel, sustain pedal,
+// volume slider and its three controller pairs, in that order. Does nothing for a filter that is
+// off.
 void RebuildControllerRemaps(CMidiEngine& engine, const PatchRecord& patch, int filter);
 
-// Sends the filter's voice, volume (controller 7) and pan (controller 10)
-// through its slot; OFF values are skipped. Does nothing for a filter that
-// is off.
+// UI thread; never blocks. Sends the filter's voice, volume (controller 7) and pan (controller 10)
+// through its slot; OFF values are skipped. Does nothing for a filter that is off.
 void SendFilterInitials(CMidiEngine& engine, const PatchRecord& patch, int filter);
 
-// SetFilterLiveFields, RebuildControllerRemaps, SendFilterInitials.
+// UI thread; never blocks. SetFilterLiveFields, RebuildControllerRemaps, SendFilterInitials.
 void UpdateFilterLive(CMidiEngine& engine, const PatchRecord& patch, int filter);
 
-// Makes the patch live: its four effect program changes, then an empty
-// table, then every filter that is on, in filter order, loaded into the next
-// slot with its initial sends right after it. The editor switches solo off
-// itself before calling this. Master channel, external controllers and
-// routers are not touched.
+// UI thread; never blocks. Makes the patch live: its four effect program changes, then an empty
+// table, then every filter that is on, in filter order, loaded into the next slot with its initial
+// sends right after it. The editor switches solo off itself before calling this. Master channel,
+// external controllers and routers are not touched.
 void LoadPatchLive(CMidiEngine& engine, const PatchRecord& patch);
 
-// The Refresh Patch sequence: the four effect program changes again, then
+// UI thread; never blocks. The Refresh Patch sequence: the four effect program changes again, then
 // SendFilterInitials for filters 0-15. The live table is not touched.
 void SendRefreshPatch(CMidiEngine& engine, const PatchRecord& patch);

@@ -19,9 +19,7 @@ int CMidiEngine::FilterOfSlot(int slot) const {
   return m_slotToFilter[slot];
 }
 
-int CMidiEngine::SlotCount() const {
-  return m_table ? int(LoadWord(m_table, O::slotCount)) : 0;
-}
+int CMidiEngine::SlotCount() const { return m_table ? int(LoadWord(m_table, O::slotCount)) : 0; }
 
 bool CMidiEngine::AllocSlot(int filter) {
   if (!m_table || filter < 0 || filter >= kFilters || m_filterToSlot[filter] != -1) return false;
@@ -54,8 +52,8 @@ void CMidiEngine::CopySlot(int from, int to) {
   for (size_t field : {O::inChannel, O::outChannel})
     StoreByte(m_table, SlotByte(field, to), LoadByte(m_table, SlotByte(field, from)));
   StoreWord(m_table, SlotWord(O::outPort, to), LoadWord(m_table, SlotWord(O::outPort, from)));
-  for (size_t field : {O::lowNote, O::highNote, O::shift, O::velocityMin, O::velocityMax,
-                       O::velocityAdd})
+  for (size_t field :
+       {O::lowNote, O::highNote, O::shift, O::velocityMin, O::velocityMax, O::velocityAdd})
     StoreByte(m_table, SlotByte(field, to), LoadByte(m_table, SlotByte(field, from)));
   for (size_t field : {O::keyAftertouchOn, O::channelAftertouchOn, O::pitchBendOn, O::ccMapCount})
     StoreWord(m_table, SlotWord(field, to), LoadWord(m_table, SlotWord(field, from)));
@@ -107,7 +105,8 @@ void CMidiEngine::SetVelocity(int filter, uint8_t min, uint8_t max, int8_t add) 
 }
 
 void CMidiEngine::SetKeyAftertouch(int filter, uint32_t on) {
-  if (const int s = SlotFor(filter); s >= 0) StoreWord(m_table, SlotWord(O::keyAftertouchOn, s), on);
+  if (const int s = SlotFor(filter); s >= 0)
+    StoreWord(m_table, SlotWord(O::keyAftertouchOn, s), on);
 }
 
 void CMidiEngine::SetChannelAftertouch(int filter, uint32_t on) {

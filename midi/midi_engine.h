@@ -21,9 +21,9 @@
 // Filter arguments are filter indices 0-15, slots 0-15 and port indices 0-15
 // (the position in the user's opened-port list); other values do nothing.
 // Values that would not make a valid MIDI message (a channel above 15 or a
-// data byte above 127, as files may hold) are never sent. Every operation runs on the user-interface
-// thread; the input callback reads the table concurrently, so multi-field
-// updates keep a fixed store order (see the implementation).
+// data byte above 127, as files may hold) are never sent. Every operation runs on the
+// user-interface thread; the input callback reads the table concurrently, so multi-field updates
+// keep a fixed store order (see the implementation).
 #pragma once
 
 #include <array>
@@ -41,7 +41,8 @@ class CPrivateProfile;
 
 // The start-up warning when no input or no output port could be opened.
 inline constexpr const char* kNoPortsWarning =
-    "At least one MIDI-In and one\nMIDI-Out port must be opend !\nTo do so: \"Setup -> MIDI Ports\" !";
+    "At least one MIDI-In and one\nMIDI-Out port must be opend !\nTo do so: \"Setup -> MIDI "
+    "Ports\" !";
 
 // Profile section and keys of the port manager.
 inline constexpr const char* kPortsSection = "Opend Ports";
@@ -97,14 +98,17 @@ class CMidiEngine {
   // Only the first 16 of each direction are used: listed, named, found,
   // opened and stored in the profile.
   int InDeviceCount() const { return m_in.reported; }
+  // UI thread; never blocks. As InDeviceCount, for outputs.
   int OutDeviceCount() const { return m_out.reported; }
   // UI thread; never blocks. Product name of a device id; false when the id
   // is not one of the usable devices.
   bool GetInPortName(int device, std::string& name) const;
+  // UI thread; never blocks. As GetInPortName, for outputs.
   bool GetOutPortName(int device, std::string& name) const;
   // UI thread; never blocks. Lowest usable device id whose product name
   // equals 'name' exactly (case-sensitive); -1 when none or name is empty.
   int FindInPort(const std::string& name) const;
+  // UI thread; never blocks. As FindInPort, for outputs.
   int FindOutPort(const std::string& name) const;
 
   // UI thread; may block in the MIDI system. Opens a device at a port index
@@ -117,9 +121,11 @@ class CMidiEngine {
   // table's outHandle of the port index, with the same rule for a port
   // already open there.
   bool OpenOutPort(int device, int port);
-  // UI thread; never blocks. Handle at a port index, 0 when not open.
+  // UI thread; never blocks. Input handle at a port index, 0 when not open.
   uint32_t InHandle(int port) const;
+  // UI thread; never blocks. Output handle at a port index, 0 when not open.
   uint32_t OutHandle(int port) const;
+  // UI thread; never blocks. Whether an output is open at a port index.
   bool IsOutPortOpen(int port) const { return OutHandle(port) != 0; }
 
   // UI thread; may block (profile reads, device opens, the warning box).
@@ -133,11 +139,13 @@ class CMidiEngine {
   // with every device, the saved ports moved to their saved positions and
   // selected; saved names of devices that are gone are erased.
   void FillInPortList(CPortList& list);
+  // UI thread; may block (profile reads and writes). As FillInPortList.
   void FillOutPortList(CPortList& list);
   // UI thread; may block (profile writes, device opens). Opens every
   // selected line's device at its line position and saves the choice;
   // nothing is closed for a deselected line.
   void ApplyInPortList(const CPortList& list);
+  // UI thread; may block (profile writes, device opens). As ApplyInPortList.
   void ApplyOutPortList(const CPortList& list);
 
   // UI thread; may block in the MIDI system. Stops, resets and closes every
@@ -167,43 +175,60 @@ class CMidiEngine {
   // UI thread; never blocks. Slots in use.
   int SlotCount() const;
 
-  // UI thread; never blocks. Per-filter setters: each writes the filter's
-  // slot and does nothing when the filter has no slot.
+  // Per-filter setters: each writes the filter's slot and does nothing when
+  // the filter has no slot.
+  // UI thread; never blocks. Input channel the slot listens to.
   void SetInChannel(int filter, uint8_t channel);
+  // UI thread; never blocks. Channel of the messages the slot sends.
   void SetOutChannel(int filter, uint8_t channel);
+  // UI thread; never blocks. Port index the slot sends to.
   void SetOutPort(int filter, uint32_t port);
-  // Remembers noteShift for the filter even without a slot, then writes
-  // low, high and shift = noteShift + transpose.
+  // UI thread; never blocks. Remembers noteShift for the filter even without
+  // a slot, then writes low, high and shift = noteShift + transpose.
   void SetKeyRange(int filter, uint8_t low, uint8_t high, int8_t noteShift);
+  // UI thread; never blocks. Velocity limits and offset, in that order.
   void SetVelocity(int filter, uint8_t min, uint8_t max, int8_t add);
+  // UI thread; never blocks. Pass key aftertouch (0 off).
   void SetKeyAftertouch(int filter, uint32_t on);
+  // UI thread; never blocks. Pass channel aftertouch (0 off).
   void SetChannelAftertouch(int filter, uint32_t on);
+  // UI thread; never blocks. Pass pitch bend (0 off).
   void SetPitchBend(int filter, uint32_t on);
-  // Adds an entry source -> target (0xFF blocks the source) or replaces the
-  // target of the entry with that source; a full map (8) drops the call.
+  // UI thread; never blocks. Adds an entry source -> target (0xFF blocks the
+  // source) or replaces the target of the entry with that source; a full
+  // map (8 entries) drops the call.
   void AddControllerMap(int filter, uint8_t source, uint8_t target);
-  // Empties the filter's controller map.
+  // UI thread; never blocks. Empties the filter's controller map (the count
+  // only).
   void ClearControllerMap(int filter);
 
   // UI thread; never blocks. Stores the patch transpose and rewrites the
   // shift of every filter that has a slot.
   void SetTranspose(int8_t transpose);
+  // UI thread; never blocks. The transpose last set.
   int8_t Transpose() const { return m_transpose; }
   // UI thread; never blocks. The noteShift last given for a filter.
   int8_t NoteShift(int filter) const;
 
   // --- patch-independent settings ---------------------------------------
 
-  // UI thread; may block (profile write). Table first, then section
-  // "Settings" of the profile; controllers 0xFF (OFF) are written as -1.
+  // Each setter stores the table first, then section "Settings" of the
+  // profile; controllers 0xFF (OFF) are written as -1.
+  // UI thread; may block (profile write). "Prog. Change Channel".
   void SetMasterChannel(uint8_t channel);
+  // UI thread; may block (profile write). "Panic Control Change".
   void SetPanicController(uint8_t controller);
+  // UI thread; may block (profile write). "Increment Control Change".
   void SetIncrementController(uint8_t controller);
+  // UI thread; may block (profile write). "Decrement Control Change".
   void SetDecrementController(uint8_t controller);
-  // UI thread; never blocks. Current values of the table.
+  // UI thread; never blocks. Master channel of the table, 0-15.
   uint8_t MasterChannel() const;
+  // UI thread; never blocks. Panic controller of the table, 0xFF for none.
   uint8_t PanicController() const;
+  // UI thread; never blocks. Increment controller, 0xFF for none.
   uint8_t IncrementController() const;
+  // UI thread; never blocks. Decrement controller, 0xFF for none.
   uint8_t DecrementController() const;
 
   // UI thread; never blocks. Writes router 1 or 2 (other numbers do
@@ -224,8 +249,9 @@ class CMidiEngine {
   // without a slot or when the controller or the value is OFF.
   void SendFilterController(int filter, uint8_t controller, uint8_t value);
   // UI thread; never blocks. The panic sequence on one port and channel:
-  // reset all controllers, all notes off and, with notes, a note-off for
-  // every key, pitch bend centre, modulation, sustain and portamento time 0.
+  // reset all controllers, all notes off and, with notes, a note-on with
+  // velocity 0 for every key, pitch bend centre, then modulation, sustain
+  // and portamento time 0.
   // False, sending nothing, when the port is not open.
   bool Panic(int port, int channel, bool withNotes);
   // UI thread; never blocks. Panic on every port and channel, with notes

@@ -87,7 +87,8 @@ int CMidiEngine::OpenSavedPorts(bool input) {
   const std::string prefix = input ? kInKeyPrefix : kOutKeyPrefix;
   int opened = 0;
   for (int n = 0; n < direction.Usable(); ++n) {
-    const int device = direction.Find(m_profile.GetString(kPortsSection, prefix + std::to_string(n)));
+    const int device =
+        direction.Find(m_profile.GetString(kPortsSection, prefix + std::to_string(n)));
     if (device != -1 && OpenPort(input, device, n)) ++opened;
   }
   return opened;

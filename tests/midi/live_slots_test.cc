@@ -37,12 +37,18 @@ TEST_F(EngineTest, ConstructionWritesTheDefaultsOfEverySlot) {
       uint32_t value;
       bool word;
     };
-    for (const Expected& e : {Expected{O::inChannel, 0, false}, {O::outChannel, 0, false},
-                              {O::outPort, 0, true}, {O::lowNote, 0, false},
-                              {O::highNote, 127, false}, {O::shift, 0, false},
-                              {O::velocityMin, 1, false}, {O::velocityMax, 127, false},
-                              {O::velocityAdd, 0, false}, {O::keyAftertouchOn, 0, true},
-                              {O::channelAftertouchOn, 0, true}, {O::pitchBendOn, 1, true},
+    for (const Expected& e : {Expected{O::inChannel, 0, false},
+                              {O::outChannel, 0, false},
+                              {O::outPort, 0, true},
+                              {O::lowNote, 0, false},
+                              {O::highNote, 127, false},
+                              {O::shift, 0, false},
+                              {O::velocityMin, 1, false},
+                              {O::velocityMax, 127, false},
+                              {O::velocityAdd, 0, false},
+                              {O::keyAftertouchOn, 0, true},
+                              {O::channelAftertouchOn, 0, true},
+                              {O::pitchBendOn, 1, true},
                               {O::ccMapCount, 0, true}})
       EXPECT_EQ(e.word ? Word(SlotWord(e.field, s)) : Byte(SlotByte(e.field, s)), e.value)
           << e.field;
@@ -94,7 +100,8 @@ TEST_F(SlotOrderTest, SwitchingOffAndOnAgainAppendsTheFilterLast) {
   EXPECT_EQ(Slots(), (std::vector<int>{2, 1, 0}));
   Sent();
   ASSERT_TRUE(system->loop.Inject(0, Msg(0x90, 60, 90)));
-  EXPECT_EQ(Sent(), (Sends{{0, Msg(0x92, 60, 90)}, {0, Msg(0x91, 60, 90)}, {0, Msg(0x90, 60, 90)}}));
+  EXPECT_EQ(Sent(),
+            (Sends{{0, Msg(0x92, 60, 90)}, {0, Msg(0x91, 60, 90)}, {0, Msg(0x90, 60, 90)}}));
   for (int f = 0; f < 3; ++f) EXPECT_EQ(engine->FilterOfSlot(engine->SlotOfFilter(f)), f);
 }
 
@@ -168,14 +175,18 @@ TEST_F(EngineTest, EachSetterWritesItsFieldOfTheFiltersSlot) {
     uint32_t value;
     bool word;
   };
-  for (const Field& e :
-       {Field{SlotByte(O::inChannel, s), 4, false}, {SlotByte(O::outChannel, s), 5, false},
-        {SlotWord(O::outPort, s), 0x01020306, true}, {SlotByte(O::lowNote, s), 30, false},
-        {SlotByte(O::highNote, s), 90, false}, {SlotByte(O::shift, s), uint8_t(-7), false},
-        {SlotByte(O::velocityMin, s), 11, false}, {SlotByte(O::velocityMax, s), 99, false},
-        {SlotByte(O::velocityAdd, s), uint8_t(-20), false},
-        {SlotWord(O::keyAftertouchOn, s), 1, true}, {SlotWord(O::channelAftertouchOn, s), 1, true},
-        {SlotWord(O::pitchBendOn, s), 0, true}})
+  for (const Field& e : {Field{SlotByte(O::inChannel, s), 4, false},
+                         {SlotByte(O::outChannel, s), 5, false},
+                         {SlotWord(O::outPort, s), 0x01020306, true},
+                         {SlotByte(O::lowNote, s), 30, false},
+                         {SlotByte(O::highNote, s), 90, false},
+                         {SlotByte(O::shift, s), uint8_t(-7), false},
+                         {SlotByte(O::velocityMin, s), 11, false},
+                         {SlotByte(O::velocityMax, s), 99, false},
+                         {SlotByte(O::velocityAdd, s), uint8_t(-20), false},
+                         {SlotWord(O::keyAftertouchOn, s), 1, true},
+                         {SlotWord(O::channelAftertouchOn, s), 1, true},
+                         {SlotWord(O::pitchBendOn, s), 0, true}})
     EXPECT_EQ(e.word ? Word(e.offset) : Byte(e.offset), e.value) << e.offset;
   // Slot 0 (filter 6) still holds the defaults.
   EXPECT_EQ(Byte(SlotByte(O::inChannel, 0)), 0);
@@ -209,7 +220,7 @@ TEST_F(EngineTest, ControllerMapReplacesBySourceAndDropsWhenFull) {
   for (uint8_t source = 20; source < 29; ++source) engine->AddControllerMap(2, source, kNone);
   EXPECT_EQ(Word(SlotWord(O::ccMapCount, 0)), 8u);
   EXPECT_EQ(entry(7), (std::pair<uint8_t, uint8_t>{26, kNone}));  // 27 and 28 dropped
-  engine->AddControllerMap(2, 1, 12);  // a full map still replaces
+  engine->AddControllerMap(2, 1, 12);                             // a full map still replaces
   EXPECT_EQ(entry(0), (std::pair<uint8_t, uint8_t>{1, 12}));
   engine->ClearControllerMap(2);
   EXPECT_EQ(Word(SlotWord(O::ccMapCount, 0)), 0u);
@@ -227,13 +238,24 @@ struct Signature {
 
 Signature RandomSignature(std::mt19937& random) {
   auto byte = [&] { return uint8_t(random() & 0xFF); };
-  Signature sig{byte(), byte(), byte(), byte(), byte(), byte(), int8_t(byte()), int8_t(byte()),
-                uint32_t(random()), uint32_t(random() & 1), uint32_t(random() & 1),
-                uint32_t(random() & 1), {}};
+  Signature sig{byte(),
+                byte(),
+                byte(),
+                byte(),
+                byte(),
+                byte(),
+                int8_t(byte()),
+                int8_t(byte()),
+                uint32_t(random()),
+                uint32_t(random() & 1),
+                uint32_t(random() & 1),
+                uint32_t(random() & 1),
+                {}};
   const int adds = int(random() % 11);  // beyond 8 on purpose
   for (int i = 0; i < adds; ++i) {
     const uint8_t source = uint8_t(random() % 12), target = byte();
-    auto it = std::find_if(sig.map.begin(), sig.map.end(), [&](auto& e) { return e.first == source; });
+    auto it =
+        std::find_if(sig.map.begin(), sig.map.end(), [&](auto& e) { return e.first == source; });
     if (it != sig.map.end())
       it->second = target;
     else if (sig.map.size() < 8)

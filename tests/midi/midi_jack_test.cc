@@ -21,7 +21,8 @@ class MidiJackTest : public ::testing::Test {
   static constexpr uint32_t kWindow = 0x61;
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "koru-midi-jack-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "koru-midi-jack-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_folder = pattern;
     m_profile = std::make_unique<CPrivateProfile>(m_folder + "/KORU.INI");
@@ -114,7 +115,7 @@ TEST_F(MidiJackTest, LayeredPatchPlaysFromAnOutsideKeyboardToTwoSynths) {
   ASSERT_TRUE(m_peer.WaitForReceived(m_synthA, 1 + 3));
 
   EXPECT_EQ(Received(m_synthB), (std::vector<uint32_t>{
-                                    Msg(0xB0, 10, 63), Msg(0xB2, 10, 63),  // pans
+                                    Msg(0xB0, 10, 63), Msg(0xB2, 10, 63),   // pans
                                     Msg(0x90, 72, 100), Msg(0x92, 60, 60),  // note on
                                     Msg(0x80, 72, 0), Msg(0x82, 60, 0),     // note off
                                     Msg(0x90, 73, 1), Msg(0x92, 61, 60),    // marker

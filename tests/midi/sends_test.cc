@@ -13,7 +13,8 @@ using Sends = std::vector<std::pair<int, uint32_t>>;
 Sends PanicSequence(int device, uint8_t channel, bool withNotes) {
   Sends s = {{device, Msg(0xB0 | channel, 121, 0)}, {device, Msg(0xB0 | channel, 123, 0)}};
   if (!withNotes) return s;
-  for (int note = 0; note < 128; ++note) s.push_back({device, Msg(0x90 | channel, uint8_t(note), 0)});
+  for (int note = 0; note < 128; ++note)
+    s.push_back({device, Msg(0x90 | channel, uint8_t(note), 0)});
   s.push_back({device, Msg(0xE0 | channel, 0, 64)});
   for (uint8_t controller : {1, 64, 5}) s.push_back({device, Msg(0xB0 | channel, controller, 0)});
   return s;
@@ -38,9 +39,9 @@ TEST_F(SendsTest, PanicWithNotesOnChannel3SendsAllOfTheSequence) {
   ASSERT_TRUE(engine->Panic(0, 2, true));
   const Sends sent = Sent();
   ASSERT_EQ(sent.size(), 134u);
-  EXPECT_EQ(sent[0], (std::pair<int, uint32_t>{0, 0x0079B2u}));  // 0xB2 121 0
-  EXPECT_EQ(sent[1], (std::pair<int, uint32_t>{0, 0x007BB2u}));  // 0xB2 123 0
-  EXPECT_EQ(sent[2], (std::pair<int, uint32_t>{0, 0x000092u}));  // 0x92 0 0
+  EXPECT_EQ(sent[0], (std::pair<int, uint32_t>{0, 0x0079B2u}));    // 0xB2 121 0
+  EXPECT_EQ(sent[1], (std::pair<int, uint32_t>{0, 0x007BB2u}));    // 0xB2 123 0
+  EXPECT_EQ(sent[2], (std::pair<int, uint32_t>{0, 0x000092u}));    // 0x92 0 0
   EXPECT_EQ(sent[129], (std::pair<int, uint32_t>{0, 0x007F92u}));  // 0x92 127 0
   EXPECT_EQ(sent[130], (std::pair<int, uint32_t>{0, 0x4000E2u}));  // 0xE2 0 64
   EXPECT_EQ(sent[131], (std::pair<int, uint32_t>{0, 0x0001B2u}));  // 0xB2 1 0
@@ -93,7 +94,8 @@ TEST_F(SendsTest, OffValuesAndClosedPortsSuppressTheSends) {
   Sent();
   const std::vector<SendCase> cases = {
       {"volume OFF", [](CMidiEngine& e) { e.SendFilterController(0, 7, kOff); }, {}},
-      {"pan 0 is hard left", [](CMidiEngine& e) { e.SendFilterController(0, 10, 0); },
+      {"pan 0 is hard left",
+       [](CMidiEngine& e) { e.SendFilterController(0, 10, 0); },
        {{0, Msg(0xB3, 10, 0)}}},
       {"controller OFF", [](CMidiEngine& e) { e.SendFilterController(0, kOff, 5); }, {}},
       {"voice", [](CMidiEngine& e) { e.SendFilterProgram(0, 5); }, {{0, Msg(0xC3, 5)}}},
@@ -103,9 +105,12 @@ TEST_F(SendsTest, OffValuesAndClosedPortsSuppressTheSends) {
       {"port program", [](CMidiEngine& e) { e.SendPortProgram(2, 9, 7); }, {{2, Msg(0xC9, 7)}}},
       {"port program OFF", [](CMidiEngine& e) { e.SendPortProgram(2, 9, kOff); }, {}},
       {"port program to a closed port", [](CMidiEngine& e) { e.SendPortProgram(1, 9, 7); }, {}},
-      {"port program to a port beyond the table", [](CMidiEngine& e) { e.SendPortProgram(16, 0, 7); },
+      {"port program to a port beyond the table",
+       [](CMidiEngine& e) { e.SendPortProgram(16, 0, 7); },
        {}},
-      {"port program on a channel above 15", [](CMidiEngine& e) { e.SendPortProgram(0, 16, 7); }, {}},
+      {"port program on a channel above 15",
+       [](CMidiEngine& e) { e.SendPortProgram(0, 16, 7); },
+       {}},
       {"program above 127", [](CMidiEngine& e) { e.SendPortProgram(0, 0, 0x80); }, {}},
       {"value above 127", [](CMidiEngine& e) { e.SendFilterController(0, 7, 0x80); }, {}},
   };
@@ -174,9 +179,9 @@ TEST(FormatNoteName, NamesEveryByteValue) {
     uint32_t note;
     const char* name;
   };
-  for (const Case& c : {Case{0, "C-1"}, Case{11, "B-1"}, Case{12, "C0"}, Case{60, "C4"},
-                        Case{61, "C#4"}, Case{127, "G9"}, Case{128, "G#9"}, Case{255, "D#20"},
-                        Case{0x13C, "C4"}})
+  for (const Case& c :
+       {Case{0, "C-1"}, Case{11, "B-1"}, Case{12, "C0"}, Case{60, "C4"}, Case{61, "C#4"},
+        Case{127, "G9"}, Case{128, "G#9"}, Case{255, "D#20"}, Case{0x13C, "C4"}})
     EXPECT_EQ(FormatNoteName(c.note), c.name) << c.note;
 }
 

@@ -50,11 +50,16 @@ TEST_F(EngineTest, RoutersAreWrittenFieldByFieldAndNotSaved) {
     uint32_t value;
     bool word;
   };
-  for (const Field& f : {Field{1, O::routeOn, 1, true}, {1, O::routeController, 74, false},
-                         {1, O::routeInChannel, 2, false}, {1, O::routeOutChannel, 3, false},
-                         {1, O::routeOutPort, 5, true}, {2, O::routeOn, 1, true},
-                         {2, O::routeController, 11, false}, {2, O::routeInChannel, 4, false},
-                         {2, O::routeOutChannel, 6, false}, {2, O::routeOutPort, 0x0A0B0C0D, true}})
+  for (const Field& f : {Field{1, O::routeOn, 1, true},
+                         {1, O::routeController, 74, false},
+                         {1, O::routeInChannel, 2, false},
+                         {1, O::routeOutChannel, 3, false},
+                         {1, O::routeOutPort, 5, true},
+                         {2, O::routeOn, 1, true},
+                         {2, O::routeController, 11, false},
+                         {2, O::routeInChannel, 4, false},
+                         {2, O::routeOutChannel, 6, false},
+                         {2, O::routeOutPort, 0x0A0B0C0D, true}})
     EXPECT_EQ(f.word ? Word(RouteField(f.router, f.field)) : Byte(RouteField(f.router, f.field)),
               f.value)
         << f.router << " " << f.field;
