@@ -101,11 +101,11 @@ class CcRouterDlgTest : public QObject {
     CCcRouterDlg dlg(*fixture.engine);
     dlg.show();
     QTest::mouseClick(Control<QCheckBox>(&dlg, 293), Qt::LeftButton);
-    QCOMPARE(g_routes[1].on, 1u);
+    QCOMPARE(uint32_t(g_routes[1].on), 1u);
     QCOMPARE(ReadLive(*fixture.engine, 2).on, 1u);
     QCOMPARE(ReadLive(*fixture.engine, 1).on, 0u);
     QTest::mouseClick(Control<QCheckBox>(&dlg, 293), Qt::LeftButton);
-    QCOMPARE(g_routes[1].on, 0u);
+    QCOMPARE(uint32_t(g_routes[1].on), 0u);
     QCOMPARE(ReadLive(*fixture.engine, 2).on, 0u);
   }
 
