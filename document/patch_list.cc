@@ -1,10 +1,10 @@
 #include "patch_list.h"
 
 #include <cstdio>
-#include <cstring>
 #include <span>
 
 #include "atomic_file.h"
+#include "patch_name.h"
 
 namespace {
 constexpr const char* kLineBreak = "\r\n";
@@ -12,8 +12,7 @@ constexpr const char* kLineBreak = "\r\n";
 std::string PatchLine(int number, const PatchRecord& record) {
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "%3i - ", number);
-  // A stored name is taken up to its zero byte, never beyond 30 characters.
-  return prefix + std::string(record.name, strnlen(record.name, kPatchNameMax)) + kLineBreak;
+  return prefix + Latin1ToUtf8(StoredName(record.name)) + kLineBreak;
 }
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The patch list export: a text file with the names of all 128 patches,
-// every line ending in CR LF.
+// every line ending in CR LF, in UTF-8 (names are converted from Latin-1).
 //   "-- KORU Master Keyboard Controller --", two empty lines,
 //   "Patchbank - " and the patchbank's path (empty for a new one), an empty
 //   line, then per patch "%3i - %s" with its number and name.

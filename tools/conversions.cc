@@ -7,6 +7,7 @@
 
 #include "atomic_file.h"
 #include "older_layouts.h"
+#include "patch_name.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool ConvertPatchbank(const std::string& source, const std::string& target) {
     std::memcpy(&from, data.data() + size_t(i) * sizeof from, sizeof from);
     To to{};
     Convert(from, to);
-    std::printf("Convert Patch: %.*s\n", int(strnlen(from.name, kPatchNameMax)), from.name);
+    std::printf("Convert Patch: %s\n", Latin1ToUtf8(StoredName(from.name)).c_str());
     file.Write(BytesOf(to));
   }
   return file.Commit() == FileError::kNone;

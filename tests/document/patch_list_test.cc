@@ -51,6 +51,14 @@ TEST(PatchList, NamesEndAtTheirZeroByteAndNeverPassThirtyCharacters) {
             std::string::npos);
 }
 
+TEST(PatchList, Latin1NamesAreWrittenAsUtf8) {
+  CTestBank bank;
+  bank.InitAll();
+  std::strcpy(bank[0].name, "Caf\xE9 \xC4rger");
+  const std::string text = FormatPatchList("", bank.Pointers());
+  EXPECT_NE(text.find("\r\n  1 - Caf\xC3\xA9 \xC3\x84rger\r\n"), std::string::npos);
+}
+
 TEST(PatchList, AFailedWriteLeavesNoCutFile) {
   CTempDir dir;
   CTestBank bank;
