@@ -5,8 +5,3 @@ std::unique_ptr<CMidiSystem> CreateAlsaMidiSystem(std::string& error) {
   error = "The ALSA sequencer backend is not built.";
   return nullptr;
 }
-
-std::unique_ptr<CMidiSystem> CreateJackMidiSystem(std::string& error) {
-  error = "The JACK backend is not built.";
-  return nullptr;
-}

@@ -71,6 +71,7 @@ int CJackPeer::AddOutput(const std::string& shortName) {
     return -1;
   }
   output.queue = std::make_unique<CSpscRing<Pending>>(kQueueCapacity);
+  output.sent = std::make_unique<Event[]>(kRecordCapacity);
   m_outputCount.store(n + 1, std::memory_order_release);
   return int(n);
 }
@@ -115,14 +116,15 @@ uint32_t CJackPeer::Period() const { return m_client ? jack_get_buffer_size(m_cl
 
 bool CJackPeer::Queue(int port, uint32_t frame, std::span<const uint8_t> bytes,
                       uint32_t cyclesAhead) {
-  if (port < 0 || size_t(port) >= m_outputCount || bytes.empty() || bytes.size() > 3) return false;
+  if (port < 0 || size_t(port) >= m_outputCount || bytes.empty() || bytes.size() > kMaxSend) return false;
   Pending pending{NextCycle() + cyclesAhead, frame, uint32_t(bytes.size()), {}};
   std::copy(bytes.begin(), bytes.end(), pending.bytes.begin());
   return m_outputs[port].queue->Push(pending);
 }
 
 bool CJackPeer::QueueShort(int port, uint32_t frame, uint32_t packed, uint32_t cyclesAhead) {
-  const std::array<uint8_t, 3> bytes{uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16)};
+  const std::array<uint8_t, 3> bytes{uint8_t(packed), uint8_t(packed >> 8),
+                                     uint8_t(packed >> 16)};
   // Real-time messages and the like are one byte; channel messages of
   // types C and D two; the others three.
   const uint8_t status = bytes[0];
@@ -135,6 +137,13 @@ std::vector<CJackPeer::Event> CJackPeer::Received(int port) const {
   const Input& input = m_inputs[port];
   const size_t count = input.count.load(std::memory_order_acquire);
   return std::vector<Event>(input.events.get(), input.events.get() + count);
+}
+
+std::vector<CJackPeer::Event> CJackPeer::Sent(int port) const {
+  if (port < 0 || size_t(port) >= m_outputCount) return {};
+  const Output& output = m_outputs[port];
+  const size_t count = output.sentCount.load(std::memory_order_acquire);
+  return std::vector<Event>(output.sent.get(), output.sent.get() + count);
 }
 
 size_t CJackPeer::ReceivedCount(int port) const {
@@ -165,13 +174,15 @@ void CJackPeer::Process(jack_nframes_t frames) {
   const uint64_t cycle = m_cycle.load(std::memory_order_relaxed) + 1;
   const size_t inputs = m_inputCount.load(std::memory_order_acquire);
   const size_t outputs = m_outputCount.load(std::memory_order_acquire);
-  for (size_t i = 0; i < inputs; ++i) ReadInput(m_inputs[i], frames, cycle);
-  for (size_t i = 0; i < outputs; ++i) WriteOutput(m_outputs[i], frames, cycle);
+  const jack_nframes_t start = jack_last_frame_time(m_client);
+  for (size_t i = 0; i < inputs; ++i) ReadInput(m_inputs[i], frames, cycle, start);
+  for (size_t i = 0; i < outputs; ++i) WriteOutput(m_outputs[i], frames, cycle, start);
   m_cycle.store(cycle, std::memory_order_release);
 }
 
 // JACK process thread; wait-free.
-void CJackPeer::ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle) {
+void CJackPeer::ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle,
+                          jack_nframes_t start) {
   void* buffer = jack_port_get_buffer(input.port, frames);
   const uint32_t count = jack_midi_get_event_count(buffer);
   size_t stored = input.count.load(std::memory_order_relaxed);
@@ -183,14 +194,15 @@ void CJackPeer::ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle) {
       continue;
     }
     Event& record = input.events[stored++];
-    record = Event{cycle, event.time, uint32_t(event.size), {}};
+    record = Event{cycle, event.time, start + event.time, uint32_t(event.size), {}};
     std::copy_n(event.buffer, std::min(event.size, kMaxBytes), record.bytes.begin());
   }
   input.count.store(stored, std::memory_order_release);
 }
 
 // JACK process thread; wait-free.
-void CJackPeer::WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycle) {
+void CJackPeer::WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycle,
+                            jack_nframes_t start) {
   void* buffer = jack_port_get_buffer(output.port, frames);
   jack_midi_clear_buffer(buffer);
   while (const Pending* pending = output.queue->Front()) {
@@ -201,6 +213,13 @@ void CJackPeer::WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycl
       // The cycle's buffer is full: the rest goes out next cycle.
       if (jack_midi_get_event_count(buffer) > 0) break;
       m_lostSends.fetch_add(1, std::memory_order_relaxed);
+    } else if (const size_t n = output.sentCount.load(std::memory_order_relaxed);
+               n < kRecordCapacity) {
+      Event& record = output.sent[n];
+      record = Event{cycle, frame, start + frame, pending->size, {}};
+      std::copy_n(pending->bytes.begin(), std::min<size_t>(pending->size, kMaxBytes),
+                  record.bytes.begin());
+      output.sentCount.store(n + 1, std::memory_order_release);
     }
     output.queue->DropFront();
   }

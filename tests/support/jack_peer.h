@@ -23,9 +23,12 @@ class CJackPeer {
   static constexpr size_t kMaxPorts = 8;
   static constexpr size_t kMaxBytes = 4;  // bytes kept of each received event
 
+  static constexpr size_t kMaxSend = 8;  // bytes of one queued event
+
   struct Event {
-    uint64_t cycle = 0;   // the peer's cycle count when it arrived (first cycle is 1)
+    uint64_t cycle = 0;   // the peer's cycle count when it passed (first cycle is 1)
     uint32_t frame = 0;   // frame within that cycle
+    uint32_t time = 0;    // the server's frame time: cycle start + frame
     uint32_t size = 0;    // the event's full size in bytes
     std::array<uint8_t, kMaxBytes> bytes{};
     // The first three bytes packed like a short message (status lowest).
@@ -53,7 +56,7 @@ class CJackPeer {
   uint32_t SampleRate() const;
   uint32_t Period() const;
 
-  // Sends 'bytes' (1 to 3) from an output at 'frame' of the cycle that lies
+  // Sends 'bytes' (1 to kMaxSend, any content) from an output at 'frame' of the cycle that lies
   // 'cyclesAhead' after the next one. Messages of one cycle must come in
   // frame order. Setup thread only; false when the send queue is full.
   bool Queue(int port, uint32_t frame, std::span<const uint8_t> bytes, uint32_t cyclesAhead = 0);
@@ -61,6 +64,8 @@ class CJackPeer {
   // The cycle the next queued message with cyclesAhead 0 goes out in.
   uint64_t NextCycle() const { return m_cycle.load(std::memory_order_acquire) + 1; }
 
+  // Events an output has written, in order (the whole record so far).
+  std::vector<Event> Sent(int port) const;
   // Received events of an input, in arrival order (the whole record so far).
   std::vector<Event> Received(int port) const;
   size_t ReceivedCount(int port) const;
@@ -87,7 +92,7 @@ class CJackPeer {
     uint64_t cycle;
     uint32_t frame;
     uint32_t size;
-    std::array<uint8_t, 3> bytes;
+    std::array<uint8_t, kMaxSend> bytes;
   };
   struct Input {
     jack_port_t* port = nullptr;
@@ -97,12 +102,14 @@ class CJackPeer {
   struct Output {
     jack_port_t* port = nullptr;
     std::unique_ptr<CSpscRing<Pending>> queue;
+    std::unique_ptr<Event[]> sent;
+    std::atomic<size_t> sentCount{0};
   };
 
   static int OnProcess(jack_nframes_t frames, void* self);
   void Process(jack_nframes_t frames);
-  void ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle);
-  void WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycle);
+  void ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle, jack_nframes_t start);
+  void WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycle, jack_nframes_t start);
 
   std::string m_clientName;
   std::string m_server;

@@ -1,0 +1,17 @@
+// Device names as the MIDI Ports dialog and the profile know them: at most
+// 31 bytes (the product-name field of a device description), unique within
+// one direction, and the same from run to run for the same ports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr size_t kMaxDeviceName = 31;
+
+// One name per full name, in the same order. A full name that fits is used
+// as it is. A longer one keeps its first 24 bytes (cut between characters)
+// and gets "~" and six hexadecimal digits of a hash of the whole name, so it
+// stays the same whatever other ports exist. A name that is still taken
+// (the same full name twice, or a hash collision) ends in " #2", " #3", ...
+// in list order. UI thread.
+std::vector<std::string> MakeDeviceNames(const std::vector<std::string>& fullNames);

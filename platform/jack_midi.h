@@ -1,0 +1,143 @@
+// The JACK backend. Devices are the MIDI ports of other JACK clients, listed
+// once when the backend starts. Opening a device gives it a port of KORU's
+// own client ("in_1", "out_1", ...; a port is kept and reused after a close)
+// connected to the device's port; closing disconnects it.
+//
+// Input events reach the callback inside JACK's process callback, merged
+// over all open inputs in frame order. A send made inside the callback goes
+// into the output port's buffer of the same cycle, at the frame of the input
+// event being handled. A send from another thread (the user-interface
+// thread: the only other sender) goes through a lock-free ring per output
+// and is written at frame 0 of the next cycle; what does not fit into one
+// cycle follows in the next ones, in order.
+#pragma once
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi_system.h"
+#include "spsc_ring.h"
+
+class CJackMidiSystem final : public CMidiSystem {
+ public:
+  static constexpr size_t kSlots = 32;              // open ports per direction
+  static constexpr size_t kRingCapacity = 1 << 13;  // queued sends per output
+
+  // Connects to the default server (JACK_DEFAULT_SERVER) as client "KORU";
+  // never starts a server. Null with 'error' set when none answers.
+  static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
+  // Takes over an open client; use Create.
+  explicit CJackMidiSystem(jack_client_t* client);
+  ~CJackMidiSystem() override;
+
+  // CMidiSystem
+  const char* Name() const override { return "jack"; }
+  int InDeviceCount() override { return int(m_inDevices.size()); }
+  int OutDeviceCount() override { return int(m_outDevices.size()); }
+  bool InDeviceName(int device, std::string& name) override;
+  bool OutDeviceName(int device, std::string& name) override;
+  uint32_t OpenIn(int device, MidiInProc callback, uintptr_t instance) override;
+  bool StartIn(uint32_t handle) override;
+  bool StopIn(uint32_t handle) override;
+  bool ResetIn(uint32_t handle) override;
+  bool CloseIn(uint32_t handle) override;
+  uint32_t OpenOut(int device) override;
+  bool CloseOut(uint32_t handle) override;
+  // JACK process thread (inside the callback) or the UI thread; wait-free.
+  void SendShort(uint32_t handle, uint32_t message) override;
+
+  // Full JACK names: of a device's port, and of KORU's port behind a handle.
+  std::string InDevicePort(int device) const;
+  std::string OutDevicePort(int device) const;
+  std::string PortOfHandle(uint32_t handle) const;
+  std::string ClientName() const;
+  uint32_t SampleRate() const;
+
+  // Counters, any thread: UI sends refused because the output's ring was
+  // full; sends from the callback that did not fit into the cycle's buffer;
+  // sends that were no complete short message (not sent).
+  uint64_t FullRingSends() const { return m_fullRingSends.load(std::memory_order_relaxed); }
+  uint64_t LostCallbackSends() const { return m_lostCallbackSends.load(std::memory_order_relaxed); }
+  uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
+  // Process cycles run so far.
+  uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
+
+ private:
+  struct Device {
+    std::string port;  // full JACK port name
+    std::string name;  // as listed: unique, at most 31 bytes
+  };
+  struct QueuedSend {
+    uint32_t handle;
+    uint32_t message;
+  };
+  struct InSlot {
+    std::atomic<jack_port_t*> port{nullptr};
+    std::atomic<uint32_t> handle{0};
+    std::atomic<bool> started{false};
+    std::atomic<jack_nframes_t> startFrame{0};
+    MidiInProc callback = nullptr;  // set before the handle is published
+    uintptr_t instance = 0;
+    int device = -1;                // UI thread
+  };
+  struct OutSlot {
+    std::atomic<jack_port_t*> port{nullptr};
+    std::atomic<uint32_t> handle{0};
+    int device = -1;                // UI thread
+    CSpscRing<QueuedSend> ring{kRingCapacity};
+    void* buffer = nullptr;         // this cycle's buffer; process thread
+  };
+  // Where an input stands while the cycle's events are merged.
+  struct InCursor {
+    InSlot* slot;
+    uint32_t handle;
+    void* buffer;
+    uint32_t count;
+    uint32_t next;
+  };
+
+  void ListDevices();
+
+  static int OnProcess(jack_nframes_t frames, void* self);
+  static void OnShutdown(void* self);
+  void Process(jack_nframes_t frames);
+  void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
+  void DispatchInputs(jack_nframes_t frames);
+  void Deliver(const InCursor& cursor, const jack_midi_event_t& event);
+  bool OnProcessThread() const;
+
+  InSlot* FindIn(uint32_t handle);
+  OutSlot* FindOut(uint32_t handle);
+  const OutSlot* FindOut(uint32_t handle) const;
+  uint32_t NewHandle(size_t slot, bool output);
+  jack_port_t* PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName,
+                       unsigned long flags);
+  void WaitUntilCycleEnds();
+
+  jack_client_t* m_client;
+  std::vector<Device> m_inDevices;
+  std::vector<Device> m_outDevices;
+  std::array<InSlot, kSlots> m_inSlots;
+  std::array<OutSlot, kSlots> m_outSlots;
+  uint32_t m_serial = 0;
+  jack_nframes_t m_sampleRate = 48000;
+
+  // Process thread state, read by senders to tell where they run.
+  std::atomic<bool> m_inProcess{false};
+  std::atomic<pthread_t> m_processThread{};
+  jack_nframes_t m_currentFrame = 0;  // frame of the input event being handled
+  size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
+  std::atomic<uint64_t> m_cycles{0};
+  std::atomic<bool> m_serverGone{false};
+
+  std::atomic<uint64_t> m_fullRingSends{0};
+  std::atomic<uint64_t> m_lostCallbackSends{0};
+  std::atomic<uint64_t> m_invalidSends{0};
+};

@@ -1,0 +1,41 @@
+#include "backend_harness.h"
+
+#include <chrono>
+#include <thread>
+
+
+void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1,
+                     uintptr_t) {
+  auto* pass = reinterpret_cast<CPassThrough*>(instance);
+  const size_t n = pass->count.load(std::memory_order_relaxed);
+  if (n < CPassThrough::kCapacity) {
+    pass->calls[n] = CPassThrough::Call{handle, code, uint32_t(param1)};
+    pass->count.store(n + 1, std::memory_order_release);
+  }
+  if (code == MIM_DATA || code == MIM_ERROR) MidiOutShortMsg(pass->outHandle.load(), uint32_t(param1));
+  if (pass->hold.load()) {
+    pass->holding.store(true);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pass->hold.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    pass->holding.store(false);
+  }
+}
+
+std::unique_ptr<CBackendHarness> CBackendHarness::Make(BackendKind kind) {
+  if (kind == BackendKind::kJack) return std::make_unique<CJackHarness>();
+  return std::make_unique<CLoopbackHarness>();
+}
+
+std::string UniqueClientName(const std::string& base) {
+  static std::atomic<int> serial{0};
+  return base + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}

@@ -1,0 +1,180 @@
+// One MIDI backend under test with one source device and one destination
+// device the test controls: the loopback backend with virtual devices, or
+// the JACK backend with CJackPeer clients on the private server of the run.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jack_midi.h"
+#include "jack_peer.h"
+#include "loopback_midi.h"
+#include "midi_system.h"
+
+// What an input callback saw, recorded without allocating (it may run on
+// JACK's process thread), and forwarded to 'outHandle' when that is set.
+struct CPassThrough {
+  static constexpr size_t kCapacity = 1 << 14;
+  struct Call {
+    uint32_t handle;
+    uint32_t code;
+    uint32_t message;
+  };
+  std::atomic<uint32_t> outHandle{0};
+  std::array<Call, kCapacity> calls{};
+  std::atomic<size_t> count{0};
+  // While set, the callback waits (up to a safety limit) until it is
+  // cleared: the test then knows which cycle the process thread is in.
+  std::atomic<bool> hold{false};
+  std::atomic<bool> holding{false};
+
+  std::vector<Call> Calls() const {
+    return std::vector<Call>(calls.begin(), calls.begin() + long(count.load()));
+  }
+  std::vector<uint32_t> Messages() const {
+    std::vector<uint32_t> messages;
+    for (const Call& call : Calls()) messages.push_back(call.message);
+    return messages;
+  }
+};
+
+// The input callback of the tests. Driver thread; waits only while a test
+// holds it.
+void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1,
+                     uintptr_t param2);
+
+std::string UniqueClientName(const std::string& base);
+// Waits until 'condition' holds; the limit is only a safety net.
+bool WaitFor(const std::function<bool()>& condition, int seconds = 30);
+
+enum class BackendKind { kLoopback, kJack };
+
+class CBackendHarness {
+ public:
+  virtual ~CBackendHarness() = default;
+  virtual CMidiSystem& System() = 0;
+  virtual int InDevice() const = 0;
+  virtual int OutDevice() const = 0;
+  // After a port was opened: its connections carry data from now on.
+  virtual void AfterOpen() = 0;
+  // Makes messages arrive at the source device, in order (one cycle for JACK).
+  virtual void Inject(const std::vector<uint32_t>& messages) = 0;
+  // Everything injected so far has been handled by the backend.
+  virtual void Settle() = 0;
+  // Waits until 'count' more messages reached the destination and returns
+  // every message that arrived since the last call.
+  virtual std::vector<uint32_t> Collect(size_t count) = 0;
+
+  static std::unique_ptr<CBackendHarness> Make(BackendKind kind);
+};
+
+
+class CLoopbackHarness final : public CBackendHarness {
+ public:
+  CLoopbackHarness() {
+    auto system = std::make_unique<CLoopbackMidiSystem>();
+    m_system = system.get();
+    m_system->AddInput("other in");
+    m_in = m_system->AddInput("test source");
+    m_system->AddOutput("other out");
+    m_out = m_system->AddOutput("test destination");
+    SetMidiSystem(std::move(system));
+  }
+  ~CLoopbackHarness() override { SetMidiSystem(CreateLoopbackMidiSystem()); }
+
+  CMidiSystem& System() override { return *m_system; }
+  int InDevice() const override { return m_in; }
+  int OutDevice() const override { return m_out; }
+  void AfterOpen() override {}
+  void Inject(const std::vector<uint32_t>& messages) override {
+    for (const uint32_t message : messages) m_system->Inject(m_in, message);
+  }
+  void Settle() override {}
+  std::vector<uint32_t> Collect(size_t) override {
+    std::vector<uint32_t> messages;
+    for (const auto& sent : m_system->TakeSent())
+      if (sent.device == m_out) messages.push_back(sent.message);
+    return messages;
+  }
+
+ private:
+  CLoopbackMidiSystem* m_system = nullptr;
+  int m_in = -1;
+  int m_out = -1;
+};
+
+class CJackHarness final : public CBackendHarness {
+ public:
+  CJackHarness()
+      : m_source(UniqueClientName("koru-src")), m_destination(UniqueClientName("koru-dst")) {
+    EXPECT_TRUE(m_source.Open() && m_source.AddOutput("out") == 0 && m_source.Activate())
+        << m_source.Error();
+    EXPECT_TRUE(m_destination.Open() && m_destination.AddInput("in") == 0 &&
+                m_destination.Activate())
+        << m_destination.Error();
+    std::string error;
+    auto system = CJackMidiSystem::Create(error);
+    EXPECT_TRUE(system) << error;
+    if (!system) return;
+    m_system = system.get();
+    for (int d = 0; d < m_system->InDeviceCount(); ++d)
+      if (m_system->InDevicePort(d) == m_source.OutputName(0)) m_in = d;
+    for (int d = 0; d < m_system->OutDeviceCount(); ++d)
+      if (m_system->OutDevicePort(d) == m_destination.InputName(0)) m_out = d;
+    EXPECT_GE(m_in, 0);
+    EXPECT_GE(m_out, 0);
+    SetMidiSystem(std::move(system));
+  }
+  ~CJackHarness() override { SetMidiSystem(CreateLoopbackMidiSystem()); }
+
+  CMidiSystem& System() override { return *m_system; }
+  CJackMidiSystem& Jack() { return *m_system; }
+  CJackPeer& Source() { return m_source; }
+  CJackPeer& Destination() { return m_destination; }
+  int InDevice() const override { return m_in; }
+  int OutDevice() const override { return m_out; }
+  void AfterOpen() override {
+    // A connection is made between cycles; two whole cycles later it is in use.
+    const uint64_t cycle = m_system->Cycles();
+    EXPECT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
+  }
+  void Inject(const std::vector<uint32_t>& messages) override {
+    uint32_t frame = 0;
+    for (const uint32_t message : messages) {
+      EXPECT_TRUE(m_source.QueueShort(0, frame, message));
+      frame = std::min<uint32_t>(frame + 1, 127);
+    }
+    m_injected += messages.size();
+  }
+  void Settle() override {
+    EXPECT_TRUE(WaitFor([&] { return m_source.Sent(0).size() >= m_injected; }));
+    const uint64_t cycle = m_system->Cycles();
+    EXPECT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
+  }
+  std::vector<uint32_t> Collect(size_t count) override {
+    EXPECT_TRUE(m_destination.WaitForReceived(0, m_collected + count));
+    std::vector<uint32_t> messages;
+    const auto received = m_destination.Received(0);
+    for (size_t i = m_collected; i < received.size(); ++i) messages.push_back(received[i].Packed());
+    m_collected = received.size();
+    return messages;
+  }
+
+ private:
+  CJackPeer m_source;
+  CJackPeer m_destination;
+  CJackMidiSystem* m_system = nullptr;
+  int m_in = -1;
+  int m_out = -1;
+  size_t m_injected = 0;
+  size_t m_collected = 0;
+};
+

@@ -1,0 +1,181 @@
+// What every MIDI backend promises, run against the loopback backend and
+// against the JACK backend on the private server of the test run.
+#include <gtest/gtest.h>
+
+#include "backend_harness.h"
+
+namespace {
+
+class MidiContractTest : public ::testing::TestWithParam<BackendKind> {
+ protected:
+  void SetUp() override {
+    m_harness = CBackendHarness::Make(GetParam());
+    ASSERT_GE(m_harness->InDevice(), 0);
+    ASSERT_GE(m_harness->OutDevice(), 0);
+  }
+  CMidiSystem& System() { return m_harness->System(); }
+
+  // Opens the test's devices: the input with the pass-through callback.
+  void OpenBoth(bool start = true) {
+    m_out = System().OpenOut(m_harness->OutDevice());
+    ASSERT_NE(m_out, 0u);
+    m_pass.outHandle = m_out;
+    m_in = System().OpenIn(m_harness->InDevice(), PassThroughProc, uintptr_t(&m_pass));
+    ASSERT_NE(m_in, 0u);
+    if (start) {
+      ASSERT_TRUE(System().StartIn(m_in));
+    }
+    m_harness->AfterOpen();
+  }
+
+  std::unique_ptr<CBackendHarness> m_harness;
+  CPassThrough m_pass;
+  uint32_t m_in = 0;
+  uint32_t m_out = 0;
+};
+
+// A marker that no test sends otherwise: once it has arrived, anything sent
+// before it would have arrived too.
+constexpr uint32_t kMarker = 0x7F7F9F;
+
+TEST_P(MidiContractTest, DeviceNamesFitTheProductNameField) {
+  for (int d = 0; d < System().InDeviceCount(); ++d) {
+    std::string name;
+    ASSERT_TRUE(System().InDeviceName(d, name));
+    EXPECT_LE(name.size(), size_t(kMaxPortName));
+    EXPECT_FALSE(name.empty());
+  }
+  std::string name;
+  EXPECT_FALSE(System().InDeviceName(-1, name));
+  EXPECT_FALSE(System().InDeviceName(System().InDeviceCount(), name));
+  EXPECT_FALSE(System().OutDeviceName(System().OutDeviceCount(), name));
+}
+
+TEST_P(MidiContractTest, MessagesPassThroughTheCallbackInOrder) {
+  OpenBoth();
+  const std::vector<uint32_t> messages = {0x403C90, 0x003C90, 0x403C80, 0x7F40A3, 0x7F07B4,
+                                          0x0005C5, 0x0040D6, 0x7F00E7, 0x0000E7, 0x00F8};
+  m_harness->Inject(messages);
+  EXPECT_EQ(m_harness->Collect(messages.size()), messages);
+  ASSERT_EQ(m_pass.Calls().size(), messages.size());
+  for (const auto& call : m_pass.Calls()) {
+    EXPECT_EQ(call.handle, m_in);
+    EXPECT_EQ(call.code, MIM_DATA);
+  }
+}
+
+TEST_P(MidiContractTest, SendFromTheUserInterfaceThreadArrives) {
+  OpenBoth();
+  MidiOutShortMsg(m_out, 0x64409B);
+  System().SendShort(m_out, 0x003C8B);
+  EXPECT_EQ(m_harness->Collect(2), (std::vector<uint32_t>{0x64409B, 0x003C8B}));
+}
+
+TEST_P(MidiContractTest, HandlesAreNonzeroAndDistinct) {
+  OpenBoth();
+  EXPECT_NE(m_in, m_out);
+  ASSERT_TRUE(System().CloseOut(m_out));
+  const uint32_t again = System().OpenOut(m_harness->OutDevice());
+  EXPECT_NE(again, 0u);
+  EXPECT_NE(again, m_out) << "a closed handle is not given out again at once";
+  EXPECT_TRUE(System().CloseOut(again));
+}
+
+TEST_P(MidiContractTest, OpeningAnOpenDeviceFails) {
+  OpenBoth();
+  EXPECT_EQ(System().OpenOut(m_harness->OutDevice()), 0u);
+  EXPECT_EQ(System().OpenIn(m_harness->InDevice(), PassThroughProc, uintptr_t(&m_pass)), 0u);
+  // The first opens still work.
+  m_harness->Inject({0x403C90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403C90});
+}
+
+TEST_P(MidiContractTest, OpeningADeviceOutOfRangeFails) {
+  EXPECT_EQ(System().OpenOut(-1), 0u);
+  EXPECT_EQ(System().OpenOut(System().OutDeviceCount()), 0u);
+  EXPECT_EQ(System().OpenIn(System().InDeviceCount(), PassThroughProc, 0), 0u);
+}
+
+TEST_P(MidiContractTest, OperationsOnBadHandlesAreHarmless) {
+  OpenBoth();
+  const uint32_t bad[] = {0u, m_out, m_in ^ 0x100u, 0xFFFFFFFFu};
+  for (const uint32_t handle : bad) {
+    if (handle != m_out) {
+      EXPECT_FALSE(System().StartIn(handle));
+      EXPECT_FALSE(System().StopIn(handle));
+      EXPECT_FALSE(System().ResetIn(handle));
+      EXPECT_FALSE(System().CloseIn(handle));
+    }
+  }
+  EXPECT_FALSE(System().CloseOut(0));
+  EXPECT_FALSE(System().CloseOut(m_in));
+  // Sends to 0, to an input handle and to a closed output do nothing.
+  MidiOutShortMsg(0, 0x403C90);
+  MidiOutShortMsg(m_in, 0x403C91);
+  const uint32_t closed = System().OpenOut(m_harness->OutDevice() == 0 ? 1 : 0);
+  if (closed != 0) {
+    ASSERT_TRUE(System().CloseOut(closed));
+    MidiOutShortMsg(closed, 0x403C92);
+    EXPECT_FALSE(System().CloseOut(closed)) << "closing twice";
+  }
+  MidiOutShortMsg(m_out, kMarker);
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{kMarker});
+}
+
+TEST_P(MidiContractTest, SendAfterCloseDoesNothing) {
+  OpenBoth();
+  ASSERT_TRUE(System().CloseOut(m_out));
+  MidiOutShortMsg(m_out, 0x403C90);
+  const uint32_t reopened = System().OpenOut(m_harness->OutDevice());
+  ASSERT_NE(reopened, 0u);
+  m_harness->AfterOpen();
+  MidiOutShortMsg(m_out, 0x403C91);  // the old handle still does nothing
+  MidiOutShortMsg(reopened, kMarker);
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{kMarker});
+}
+
+TEST_P(MidiContractTest, NoCallbackBeforeStartOrAfterStop) {
+  OpenBoth(/*start=*/false);
+  m_harness->Inject({0x403C90});
+  m_harness->Settle();
+  EXPECT_EQ(m_pass.count.load(), 0u);
+  ASSERT_TRUE(System().StartIn(m_in));
+  m_harness->Inject({0x403D90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403D90});
+  ASSERT_TRUE(System().StopIn(m_in));
+  m_harness->Inject({0x403E90});
+  m_harness->Settle();
+  EXPECT_EQ(m_pass.Messages(), std::vector<uint32_t>{0x403D90});
+  // Start again after a stop.
+  ASSERT_TRUE(System().StartIn(m_in));
+  m_harness->Inject({0x403F90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403F90});
+}
+
+TEST_P(MidiContractTest, ResetAndCloseEndTheCallbacks) {
+  OpenBoth();
+  ASSERT_TRUE(System().StopIn(m_in));
+  ASSERT_TRUE(System().ResetIn(m_in));
+  ASSERT_TRUE(System().CloseIn(m_in));
+  EXPECT_FALSE(System().StartIn(m_in)) << "a closed handle";
+  m_harness->Inject({0x403C90});
+  m_harness->Settle();
+  EXPECT_EQ(m_pass.count.load(), 0u);
+  // The device can be opened again.
+  const uint32_t again = System().OpenIn(m_harness->InDevice(), PassThroughProc, uintptr_t(&m_pass));
+  ASSERT_NE(again, 0u);
+  ASSERT_TRUE(System().StartIn(again));
+  m_harness->AfterOpen();
+  m_harness->Inject({0x403D90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403D90});
+  EXPECT_EQ(m_pass.Calls().back().handle, again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MidiContractTest,
+                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack),
+                         [](const auto& info) {
+                           return info.param == BackendKind::kJack ? std::string("Jack")
+                                                                   : std::string("Loopback");
+                         });
+
+}  // namespace
