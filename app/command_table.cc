@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr QKeyCombination kNoKey{};
+constexpr QKeyCombination kNoKey = QKeyCombination::fromCombined(0);
 constexpr CommandDef kSep{Cmd::kSeparator, nullptr, {kNoKey, kNoKey}, nullptr};
 
 constexpr CommandDef Item(int id, const char* text, const char* prompt,

@@ -71,7 +71,7 @@ void CMainFrame::CreateMenus() {
       action->setStatusTip(QString::fromLatin1(item.prompt));
       QList<QKeySequence> keys;
       for (QKeyCombination key : item.keys) {
-        if (key.key() != Qt::Key(0)) keys << QKeySequence(key);
+        if (key.toCombined() != 0 && key.key() != Qt::Key_unknown) keys << QKeySequence(key);
       }
       action->setShortcuts(keys);
       m_actions.insert(item.id, action);
@@ -87,7 +87,8 @@ void CMainFrame::CreateToolBar() {
   m_toolBar->setFloatable(false);
   m_toolBar->setIconSize(QSize(16, 16));
   m_toolBar->toggleViewAction()->setEnabled(false);
-  m_toolBar->installEventFilter(new CNoToolTips(m_toolBar));
+  auto* noToolTips = new CNoToolTips(m_toolBar);
+  m_toolBar->installEventFilter(noToolTips);
   for (int id : ToolbarDefinition()) {
     if (id == Cmd::kSeparator) {
       m_toolBar->addSeparator();
@@ -97,7 +98,7 @@ void CMainFrame::CreateToolBar() {
       m_toolBar->addAction(action);
       if (QWidget* button = m_toolBar->widgetForAction(action)) {
         button->setObjectName(QStringLiteral("tool%1").arg(id));
-        button->installEventFilter(m_toolBar->findChild<CNoToolTips*>());
+        button->installEventFilter(noToolTips);
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,14 @@ class CAppFixture {
     std::vector<uint32_t> messages;
     for (const auto& sent : midi->TakeSent()) {
       if (device < 0 || sent.device == device) messages.push_back(sent.message);
+    }
+    return messages;
+  }
+  // What reached the two outputs since the last call, one list per device.
+  std::array<std::vector<uint32_t>, 2> SentPerDevice() {
+    std::array<std::vector<uint32_t>, 2> messages;
+    for (const auto& sent : midi->TakeSent()) {
+      if (sent.device == 0 || sent.device == 1) messages[size_t(sent.device)].push_back(sent.message);
     }
     return messages;
   }
