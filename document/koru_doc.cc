@@ -60,23 +60,27 @@ bool CKoruDoc::OnNewPatchbank() {
 }
 
 FileError CKoruDoc::OnOpenPatchbank(const std::string& path) {
-  if (!m_valid) return FileError::kOpenFailed;
-  const FileError error = ReadPatchbankFile(path, g_patchbank);
-  if (error != FileError::kNone) return error;
-  m_pathName = FullPath(path);
-  m_title = FileTitle(m_pathName);
-  m_modified = false;
-  return FileError::kNone;
+  const FileError error = TransferRecords(path, Transfer::kLoad);
+  if (error == FileError::kNone) TakePath(path);
+  return error;
 }
 
 FileError CKoruDoc::OnSavePatchbank(const std::string& path) {
-  if (!m_valid) return FileError::kSaveFailed;
-  const FileError error = WritePatchbankFile(path, g_patchbank);
-  if (error != FileError::kNone) return error;
+  const FileError error = TransferRecords(path, Transfer::kStore);
+  if (error == FileError::kNone) TakePath(path);
+  return error;
+}
+
+FileError CKoruDoc::TransferRecords(const std::string& path, Transfer direction) {
+  if (direction == Transfer::kLoad)
+    return m_valid ? ReadPatchbankFile(path, g_patchbank) : FileError::kOpenFailed;
+  return m_valid ? WritePatchbankFile(path, g_patchbank) : FileError::kSaveFailed;
+}
+
+void CKoruDoc::TakePath(const std::string& path) {
   m_pathName = FullPath(path);
   m_title = FileTitle(m_pathName);
   m_modified = false;
-  return FileError::kNone;
 }
 
 std::string CKoruDoc::SaveQuestionText() const {

@@ -100,6 +100,12 @@ class CKoruDoc {
   // records, the path and the flag are as they were.
   FileError OnSavePatchbank(const std::string& path);
 
+  // The archive step of Open and Save: loads the 128 records from the file
+  // or stores them into it, nothing else. A load refuses any length but
+  // 174080 bytes and changes no record on failure; a store is atomic.
+  enum class Transfer { kLoad, kStore };
+  FileError TransferRecords(const std::string& path, Transfer direction);
+
   bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true) { m_modified = modified; }
   // Full path of the file last opened or saved; empty for a new patchbank.
@@ -122,6 +128,7 @@ class CKoruDoc {
   bool SaveConfig();
 
  private:
+  void TakePath(const std::string& path);
   void Post(uint32_t message) const;
   void ShowMessage(const std::string& text) const;
 
