@@ -1,0 +1,261 @@
+// The JACK backend against the private server of the test run, with the
+// project's own outside clients: device list, same-cycle pass-through,
+// bursts, sends from the user-interface thread, the event splitting.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "backend_harness.h"
+#include "device_names.h"
+
+namespace {
+
+constexpr uint32_t kMarkerNote = 0x7F7F9F;
+
+// A second outside source, running before the backend lists its devices.
+struct CSecondSource {
+  CJackPeer peer{UniqueClientName("koru-src2")};
+  CSecondSource() {
+    EXPECT_TRUE(peer.Open() && peer.AddOutput("out") == 0 && peer.Activate()) << peer.Error();
+  }
+};
+
+class JackBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(m_harness.InDevice(), 0);
+    ASSERT_GE(m_harness.OutDevice(), 0);
+    m_out = Jack().OpenOut(m_harness.OutDevice());
+    ASSERT_NE(m_out, 0u);
+    m_pass.outHandle = m_out;
+    m_in = Jack().OpenIn(m_harness.InDevice(), PassThroughProc, uintptr_t(&m_pass));
+    ASSERT_NE(m_in, 0u);
+    ASSERT_TRUE(Jack().StartIn(m_in));
+    m_harness.AfterOpen();
+  }
+  void TearDown() override { m_pass.hold = false; }
+
+  CJackMidiSystem& Jack() { return m_harness.Jack(); }
+  CJackPeer& Source() { return m_harness.Source(); }
+  CJackPeer& Destination() { return m_harness.Destination(); }
+  uint32_t Period() const { return 128; }
+
+  // Holds the process thread inside the callback of one injected message,
+  // runs 'whileHeld' on this thread, then lets the cycle go on.
+  void WhileProcessIsHeld(const std::function<void()>& whileHeld) {
+    m_pass.hold = true;
+    Source().QueueShort(0, 5, 0x01007B0);
+    ASSERT_TRUE(WaitFor([&] { return m_pass.holding.load(); }));
+    whileHeld();
+    m_pass.hold = false;
+  }
+
+  CSecondSource m_second;
+  CJackHarness m_harness;
+  CPassThrough m_pass;
+  uint32_t m_in = 0;
+  uint32_t m_out = 0;
+};
+
+TEST_F(JackBackendTest, ListsOtherClientsPortsButNotItsOwn) {
+  const std::string own = Jack().ClientName() + ":";
+  std::vector<std::string> names;
+  for (int d = 0; d < Jack().InDeviceCount(); ++d) {
+    EXPECT_NE(Jack().InDevicePort(d).rfind(own, 0), 0u) << Jack().InDevicePort(d);
+    std::string name;
+    ASSERT_TRUE(Jack().InDeviceName(d, name));
+    names.push_back(name);
+  }
+  std::string name;
+  ASSERT_TRUE(Jack().InDeviceName(m_harness.InDevice(), name));
+  EXPECT_EQ(name, Source().OutputName(0)) << "a short full port name is used as it is";
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "names are unique";
+}
+
+TEST_F(JackBackendTest, OpeningConnectsAndClosingDisconnects) {
+  const std::string ours = Jack().PortOfHandle(m_out);
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(ours.substr(ours.find(':')), ":out_1");
+  EXPECT_EQ(Jack().OutDevicePort(m_harness.OutDevice()), Destination().InputName(0));
+  jack_client_t* probe = jack_client_open(UniqueClientName("probe").c_str(), JackNoStartServer, nullptr);
+  ASSERT_NE(probe, nullptr);
+  jack_port_t* port = jack_port_by_name(probe, ours.c_str());
+  ASSERT_NE(port, nullptr);
+  EXPECT_TRUE(jack_port_connected_to(port, Destination().InputName(0).c_str()));
+  ASSERT_TRUE(Jack().CloseOut(m_out));
+  // The server's graph changes between cycles.
+  EXPECT_TRUE(WaitFor([&] { return jack_port_connected(port) == 0; }));
+  // Reopening reuses KORU's port.
+  const uint32_t again = Jack().OpenOut(m_harness.OutDevice());
+  EXPECT_EQ(Jack().PortOfHandle(again), ours);
+  EXPECT_TRUE(WaitFor(
+      [&] { return jack_port_connected_to(port, Destination().InputName(0).c_str()) != 0; }));
+  jack_client_close(probe);
+}
+
+// The callback's sends land in the output buffer of the cycle the input
+// event came in, at its frame: zero added latency.
+TEST_F(JackBackendTest, CallbackSendsLeaveInTheSameCycleAtTheEventsFrame) {
+  const uint32_t frames[] = {0, 3, 3, 40, 64, 127};
+  for (size_t i = 0; i < std::size(frames); ++i)
+    ASSERT_TRUE(Source().QueueShort(0, frames[i], 0x400090 | uint32_t(0x30 + i) << 8));
+  ASSERT_TRUE(Destination().WaitForReceived(0, std::size(frames)));
+  const auto sent = Source().Sent(0);
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), std::size(frames));
+  for (size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].Packed(), sent[i].Packed()) << i;
+    EXPECT_EQ(received[i].time, sent[i].time) << "message " << i << " was delayed";
+  }
+}
+
+TEST_F(JackBackendTest, BurstOfFiveHundredInOneCycleArrivesCompleteInOrder) {
+  constexpr uint32_t kCount = 500;
+  for (uint32_t i = 0; i < kCount; ++i)
+    ASSERT_TRUE(Source().QueueShort(0, i * Period() / kCount,
+                                    0x90 | (i & 15) | (i % 128) << 8 | (i % 127 + 1) << 16));
+  ASSERT_TRUE(Destination().WaitForReceived(0, kCount));
+  const auto sent = Source().Sent(0);
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), kCount);
+  ASSERT_EQ(sent.size(), kCount);
+  for (uint32_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(received[i].Packed(), sent[i].Packed()) << i;
+    EXPECT_EQ(received[i].time, sent[i].time) << i;
+  }
+  EXPECT_EQ(sent.front().cycle, sent.back().cycle) << "the burst was one cycle";
+  EXPECT_EQ(Jack().LostCallbackSends(), 0u);
+}
+
+// A send from the user-interface thread while the process thread is in
+// cycle k goes out at frame 0 of cycle k + 1.
+TEST_F(JackBackendTest, SendFromTheUserInterfaceThreadArrivesInTheNextCycle) {
+  WhileProcessIsHeld([&] { MidiOutShortMsg(m_out, 0x7F40B0); });
+  ASSERT_TRUE(Destination().WaitForReceived(0, 2));
+  const auto received = Destination().Received(0);
+  const auto held = Source().Sent(0).back();
+  EXPECT_EQ(received[0].Packed(), 0x01007B0u) << "the held message, passed through";
+  EXPECT_EQ(received[1].Packed(), 0x7F40B0u);
+  EXPECT_EQ(received[0].time, held.time) << "passed through in its own cycle";
+  EXPECT_EQ(received[1].frame, 0u);
+  EXPECT_EQ(received[1].cycle, received[0].cycle + 1) << "the next cycle";
+}
+
+// A panic with note events on all 16 channels of one output.
+std::vector<uint32_t> PanicWithNotes() {
+  std::vector<uint32_t> messages;
+  for (uint32_t channel = 0; channel < 16; ++channel) {
+    for (uint32_t note = 0; note < 128; ++note) messages.push_back(0x80 | channel | note << 8);
+    for (const uint32_t controller : {64u, 1u, 121u, 123u, 120u, 7u})
+      messages.push_back(0xB0 | channel | controller << 8);
+  }
+  return messages;
+}
+
+TEST_F(JackBackendTest, PanicBurstFromTheUserInterfaceArrivesCompleteInOrder) {
+  const std::vector<uint32_t> panic = PanicWithNotes();
+  ASSERT_EQ(panic.size(), 2144u);
+  for (const uint32_t message : panic) MidiOutShortMsg(m_out, message);
+  ASSERT_TRUE(Destination().WaitForReceived(0, panic.size()));
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), panic.size());
+  for (size_t i = 0; i < panic.size(); ++i) ASSERT_EQ(received[i].Packed(), panic[i]) << i;
+  EXPECT_EQ(Jack().FullRingSends(), 0u);
+  EXPECT_GE(received.back().cycle, received.front().cycle);
+}
+
+TEST_F(JackBackendTest, FullRingIsCountedAndTheRestArrivesInOrder) {
+  constexpr size_t kExtra = 100;
+  const size_t capacity = CJackMidiSystem::kRingCapacity;
+  WhileProcessIsHeld([&] {
+    for (size_t i = 0; i < capacity + kExtra; ++i)
+      MidiOutShortMsg(m_out, 0x90 | (i & 15) | (i / 16 % 128) << 8 | 0x40 << 16);
+  });
+  EXPECT_EQ(Jack().FullRingSends(), kExtra);
+  ASSERT_TRUE(Destination().WaitForReceived(0, 1 + capacity));
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), 1 + capacity);
+  for (size_t i = 0; i < capacity; ++i)
+    ASSERT_EQ(received[1 + i].Packed(), 0x90 | (i & 15) | (i / 16 % 128) << 8 | 0x40 << 16) << i;
+  // The ring works on afterwards.
+  MidiOutShortMsg(m_out, 0x003C80);
+  ASSERT_TRUE(Destination().WaitForReceived(0, 2 + capacity));
+  EXPECT_EQ(Destination().Received(0).back().Packed(), 0x003C80u);
+}
+
+TEST_F(JackBackendTest, SendsThatAreNoShortMessageAreNotSent) {
+  MidiOutShortMsg(m_out, 0x00F0);     // system exclusive start
+  MidiOutShortMsg(m_out, 0x403C);     // no status
+  MidiOutShortMsg(m_out, 0x80BC90);   // data byte above 127
+  MidiOutShortMsg(m_out, 0x403C90);
+  ASSERT_TRUE(Destination().WaitForReceived(0, 1));
+  Destination().WaitForCycle(Destination().Cycle() + 2);
+  EXPECT_EQ(Destination().ReceivedCount(0), 1u);
+  EXPECT_EQ(Jack().InvalidSends(), 3u);
+}
+
+struct RawCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  std::vector<CPassThrough::Call> calls;  // handle is not compared
+};
+
+TEST_F(JackBackendTest, RawEventsAreSplitForTheCallback) {
+  const RawCase cases[] = {
+      {"running_status", {0x90, 0x3C, 0x40, 0x3E, 0x40}, {{0, MIM_DATA, 0x403C90}, {0, MIM_DATA, 0x403E90}}},
+      {"two_messages", {0xC0, 0x05, 0xB0, 0x07, 0x64}, {{0, MIM_DATA, 0x05C0}, {0, MIM_DATA, 0x6407B0}}},
+      {"sysex", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {}},
+      {"cut_short", {0x90, 0x3C}, {{0, MIM_ERROR, 0x3C90}}},
+      {"no_status", {0x3C, 0x40}, {{0, MIM_ERROR, 0x403C}}},
+      {"real_time_inside", {0x90, 0xF8, 0x3C, 0x40}, {{0, MIM_DATA, 0xF8}, {0, MIM_DATA, 0x403C90}}},
+  };
+  size_t expected = 0;
+  for (const RawCase& c : cases) {
+    ASSERT_TRUE(Source().Queue(0, 0, c.bytes, 0)) << c.name;
+    expected += c.calls.size();
+  }
+  // A marker after them: when it has passed, so has everything before it.
+  ASSERT_TRUE(Source().QueueShort(0, 1, kMarkerNote));
+  ASSERT_TRUE(WaitFor([&] { return m_pass.count.load() >= expected + 1; }));
+  const auto calls = m_pass.Calls();
+  ASSERT_EQ(calls.size(), expected + 1);
+  size_t at = 0;
+  for (const RawCase& c : cases) {
+    for (const auto& want : c.calls) {
+      EXPECT_EQ(calls[at].code, want.code) << c.name;
+      EXPECT_EQ(calls[at].message, want.message) << c.name;
+      EXPECT_EQ(calls[at].handle, m_in) << c.name;
+      ++at;
+    }
+  }
+}
+
+TEST_F(JackBackendTest, TwoInputsAreMergedInFrameOrder) {
+  CJackPeer& second = m_second.peer;
+  int secondDevice = -1;
+  for (int d = 0; d < Jack().InDeviceCount(); ++d)
+    if (Jack().InDevicePort(d) == second.OutputName(0)) secondDevice = d;
+  ASSERT_GE(secondDevice, 0);
+  const uint32_t other = Jack().OpenIn(secondDevice, PassThroughProc, uintptr_t(&m_pass));
+  ASSERT_NE(other, 0u);
+  ASSERT_TRUE(Jack().StartIn(other));
+  m_harness.AfterOpen();
+  // Queued while the graph stands still, both sources send in the same cycle.
+  WhileProcessIsHeld([&] {
+    Source().QueueShort(0, 10, 0x400190);
+    Source().QueueShort(0, 50, 0x400390);
+    second.QueueShort(0, 5, 0x400090);
+    second.QueueShort(0, 30, 0x400290);
+    second.QueueShort(0, 50, 0x400490);
+  });
+  ASSERT_TRUE(Destination().WaitForReceived(0, 6));
+  std::vector<uint32_t> order;
+  for (const auto& event : Destination().Received(0)) order.push_back(event.Packed());
+  EXPECT_EQ(order, (std::vector<uint32_t>{0x01007B0, 0x400090, 0x400190, 0x400290, 0x400390,
+                                          0x400490}))
+      << "frame order; on the same frame the earlier port first";
+  EXPECT_EQ(Jack().LostCallbackSends(), 0u);
+}
+
+}  // namespace
