@@ -238,7 +238,7 @@ struct Usage {
   size_t configSize;
   const char* savedConfig;
   const char* message;
-  friend void PrintTo(const Usage& u, std::ostream* os) { *os << u.line; }
+  friend void PrintTo(const Usage& u, std::ostream* os) { *os << "exit code " << u.exitCode; }
 };
 
 class WithoutArgument : public testing::TestWithParam<Usage> {};
