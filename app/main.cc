@@ -13,6 +13,7 @@
 #include "koru_app.h"
 #include "midi_engine.h"
 #include "private_profile.h"
+#include "quit_signals.h"
 #include "screenshots.h"
 
 namespace {
@@ -56,6 +57,8 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
     koru.Shutdown();
     return ok ? 0 : 1;
   }
+  CQuitSignals quitSignals;
+  QObject::connect(&quitSignals, &CQuitSignals::QuitRequested, &koru, &CKoruApp::OnAppExit);
   const int result = application.exec();
   koru.Shutdown();
   return result;

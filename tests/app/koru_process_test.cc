@@ -1,0 +1,206 @@
+// The real koru program on the test run's private JACK server, played from
+// an outside JACK client as a keyboard and heard as a sound module: a profile
+// names the client's ports, a patchbank comes from the command line, notes
+// and controllers are filtered, a program change on the master channel
+// switches the patch with its start messages, the panic controller silences
+// the port, and quitting writes koru.cfg and the recent-file list.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jack_peer.h"
+#include "patch_record.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr uint32_t Msg(uint32_t status, uint32_t data1, uint32_t data2 = 0) {
+  return status | (data1 << 8) | (data2 << 16);
+}
+
+// Patch 1: a keyboard split. Filter 1 takes keys up to B3 to channel 2 an
+// octave up, with the mod wheel sent as expression; filter 2 takes C4 and
+// above to channel 3 with velocity +20.
+// Patch 6: one layer on channel 4 with its voice, volume and pan, and an
+// effect program change.
+void WriteBank(const fs::path& path) {
+  std::vector<PatchRecord> bank(kPatches);
+  for (int i = 0; i < kPatches; ++i) InitPatch(bank[size_t(i)], i);
+  PatchRecord& split = bank[0];
+  split.filterOn[0] = 1;
+  split.outChannel[0] = 1;
+  split.highNote[0] = 59;
+  split.noteShift[0] = 12;
+  split.voice[0] = 5;
+  split.volume[0] = 100;
+  split.modWheelCC[0] = 11;
+  split.filterOn[1] = 1;
+  split.outChannel[1] = 2;
+  split.lowNote[1] = 60;
+  split.velocityAdd[1] = 20;
+  split.pan[1] = 0;
+  PatchRecord& layer = bank[5];
+  layer.filterOn[3] = 1;
+  layer.outChannel[3] = 3;
+  layer.voice[3] = 40;
+  layer.volume[3] = 90;
+  layer.pan[3] = 20;
+  layer.effectVoice[0] = 7;
+  layer.effectChannel[0] = 9;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size() * sizeof(PatchRecord)));
+}
+
+class KoruProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() / ("koru-process-" + std::to_string(getpid()));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    ASSERT_TRUE(m_peer.Open()) << m_peer.Error();
+    m_in = m_peer.AddInput("in");
+    m_out = m_peer.AddOutput("out");
+    ASSERT_GE(m_in, 0);
+    ASSERT_GE(m_out, 0);
+    ASSERT_TRUE(m_peer.Activate()) << m_peer.Error();
+  }
+
+  void TearDown() override {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      WaitForExit(30s);
+    }
+    m_peer.Close();
+    fs::remove_all(m_folder);
+  }
+
+  void WriteProfile() {
+    std::ofstream ini(m_folder / "KORU.INI");
+    ini << "[Opend Ports]\nOut_0=" << m_peer.InputName(m_in) << "\nIn_0=" << m_peer.OutputName(m_out)
+        << "\n[Settings]\nProg. Change Channel=0\n";
+  }
+
+  void StartKoru(const fs::path& bank) {
+    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KORU_MIDI=jack",
+                                 "KORU_INI=" + (m_folder / "KORU.INI").string()};
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const bool ours = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("KORU_", 0) == 0;
+      if (!ours) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = KORU_BINARY;
+    std::string argument = bank.string();
+    std::array<char*, 3> argv{program.data(), argument.data(), nullptr};
+    // koru reads and writes koru.cfg in its working directory.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, m_folder.c_str());
+    ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Waits for the program to end; the timeout is only a safety net.
+  int WaitForExit(std::chrono::seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      const pid_t done = waitpid(m_pid, &status, WNOHANG);
+      if (done == m_pid) {
+        m_pid = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+
+  // Plays messages one cycle after the other and returns what came back,
+  // once 'expected' messages arrived.
+  std::vector<uint32_t> Exchange(const std::vector<uint32_t>& play, size_t expected) {
+    m_peer.ClearReceived(m_in);
+    for (size_t i = 0; i < play.size(); ++i) m_peer.QueueShort(m_out, 0, play[i], uint32_t(i));
+    m_peer.WaitForReceived(m_in, expected);
+    return Received();
+  }
+
+  std::vector<uint32_t> Received() const {
+    std::vector<uint32_t> messages;
+    for (const CJackPeer::Event& event : m_peer.Received(m_in)) messages.push_back(event.Packed());
+    return messages;
+  }
+
+  fs::path m_folder;
+  CJackPeer m_peer{"kp" + std::to_string(getpid())};
+  int m_in = -1;
+  int m_out = -1;
+  pid_t m_pid = -1;
+};
+
+TEST_F(KoruProcessTest, PlaysAnEveningThroughJack) {
+  const fs::path bank = m_folder / "evening.pbk";
+  WriteBank(bank);
+  WriteProfile();
+  StartKoru(bank);
+
+  // Patch 1 of the file on the command line becomes live: its filters'
+  // voices, volumes and pans arrive, in filter order.
+  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 4)) << "koru did not connect and send patch 1";
+  EXPECT_EQ(Received(), (std::vector<uint32_t>{Msg(0xC1, 5), Msg(0xB1, 7, 100), Msg(0xB1, 10, 63),
+                                                Msg(0xB2, 10, 0)}) );
+
+  // The split: low keys an octave up on channel 2, high keys with more
+  // velocity on channel 3; the mod wheel arrives as expression.
+  EXPECT_EQ(Exchange({Msg(0x90, 48, 64), Msg(0x90, 72, 64), Msg(0x80, 48, 0), Msg(0xB0, 1, 33)}, 5),
+            (std::vector<uint32_t>{Msg(0x91, 60, 64), Msg(0x92, 72, 84), Msg(0x81, 60, 0), Msg(0xB1, 11, 33),
+                                   Msg(0xB2, 1, 33)}));
+
+  // Program change 5 on the master channel: patch 6 with its effect program
+  // change, voice, volume and pan; the program change itself is not passed.
+  EXPECT_EQ(Exchange({Msg(0xC0, 5)}, 4),
+            (std::vector<uint32_t>{Msg(0xC9, 7), Msg(0xC3, 40), Msg(0xB3, 7, 90), Msg(0xB3, 10, 20)}));
+  EXPECT_EQ(Exchange({Msg(0x90, 30, 10)}, 1), std::vector<uint32_t>{Msg(0x93, 30, 10)});
+
+  // The panic controller passes the layer like any controller, then the
+  // panic follows: reset all controllers and all notes off on every channel
+  // of the open port.
+  const std::vector<uint32_t> panic = Exchange({Msg(0xB0, 123, 127)}, 33);
+  ASSERT_EQ(panic.size(), 33u);
+  EXPECT_EQ(panic[0], Msg(0xB3, 123, 127));
+  for (uint32_t channel = 0; channel < 16; ++channel) {
+    EXPECT_EQ(panic[1 + 2 * channel], Msg(0xB0 + channel, 121, 0));
+    EXPECT_EQ(panic[2 + 2 * channel], Msg(0xB0 + channel, 123, 0));
+  }
+
+  // Quitting (as when the desktop session ends) writes koru.cfg and the
+  // recent-file list.
+  ASSERT_EQ(kill(m_pid, SIGTERM), 0);
+  const int status = WaitForExit(60s);
+  ASSERT_TRUE(WIFEXITED(status)) << "koru did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(m_folder / "koru.cfg"), 2070u);
+  std::ifstream ini(m_folder / "KORU.INI");
+  const std::string profile((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(profile.find("[Recent File List]"), std::string::npos);
+  EXPECT_NE(profile.find("File1=" + fs::absolute(bank).string()), std::string::npos) << profile;
+}
+
+}  // namespace
