@@ -17,10 +17,8 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent)
 
   m_inList = WithId(new QListWidget(this), 242);
   m_outList = WithId(new QListWidget(this), 243);
-  for (QListWidget* list : {m_inList, m_outList}) {
+  for (QListWidget* list : {m_inList, m_outList})
     list->setSelectionMode(QAbstractItemView::MultiSelection);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  }
   auto* inLabel = new QLabel(QStringLiteral("&Input Ports:"), this);
   auto* outLabel = new QLabel(QStringLiteral("&Output Ports :"), this);
   inLabel->setBuddy(m_inList);
