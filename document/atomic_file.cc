@@ -139,6 +139,10 @@ FileError CAtomicFile::Create(const std::string& path, bool replace) {
   m_target = ResolveTarget(path);
   m_replace = replace;
   m_error = 0;
+  // A file the user made read-only stays protected, although a rename
+  // would replace it.
+  if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0)
+    return WriteErrorFromErrno(errno);
   m_fd = CreateTemporary(m_target, m_tempPath);
   if (m_fd < 0) return WriteErrorFromErrno(errno);
   // A replaced file keeps its permissions.

@@ -3,6 +3,7 @@
 #include "patchbank_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -163,6 +164,14 @@ TEST_F(PatchbankFailedSave, IntoAMissingFolderIsNotFound) {
   // A path through a file where a folder should be.
   EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK/x.pbk"), m_new.Pointers()),
             FileError::kNotFound);
+  EXPECT_EQ(ReadBytes(m_dir.File("KORU.PBK")), m_old.Bytes());
+}
+
+TEST_F(PatchbankFailedSave, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+  ASSERT_EQ(::chmod(m_dir.File("KORU.PBK").c_str(), 0444), 0);
+  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()),
+            FileError::kWriteProtected);
   EXPECT_EQ(ReadBytes(m_dir.File("KORU.PBK")), m_old.Bytes());
 }
 
