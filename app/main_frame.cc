@@ -95,6 +95,7 @@ void CMainFrame::CreateToolBar() {
     } else {
       QAction* action = Action(id);
       action->setIcon(ToolbarIcon(id));
+      action->setIconVisibleInMenu(false);
       m_toolBar->addAction(action);
       if (QWidget* button = m_toolBar->widgetForAction(action)) {
         button->setObjectName(QStringLiteral("tool%1").arg(id));
