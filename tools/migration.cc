@@ -50,8 +50,7 @@ int MigratePatchbank(const MigrationDirection& d, const std::string& argument) {
   const std::string oldName = argument + d.savedExtension;
   // The kept source must never replace a file saved earlier.
   if (!RenameNoReplace(name, oldName)) {
-    std::printf("Cannot keep %s as %s, it exists already. Nothing is migrated.\n", name.c_str(),
-                oldName.c_str());
+    std::printf("Cannot save %s as %s, nothing is migrated.\n", name.c_str(), oldName.c_str());
     return 1;
   }
   std::fflush(stdout);

@@ -212,7 +212,7 @@ TEST(Migration, AnExistingSavedPatchbankIsNeverReplaced) {
   const ToolRun run = RunTool(BANKNARROW, dir.Path(), "BANK");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output,
-            kNarrowBanner + "Cannot keep BANK.PBK as BANK.B32, it exists already. Nothing is migrated.\n");
+            kNarrowBanner + "Cannot save BANK.PBK as BANK.B32, nothing is migrated.\n");
   EXPECT_EQ(ReadBytes(dir.File("BANK.B32")), saved);
   EXPECT_EQ(ReadBytes(dir.File("BANK.PBK")), bank);
 }
