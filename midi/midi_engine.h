@@ -15,15 +15,15 @@
 // callback no table, an output would have nowhere to keep its handle), the
 // start-up warning about missing ports is shown, every setter, slot
 // operation and send does nothing and returns false where it has a result,
-// and the getters answer as for the table's initial contents. The program
-// tells the user and ends.
+// and the getters answer 0. The program tells the user and ends.
 //
 // Filter arguments are filter indices 0-15, slots 0-15 and port indices 0-15
 // (the position in the user's opened-port list); other values do nothing.
 // Values that would not make a valid MIDI message (a channel above 15 or a
-// data byte above 127, as files may hold) are never sent. Every operation runs on the
-// user-interface thread; the input callback reads the table concurrently, so multi-field updates
-// keep a fixed store order (see the implementation).
+// data byte above 127, as files may hold) are never sent. Every operation
+// runs on the user-interface thread; the input callback reads the table
+// concurrently, so multi-field updates keep a fixed store order (see the
+// implementation).
 #pragma once
 
 #include <array>
@@ -41,8 +41,9 @@ class CPrivateProfile;
 
 // The start-up warning when no input or no output port could be opened.
 inline constexpr const char* kNoPortsWarning =
-    "At least one MIDI-In and one\nMIDI-Out port must be opend !\nTo do so: \"Setup -> MIDI "
-    "Ports\" !";
+    "At least one MIDI-In and one\n"
+    "MIDI-Out port must be opend !\n"
+    "To do so: \"Setup -> MIDI Ports\" !";
 
 // Profile section and keys of the port manager.
 inline constexpr const char* kPortsSection = "Opend Ports";
