@@ -2,6 +2,7 @@
 #include "koru_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 
 #include "edit_filter.h"
@@ -43,7 +44,7 @@ bool CKoruApp::StartUp(const Options& options) {
   UpdateTitle();
   m_frame->show();
 
-  if (options.openStartFile) {
+  if (options.openStartFile && !m_quitRequested) {
     QString path = options.arguments.isEmpty() ? QString() : options.arguments.first();
     if (path.isEmpty()) {
       path = QString::fromStdString(m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank));
@@ -80,6 +81,12 @@ void CKoruApp::UpdateTitle() {
 
 bool CKoruApp::OnAppExit() {
   if (!m_framework || !m_framework->SaveModified()) return false;
+  m_quitRequested = true;
+  // A quit from outside (the session ends) may come while a dialog or a
+  // start-up message is open; those close first, so the end is not held up.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
+  }
   QCoreApplication::quit();
   return true;
 }

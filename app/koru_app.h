@@ -44,6 +44,9 @@ class CKoruApp : public QObject {
   // the message loop. False when the user chose Cancel.
   bool OnAppExit();
 
+  // True once a quit was confirmed; the message loop then need not run.
+  bool QuitRequested() const { return m_quitRequested; }
+
   CMainFrame* MainFrame() const { return m_frame.get(); }
   CEditFilter* View() const { return m_view; }
   CKoruDoc* Document() const { return m_doc.get(); }
@@ -88,4 +91,5 @@ class CKoruApp : public QObject {
   CEditFilter* m_view = nullptr;  // owned by the frame
   std::unique_ptr<CWindowMessagePump> m_pump;
   uint32_t m_frameWindow = 0;
+  bool m_quitRequested = false;
 };

@@ -48,6 +48,10 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
     options.openStartFile = false;
     options.warning = &silent;
   }
+  // Asking to quit works from the start, also while the start-up's boxes
+  // are shown.
+  CQuitSignals quitSignals;
+  QObject::connect(&quitSignals, &CQuitSignals::QuitRequested, &koru, &CKoruApp::OnAppExit);
   if (!koru.StartUp(options)) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
@@ -57,9 +61,7 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
     koru.Shutdown();
     return ok ? 0 : 1;
   }
-  CQuitSignals quitSignals;
-  QObject::connect(&quitSignals, &CQuitSignals::QuitRequested, &koru, &CKoruApp::OnAppExit);
-  const int result = application.exec();
+  const int result = koru.QuitRequested() ? 0 : application.exec();
   koru.Shutdown();
   return result;
 }
