@@ -231,7 +231,7 @@ void CEditFilter::OnPatchName() {
 }
 
 void CEditFilter::OnEffectPG() {
-  if (m_pDoc) RunEffectPGDialog(nullptr, *m_pDoc, m_engine, m_pCurrentPatch, &m_hEffectDialog);
+  if (m_pDoc) RunEffectPGDialog(window(), *m_pDoc, m_engine, m_pCurrentPatch, &m_hEffectDialog);
   m_hEffectDialog = 0;
 }
 
