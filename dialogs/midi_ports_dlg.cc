@@ -41,6 +41,12 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent)
   grid->addLayout(buttons, 1, 1, 4, 1);
   grid->setColumnStretch(0, 1);
 
+  // Tab order as the dialog reads: inputs, the button, outputs, then OK/Cancel.
+  setTabOrder(m_inList, moveToTop);
+  setTabOrder(moveToTop, m_outList);
+  setTabOrder(m_outList, cancel);
+  setTabOrder(cancel, ok);
+
   connect(moveToTop, &QPushButton::clicked, this, &CMidiPortsDlg::OnMoveToTop);
   connect(ok, &QPushButton::clicked, this, &CMidiPortsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CMidiPortsDlg::reject);
