@@ -8,10 +8,6 @@
 
 #include <cstdint>
 
-// Posted by the editor to an open Effect Program Change dialog when another
-// patch became current; lParam is the new current PatchRecord*.
-inline constexpr uint32_t WM_EFFECT_PATCH_CHANGED = 0x418;
-
 class QString;
 class QWidget;
 class CMidiEngine;
@@ -38,7 +34,7 @@ void RunVoiceNamesDialog(QWidget* parent, CKoruDoc& doc, int* changed);
 // Editor button "Effect P&G" (267). Edits the four effect program changes of
 // *patch at once, sends each change and sets the document's modified flag.
 // While open, its window id is in *windowSlot (the editor's
-// m_hEffectDialog): post WM_EFFECT_PATCH_CHANGED to it with the new current
+// m_hEffectDialog): post WM_EFFECT_PATCH_CHANGED (0x418) to it with the new current
 // PatchRecord* in lParam whenever another patch becomes current. The caller
 // sets *windowSlot to 0 after the call returns.
 void RunEffectPGDialog(QWidget* parent, CKoruDoc& doc, CMidiEngine& engine, PatchRecord* patch,

@@ -13,7 +13,6 @@
 
 #include "config.h"
 #include "dialog_layout.h"
-#include "dialogs.h"
 #include "koru_doc.h"
 #include "midi_engine.h"
 
@@ -191,6 +190,6 @@ void CEffectPGDlg::OnEffectPatchChanged(PatchRecord* patch) {
 }
 
 void CEffectPGDlg::OnWindowMessage(uint32_t id, uintptr_t, intptr_t lParam) {
-  if (id == WM_EFFECT_PATCH_CHANGED)
+  if (id == kEffectPatchChangedMessage)
     OnEffectPatchChanged(reinterpret_cast<PatchRecord*>(lParam));
 }

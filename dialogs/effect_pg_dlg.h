@@ -15,6 +15,10 @@ class QComboBox;
 class CKoruDoc;
 class CMidiEngine;
 
+// The editor's notice that another patch became current; lParam is the new
+// current PatchRecord*.
+inline constexpr uint32_t kEffectPatchChangedMessage = WM_USER + 0x18;
+
 class CEffectPGDlg : public QDialog, public CMessageTarget {
   Q_OBJECT
  public:

@@ -144,7 +144,7 @@ class EffectPGDlgTest : public QObject {
     PatchRecord* next = g_patchbank[5];
     SetEffects(*next, {{{2, 0, 20}, {3, 1, 30}, {9, 0, kOff}, {15, 1, 127}}});
     const PatchRecord before = *m_patch;
-    QVERIFY(PostMessage(slot, WM_EFFECT_PATCH_CHANGED, 0, reinterpret_cast<intptr_t>(next)));
+    QVERIFY(PostMessage(slot, kEffectPatchChangedMessage, 0, reinterpret_cast<intptr_t>(next)));
     DispatchWindowMessages();
     QCOMPARE(dlg.Patch(), next);
     QCOMPARE(dlg.ChannelCombo(0)->currentText(), QStringLiteral("3"));
@@ -174,7 +174,7 @@ class EffectPGDlgTest : public QObject {
     // The names change behind the dialog's back, as after a Voice Names edit.
     g_voiceSetIndex[0] = 1;
     g_voiceSetIndex[1 * 16 + 0] = 1;
-    PostMessage(slot, WM_EFFECT_PATCH_CHANGED, 0, reinterpret_cast<intptr_t>(next));
+    PostMessage(slot, kEffectPatchChangedMessage, 0, reinterpret_cast<intptr_t>(next));
     DispatchWindowMessages();
     QCOMPARE(dlg.VoiceCombo(0)->itemText(1), QStringLiteral("0"));  // kept
     QCOMPARE(dlg.VoiceCombo(3)->itemText(1), QStringLiteral("1"));  // refilled
@@ -190,7 +190,7 @@ class EffectPGDlgTest : public QObject {
       QVERIFY(!dlg.isVisible());
     }
     // A late notice for the closed dialog reaches nobody.
-    PostMessage(slot, WM_EFFECT_PATCH_CHANGED, 0, reinterpret_cast<intptr_t>(g_patchbank[3]));
+    PostMessage(slot, kEffectPatchChangedMessage, 0, reinterpret_cast<intptr_t>(g_patchbank[3]));
     DispatchWindowMessages();
     QVERIFY(Sent(m_fixture->midi).empty());
   }
