@@ -20,17 +20,20 @@ std::unique_ptr<CMidiSystem> CreateByName(std::string_view name, std::string& er
   if (name == "alsa") return CreateAlsaMidiSystem(error);
   if (name == "jack") return CreateJackMidiSystem(error);
   if (name == "loopback") return CreateLoopbackMidiSystem();
-  error = "KORU_MIDI names no MIDI system of KORU (alsa, jack or loopback): " + std::string(name);
+  error = "no MIDI system of KORU has this name (alsa, jack or loopback).";
   return nullptr;
 }
 
+// ALSA when the sequencer exists, else JACK when a server answers, else an
+// empty loopback. 'notes' collects why the others were passed over.
 std::unique_ptr<CMidiSystem> AutoDetect(std::string& notes) {
   std::string error;
   if (auto alsa = CreateAlsaMidiSystem(error)) return alsa;
-  notes += error.empty() ? "" : error + "\n";
+  std::string why = error;
   error.clear();
   if (auto jack = CreateJackMidiSystem(error)) return jack;
-  notes += error.empty() ? "" : error + "\n";
+  notes += "No MIDI system was found (" + why + " " + error +
+           ") KORU runs without MIDI devices.\n";
   return CreateLoopbackMidiSystem();
 }
 
@@ -39,12 +42,17 @@ std::unique_ptr<CMidiSystem> AutoDetect(std::string& notes) {
 CMidiSystem& StartMidiSystem(std::string* message) {
   std::string notes;
   std::unique_ptr<CMidiSystem> system;
-  if (const char* wanted = std::getenv("KORU_MIDI"); wanted && *wanted) {
+  const char* wanted = std::getenv("KORU_MIDI");
+  if (wanted && *wanted) {
     std::string error;
     system = CreateByName(wanted, error);
-    if (!system) notes = error + "\n";
+    if (!system) notes = "KORU_MIDI=" + std::string(wanted) + ": " + error + "\n";
   }
-  if (!system) system = AutoDetect(notes);
+  if (!system) {
+    system = AutoDetect(notes);
+    if (wanted && *wanted)
+      notes += "KORU uses the " + std::string(system->Name()) + " MIDI system instead.\n";
+  }
   if (message) *message = notes;
   Install(std::move(system));
   return *g_midiSystem.load(std::memory_order_acquire);

@@ -168,6 +168,7 @@ TEST_P(MidiContractTest, ResetAndCloseEndTheCallbacks) {
   m_harness->AfterOpen();
   m_harness->Inject({0x403D90});
   EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403D90});
+  ASSERT_FALSE(m_pass.Calls().empty());
   EXPECT_EQ(m_pass.Calls().back().handle, again);
 }
 

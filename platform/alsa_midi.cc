@@ -1,0 +1,264 @@
+#include "alsa_midi.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+
+#include "alsa_convert.h"
+#include "device_names.h"
+
+namespace {
+
+constexpr uint32_t kOutputBit = 0x80;
+constexpr uint32_t kSlotMask = 0x3F;
+constexpr auto kDeliveryWaitLimit = std::chrono::seconds(2);
+constexpr unsigned kInputCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+constexpr unsigned kOutputCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+
+// alsa-lib's own messages would only repeat ours on the console.
+void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+std::unique_ptr<CMidiSystem> CreateAlsaMidiSystem(std::string& error) {
+  return CAlsaMidiSystem::Create(error);
+}
+
+std::unique_ptr<CAlsaMidiSystem> CAlsaMidiSystem::Create(std::string& error) {
+  if (::access("/dev/snd/seq", F_OK) != 0) {
+    error = "The ALSA sequencer is not there.";
+    return nullptr;
+  }
+  snd_lib_error_set_handler(Silent);
+  snd_seq_t* sequencer = nullptr;
+  if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+    error = "The ALSA sequencer could not be opened.";
+    return nullptr;
+  }
+  snd_seq_set_client_name(sequencer, "KORU");
+  return std::make_unique<CAlsaMidiSystem>(sequencer);
+}
+
+CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer) : m_sequencer(sequencer) {
+  m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
+  ListDevices();
+  m_input = std::thread(&CAlsaMidiSystem::RunInput, this);
+}
+
+CAlsaMidiSystem::~CAlsaMidiSystem() {
+  const uint64_t one = 1;
+  (void)!::write(m_wakeFd, &one, sizeof one);
+  if (m_input.joinable()) m_input.join();
+  snd_seq_close(m_sequencer);
+  ::close(m_wakeFd);
+}
+
+void CAlsaMidiSystem::ListDevices() {
+  const int own = snd_seq_client_id(m_sequencer);
+  snd_seq_client_info_t* client = nullptr;
+  snd_seq_port_info_t* port = nullptr;
+  snd_seq_client_info_alloca(&client);
+  snd_seq_port_info_alloca(&port);
+  std::vector<std::string> inNames, outNames;
+  snd_seq_client_info_set_client(client, -1);
+  while (snd_seq_query_next_client(m_sequencer, client) >= 0) {
+    const int id = snd_seq_client_info_get_client(client);
+    if (id == own || id == SND_SEQ_CLIENT_SYSTEM) continue;
+    snd_seq_port_info_set_client(port, id);
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(m_sequencer, port) >= 0) {
+      const unsigned caps = snd_seq_port_info_get_capability(port);
+      if (caps & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
+      const Device device{*snd_seq_port_info_get_addr(port), snd_seq_port_info_get_name(port)};
+      if ((caps & kInputCaps) == kInputCaps) m_inDevices.push_back(device);
+      if ((caps & kOutputCaps) == kOutputCaps) m_outDevices.push_back(device);
+    }
+  }
+  for (Device& d : m_inDevices) inNames.push_back(d.name);
+  for (Device& d : m_outDevices) outNames.push_back(d.name);
+  inNames = MakeDeviceNames(inNames);
+  outNames = MakeDeviceNames(outNames);
+  for (size_t i = 0; i < m_inDevices.size(); ++i) m_inDevices[i].name = inNames[i];
+  for (size_t i = 0; i < m_outDevices.size(); ++i) m_outDevices[i].name = outNames[i];
+}
+
+bool CAlsaMidiSystem::InDeviceName(int device, std::string& name) {
+  if (device < 0 || device >= InDeviceCount()) return false;
+  name = m_inDevices[size_t(device)].name;
+  return true;
+}
+
+bool CAlsaMidiSystem::OutDeviceName(int device, std::string& name) {
+  if (device < 0 || device >= OutDeviceCount()) return false;
+  name = m_outDevices[size_t(device)].name;
+  return true;
+}
+
+uint32_t CAlsaMidiSystem::NewHandle(size_t slot, bool output) {
+  m_serial = (m_serial + 1) & 0xFFFFFF;
+  if (m_serial == 0) m_serial = 1;
+  return m_serial << 8 | (output ? kOutputBit : 0) | uint32_t(slot);
+}
+
+// Any thread; wait-free.
+CAlsaMidiSystem::Slot* CAlsaMidiSystem::Find(std::array<Slot, kSlots>& slots, uint32_t handle,
+                                             bool output) {
+  if (handle == 0 || bool(handle & kOutputBit) != output) return nullptr;
+  const size_t index = handle & kSlotMask;
+  if (index >= kSlots || slots[index].handle.load(std::memory_order_acquire) != handle)
+    return nullptr;
+  return &slots[index];
+}
+
+int CAlsaMidiSystem::PortFor(Slot& slot, size_t index, bool output) {
+  if (slot.port >= 0) return slot.port;
+  const std::string name = (output ? "out_" : "in_") + std::to_string(index + 1);
+  slot.port = snd_seq_create_simple_port(
+      m_sequencer, name.c_str(), output ? kInputCaps : kOutputCaps,
+      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  return slot.port;
+}
+
+// No event that could have seen a closed handle is being delivered once
+// this returns. UI thread; waits at most for one delivery (with a limit).
+void CAlsaMidiSystem::WaitUntilDeliveryEnds() {
+  if (!m_delivering.load()) return;
+  const uint64_t seen = m_deliveries.load();
+  const auto deadline = std::chrono::steady_clock::now() + kDeliveryWaitLimit;
+  while (m_delivering.load() && m_deliveries.load() == seen &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+}
+
+uint32_t CAlsaMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
+  if (device < 0 || device >= InDeviceCount() || !callback) return 0;
+  size_t free = kSlots;
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == device) return 0;
+    if (m_inSlots[i].handle.load() == 0 && free == kSlots) free = i;
+  }
+  if (free == kSlots) return 0;
+  Slot& slot = m_inSlots[free];
+  const snd_seq_addr_t from = m_inDevices[size_t(device)].address;
+  if (PortFor(slot, free, false) < 0 ||
+      snd_seq_connect_from(m_sequencer, slot.port, from.client, from.port) < 0)
+    return 0;
+  slot.callback = callback;
+  slot.instance = instance;
+  slot.device = device;
+  slot.started.store(false);
+  const uint32_t handle = NewHandle(free, false);
+  slot.handle.store(handle, std::memory_order_release);
+  return handle;
+}
+
+bool CAlsaMidiSystem::StartIn(uint32_t handle) {
+  Slot* slot = Find(m_inSlots, handle, false);
+  if (!slot) return false;
+  slot->started.store(true, std::memory_order_release);
+  return true;
+}
+
+bool CAlsaMidiSystem::StopIn(uint32_t handle) {
+  Slot* slot = Find(m_inSlots, handle, false);
+  if (!slot) return false;
+  slot->started.store(false);
+  WaitUntilDeliveryEnds();
+  return true;
+}
+
+// As on the platform KORU was made for, a reset also stops the input.
+bool CAlsaMidiSystem::ResetIn(uint32_t handle) { return StopIn(handle); }
+
+bool CAlsaMidiSystem::CloseIn(uint32_t handle) {
+  Slot* slot = Find(m_inSlots, handle, false);
+  if (!slot) return false;
+  slot->started.store(false);
+  slot->handle.store(0);
+  WaitUntilDeliveryEnds();
+  const snd_seq_addr_t from = m_inDevices[size_t(slot->device)].address;
+  snd_seq_disconnect_from(m_sequencer, slot->port, from.client, from.port);
+  slot->device = -1;
+  return true;
+}
+
+uint32_t CAlsaMidiSystem::OpenOut(int device) {
+  if (device < 0 || device >= OutDeviceCount()) return 0;
+  size_t free = kSlots;
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == device) return 0;
+    if (m_outSlots[i].handle.load() == 0 && free == kSlots) free = i;
+  }
+  if (free == kSlots) return 0;
+  Slot& slot = m_outSlots[free];
+  const snd_seq_addr_t to = m_outDevices[size_t(device)].address;
+  if (PortFor(slot, free, true) < 0 ||
+      snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
+    return 0;
+  slot.device = device;
+  const uint32_t handle = NewHandle(free, true);
+  slot.handle.store(handle, std::memory_order_release);
+  return handle;
+}
+
+bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
+  Slot* slot = Find(m_outSlots, handle, true);
+  if (!slot) return false;
+  slot->handle.store(0);
+  WaitUntilDeliveryEnds();
+  const snd_seq_addr_t to = m_outDevices[size_t(slot->device)].address;
+  snd_seq_disconnect_to(m_sequencer, slot->port, to.client, to.port);
+  slot->device = -1;
+  return true;
+}
+
+// Input thread (inside the callback) or UI thread; never blocks: the
+// sequencer is open without blocking and a fixed-size event is one write.
+void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
+  Slot* slot = Find(m_outSlots, handle, true);
+  if (!slot) return;
+  snd_seq_event_t event;
+  if (!ShortMessageToSeqEvent(message, event)) return;
+  snd_seq_ev_set_source(&event, slot->port);
+  snd_seq_ev_set_subs(&event);
+  snd_seq_ev_set_direct(&event);
+  if (snd_seq_event_output_direct(m_sequencer, &event) < 0)
+    m_lostSends.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The input thread: waits for events and hands them over until the
+// backend ends.
+void CAlsaMidiSystem::RunInput() {
+  const int count = snd_seq_poll_descriptors_count(m_sequencer, POLLIN);
+  std::vector<pollfd> fds(size_t(count) + 1);
+  snd_seq_poll_descriptors(m_sequencer, fds.data(), unsigned(count), POLLIN);
+  fds[size_t(count)] = pollfd{m_wakeFd, POLLIN, 0};
+  for (;;) {
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+    if (fds[size_t(count)].revents & POLLIN) return;
+    snd_seq_event_t* event = nullptr;
+    while (snd_seq_event_input(m_sequencer, &event) >= 0 && event) Deliver(*event);
+  }
+}
+
+// Input thread.
+void CAlsaMidiSystem::Deliver(const snd_seq_event_t& event) {
+  m_delivering.store(true);
+  for (size_t i = 0; i < kSlots; ++i) {
+    Slot& slot = m_inSlots[i];
+    const uint32_t handle = slot.handle.load(std::memory_order_acquire);
+    if (handle == 0 || slot.port != event.dest.port) continue;
+    if (!slot.started.load(std::memory_order_acquire)) break;
+    uint32_t message = 0;
+    const SeqToShort kind = SeqEventToShortMessage(event, message);
+    if (kind == SeqToShort::kNone) break;
+    slot.callback(handle, kind == SeqToShort::kShort ? MIM_DATA : MIM_ERROR, slot.instance,
+                  message, 0);
+    break;
+  }
+  m_delivering.store(false);
+  m_deliveries.fetch_add(1);
+}

@@ -1,0 +1,82 @@
+// The ALSA sequencer backend: one client "KORU"; devices are other clients'
+// ports with the matching capabilities (readable and subscribable for
+// inputs, writable and subscribable for outputs), named by port name, made
+// unique and at most 31 bytes. Opening a device gives it a port of KORU's
+// own ("in_1", "out_1", ...; kept and reused after a close) subscribed to the
+// device's port. One input thread delivers the events of every open input
+// to its callback; sends are direct (unqueued) events written at once.
+#pragma once
+
+#include <alsa/asoundlib.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "midi_system.h"
+
+class CAlsaMidiSystem final : public CMidiSystem {
+ public:
+  static constexpr size_t kSlots = 32;
+
+  // Null with 'error' set when the sequencer is not there.
+  static std::unique_ptr<CAlsaMidiSystem> Create(std::string& error);
+  // Takes over an open sequencer handle; use Create.
+  explicit CAlsaMidiSystem(snd_seq_t* sequencer);
+  ~CAlsaMidiSystem() override;
+
+  const char* Name() const override { return "alsa"; }
+  int InDeviceCount() override { return int(m_inDevices.size()); }
+  int OutDeviceCount() override { return int(m_outDevices.size()); }
+  bool InDeviceName(int device, std::string& name) override;
+  bool OutDeviceName(int device, std::string& name) override;
+  uint32_t OpenIn(int device, MidiInProc callback, uintptr_t instance) override;
+  bool StartIn(uint32_t handle) override;
+  bool StopIn(uint32_t handle) override;
+  bool ResetIn(uint32_t handle) override;
+  bool CloseIn(uint32_t handle) override;
+  uint32_t OpenOut(int device) override;
+  bool CloseOut(uint32_t handle) override;
+  // Input thread (inside the callback) or UI thread; never blocks.
+  void SendShort(uint32_t handle, uint32_t message) override;
+
+  // Sends the sequencer refused (its output pool was full).
+  uint64_t LostSends() const { return m_lostSends.load(std::memory_order_relaxed); }
+
+ private:
+  struct Device {
+    snd_seq_addr_t address;
+    std::string name;
+  };
+  struct Slot {
+    int port = -1;  // KORU's port, created on first use
+    std::atomic<uint32_t> handle{0};
+    std::atomic<bool> started{false};
+    MidiInProc callback = nullptr;  // set before the handle is published
+    uintptr_t instance = 0;
+    int device = -1;  // UI thread
+  };
+
+  void ListDevices();
+  void RunInput();
+  void Deliver(const snd_seq_event_t& event);
+  uint32_t NewHandle(size_t slot, bool output);
+  Slot* Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output);
+  int PortFor(Slot& slot, size_t index, bool output);
+  void WaitUntilDeliveryEnds();
+
+  snd_seq_t* m_sequencer;
+  int m_wakeFd = -1;
+  std::vector<Device> m_inDevices;
+  std::vector<Device> m_outDevices;
+  std::array<Slot, kSlots> m_inSlots;
+  std::array<Slot, kSlots> m_outSlots;
+  uint32_t m_serial = 0;
+  std::atomic<bool> m_delivering{false};
+  std::atomic<uint64_t> m_deliveries{0};
+  std::atomic<uint64_t> m_lostSends{0};
+  std::thread m_input;
+};

@@ -1,0 +1,48 @@
+// Choosing the MIDI system at start: KORU_MIDI=jack with no server gives a
+// clear message and falls back, without starting a server and without a
+// crash.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "jack_server.h"
+#include "midi_system.h"
+
+namespace {
+
+TEST(MidiStart, JackWithoutAServerFallsBackWithAMessage) {
+  const std::string absent = "koru-absent-" + std::to_string(getpid());
+  ::setenv("JACK_DEFAULT_SERVER", absent.c_str(), 1);
+  ::setenv("KORU_MIDI", "jack", 1);
+  std::string message;
+  CMidiSystem& system = StartMidiSystem(&message);
+  EXPECT_STRNE(system.Name(), "jack");
+  EXPECT_NE(message.find("No JACK server \"" + absent + "\" is running"), std::string::npos)
+      << message;
+  EXPECT_NE(message.find(system.Name()), std::string::npos) << "says what is used instead";
+  EXPECT_FALSE(JackServerAnswers(absent)) << "no server was started";
+  // The program goes on: opening and sending are harmless.
+  MidiOutShortMsg(system.OpenOut(0), 0x403C90);
+  StopMidiSystem();
+}
+
+TEST(MidiStart, UnknownNameFallsBackWithAMessage) {
+  ::setenv("KORU_MIDI", "winmm", 1);
+  std::string message;
+  CMidiSystem& system = StartMidiSystem(&message);
+  EXPECT_NE(message.find("winmm"), std::string::npos) << message;
+  EXPECT_NE(std::string(system.Name()), "");
+  StopMidiSystem();
+}
+
+TEST(MidiStart, LoopbackOnRequest) {
+  ::setenv("KORU_MIDI", "loopback", 1);
+  std::string message;
+  EXPECT_STREQ(StartMidiSystem(&message).Name(), "loopback");
+  EXPECT_EQ(message, "");
+  StopMidiSystem();
+}
+
+}  // namespace
