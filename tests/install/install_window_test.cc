@@ -123,6 +123,7 @@ class InstallWindowTest : public QObject {
     QStringList boxes;
     for (const QGroupBox* box : dialog.findChildren<QGroupBox*>()) boxes << box->title();
     QCOMPARE(boxes, (QStringList{QStringLiteral("Support"), QStringLiteral("Installation")}));
+    QVERIFY(dialog.grab().save("directory-dialog.png"));
   }
 
   void leavingTheDialogWithoutInstallInstallsNothing_data() {
