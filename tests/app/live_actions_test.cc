@@ -27,6 +27,7 @@ class LiveActionsTest : public QObject {
   void PanicControllerSilencesEveryOpenPort();
   void PasteIsGreyedUntilTheFirstCopy();
   void PasteTakesTheValuesAtTheMomentOfPasting();
+  void AcceleratorsComeBeforeTheFocusedControl();
   void ResetNotesLeavesTheModifiedFlagAlone();
   void SoloWithTheCurrentFilterOffLeavesNothingLive();
   void SoloFollowsTheSelectionAndEndsOnAPatchChange();
@@ -167,6 +168,28 @@ void LiveActionsTest::PasteIsGreyedUntilTheFirstCopy() {
   QTest::keyClick(f.View().Control(Ctl::kLowNote), Qt::Key_Insert, Qt::ControlModifier);
   QVERIFY(paste->isEnabled());
   QVERIFY(!f.Doc().IsModified());
+}
+
+void LiveActionsTest::AcceleratorsComeBeforeTheFocusedControl() {
+  CAppFixture f;
+  f.Frame().show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  f.SwitchOn(0);
+  QWidget* list = f.View().Control(Ctl::kInChannel);
+  list->setFocus();
+  QTRY_VERIFY(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_F4);
+  QVERIFY(f.View().IsSoloOn());
+  QTest::keyClick(list, Qt::Key_F6);
+  QCOMPARE(f.View().CurrentFilter(), 1);
+  QWidget* note = f.View().Control(Ctl::kHighNote);
+  f.View().SelectFilter(0);
+  note->setFocus();
+  QTRY_VERIFY(note->hasFocus());
+  QTest::keyClick(note, Qt::Key_C, Qt::ControlModifier);
+  QVERIFY(f.Frame().Action(Cmd::kPasteFilter)->isEnabled());
+  QTest::keyClick(note, Qt::Key_F3, Qt::ControlModifier);
+  QCOMPARE(f.Patch().highNote[0], 127);
 }
 
 void LiveActionsTest::PasteTakesTheValuesAtTheMomentOfPasting() {
