@@ -69,9 +69,7 @@ std::string DirectoryEntryText(const std::string& name) {
 
 std::string MergedMenuText(const std::string& menuName, const std::string& directoryFile,
                            const std::string& category) {
-  return "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-         "<Menu>\n"
+  return "<Menu>\n"
          "  <Name>Applications</Name>\n"
          "  <Menu>\n"
          "    <Name>" + Escape(menuName, kXmlEscapes) + "</Name>\n"
