@@ -144,7 +144,7 @@ class CJackHarness final : public CBackendHarness {
   void AfterOpen() override {
     // A connection is made between cycles; two whole cycles later it is in use.
     const uint64_t cycle = m_system->Cycles();
-    EXPECT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
+    EXPECT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; })) << State();
   }
   void Inject(const std::vector<uint32_t>& messages) override {
     uint32_t frame = 0;
@@ -159,8 +159,17 @@ class CJackHarness final : public CBackendHarness {
     const uint64_t cycle = m_system->Cycles();
     EXPECT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
   }
+  // What the clients have done so far, for failure messages.
+  std::string State() const {
+    return "KORU cycles " + std::to_string(m_system->Cycles()) + ", destination cycles " +
+           std::to_string(m_destination.Cycle()) + ", received " +
+           std::to_string(m_destination.ReceivedCount(0)) + ", source cycles " +
+           std::to_string(m_source.Cycle()) + ", sent " + std::to_string(m_source.Sent(0).size()) +
+           ", full ring " + std::to_string(m_system->FullRingSends()) + ", lost " +
+           std::to_string(m_system->LostCallbackSends());
+  }
   std::vector<uint32_t> Collect(size_t count) override {
-    EXPECT_TRUE(m_destination.WaitForReceived(0, m_collected + count));
+    EXPECT_TRUE(m_destination.WaitForReceived(0, m_collected + count)) << State();
     std::vector<uint32_t> messages;
     const auto received = m_destination.Received(0);
     for (size_t i = m_collected; i < received.size(); ++i) messages.push_back(received[i].Packed());
