@@ -25,6 +25,10 @@ TEST(DeviceNames, LongNamesKeepTheirStartAndAHashOfTheWhole) {
   EXPECT_NE(names[0], names[1]) << "names that differ only at the end stay apart";
 }
 
+TEST(DeviceNames, TheNoteExample) {
+  EXPECT_EQ(MakeDeviceNames({kLong})[0], "a2j:Midi Through [14] (c~1EECD8");
+}
+
 TEST(DeviceNames, SameForTheSamePortWhateverElseExists) {
   const auto alone = MakeDeviceNames({kLong});
   const auto among = MakeDeviceNames({"x:y", kLongOther, kLong, "z:w"});
