@@ -14,7 +14,7 @@
 #include "engine_fixture.h"
 #include "koru_doc.h"
 #include "patchbank.h"
-#include "window_message_pump.h"
+#include "window_message_bridge.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class ModalMessagesTest : public QObject {
     CDialogEngine fixture({}, {"Synth"});
     CKoruDoc doc(*fixture.engine, *fixture.profile, nullptr,
                  dir.filePath(QStringLiteral("koru.cfg")).toStdString());
-    CWindowMessagePump pump;
+    CWindowMessageBridge bridge;
     CClosingTarget target;
     const uint32_t window = RegisterWindow(&target);
     int changed = 0;
