@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dialog_feedback.h"
 #include "dialog_layout.h"
@@ -94,9 +95,9 @@ void CMasterChannelDlg::OnChangeChannel() { ReadChannel(); }
 void CMasterChannelDlg::OnArrow(int action) {
   for (const ArrowStep& arrow : kArrowSteps) {
     if (arrow.action != action) continue;
-    const int next = m_channel + arrow.step;
+    // A typed number out of range steps back into 1..16.
     if ((arrow.step > 0 && m_channel < kHighest) || (arrow.step < 0 && m_channel > kLowest)) {
-      m_channel = next;
+      m_channel = std::clamp(m_channel + arrow.step, kLowest, kHighest);
       ShowChannel();
     }
   }

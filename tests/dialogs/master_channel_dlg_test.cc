@@ -96,6 +96,27 @@ class MasterChannelDlgTest : public QObject {
     QCOMPARE(fixture.engine->MasterChannel(), uint8_t(start - 1));
   }
 
+  void arrowsBringATypedNumberBackIntoRange_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("shown");
+    using A = QAbstractSlider;
+    QTest::newRow("down on 20") << "20" << int(A::SliderSingleStepAdd) << "16";
+    QTest::newRow("up on 20") << "20" << int(A::SliderSingleStepSub) << "20";
+    QTest::newRow("up on 0") << "0" << int(A::SliderSingleStepSub) << "1";
+    QTest::newRow("down on -4") << "-4" << int(A::SliderSingleStepAdd) << "-4";
+  }
+  void arrowsBringATypedNumberBackIntoRange() {
+    QFETCH(QString, typed);
+    QFETCH(int, action);
+    QFETCH(QString, shown);
+    CDialogEngine fixture({}, {});
+    CMasterChannelDlg dlg(*fixture.engine);
+    Control<QLineEdit>(&dlg, 244)->setText(typed);
+    Control<QScrollBar>(&dlg, 258)->triggerAction(QAbstractSlider::SliderAction(action));
+    QCOMPARE(Control<QLineEdit>(&dlg, 244)->text(), shown);
+  }
+
   void arrowClickThenOkCommits() {
     CDialogEngine fixture({}, {});
     CMasterChannelDlg dlg(*fixture.engine);
