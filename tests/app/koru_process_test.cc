@@ -67,6 +67,24 @@ void WriteBank(const fs::path& path) {
   file.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size() * sizeof(PatchRecord)));
 }
 
+// Position of a port among the MIDI ports of one direction, as koru will
+// list them; -1 when it is not there.
+int PortPosition(const std::string& port, unsigned long flags) {
+  jack_status_t status{};
+  jack_client_t* client =
+      jack_client_open(("kq" + std::to_string(getpid())).c_str(), JackNoStartServer, &status);
+  if (!client) return -1;
+  int position = -1;
+  if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+    for (int i = 0; names[i] && position < 0; ++i) {
+      if (port == names[i]) position = i;
+    }
+    jack_free(names);
+  }
+  jack_client_close(client);
+  return position;
+}
+
 class KoruProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -159,6 +177,17 @@ TEST_F(KoruProcessTest, PlaysAnEveningThroughJack) {
   const fs::path bank = m_folder / "evening.pbk";
   WriteBank(bank);
   WriteProfile();
+  // koru uses the first 16 ports of each direction. Test runs that share the
+  // server may have more clients for a while; wait until ours are among the
+  // first (the timeout is only a safety net).
+  const auto ready = [&] {
+    const int in = PortPosition(m_peer.InputName(m_in), JackPortIsInput);
+    const int out = PortPosition(m_peer.OutputName(m_out), JackPortIsOutput);
+    return in >= 0 && in < 16 && out >= 0 && out < 16;
+  };
+  const auto end = std::chrono::steady_clock::now() + 180s;
+  while (!ready() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(ready()) << "the server has more than 16 other MIDI ports";
   StartKoru(bank);
 
   // Patch 1 of the file on the command line becomes live: its filters'
