@@ -42,12 +42,17 @@ CVoiceNamesDlg::CVoiceNamesDlg(int* pChanged, QWidget* parent)
   connect(m_panicBox, &QCheckBox::clicked, this, &CVoiceNamesDlg::OnPanicNotes);
   connect(ok, &QPushButton::clicked, this, &CVoiceNamesDlg::accept);
 
-  for (int i = 0; i < g_instrumentListCount + 2 && i < kVoiceSetTitles; ++i)
-    m_setList->addItem(QString::fromStdString(g_voiceSetTitles[i]));
-  m_port = 0;
-  m_channel = 0;
-  m_portCombo->setCurrentIndex(m_port);
-  m_channelCombo->setCurrentIndex(m_channel);
+  {
+    const QSignalBlocker blockList(m_setList);
+    const QSignalBlocker blockPort(m_portCombo);
+    const QSignalBlocker blockChannel(m_channelCombo);
+    for (int i = 0; i < g_instrumentListCount + 2 && i < kVoiceSetTitles; ++i)
+      m_setList->addItem(QString::fromStdString(g_voiceSetTitles[i]));
+    m_port = 0;
+    m_channel = 0;
+    m_portCombo->setCurrentIndex(m_port);
+    m_channelCombo->setCurrentIndex(m_channel);
+  }
   ShowEntry();
   SizeFromTemplate(this, 188, 118);
 }
