@@ -92,6 +92,11 @@ bool EndOwnServer(const fs::path& folder, pid_t server) {
 
 int Start(const std::string& name, const JackServerSpec& spec, const fs::path& folder) {
   const pid_t server = OwnServer(folder, name);
+  if (server != 0 && !IsJackServerOf(server, spec) && LivingRuns(folder) == 0) {
+    // Left by an earlier run with other settings, and no run uses it now.
+    if (!EndOwnServer(folder, server)) return 1;
+    return Start(name, spec, folder);
+  }
   if (server == 0 && !JackServerAnswers(name)) {
     std::string error;
     const pid_t started = LaunchJackServer(spec, error);

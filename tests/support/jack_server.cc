@@ -38,6 +38,17 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
   return words;
 }
 
+std::vector<std::string> Arguments(const JackServerSpec& spec) {
+  std::vector<std::string> args = {"jackd", "-r", "-n", spec.name, "-t",
+                                   std::to_string(spec.clientTimeoutMs)};
+  if (spec.synchronous) args.emplace_back("-S");
+  for (const std::string& arg : {std::string("-d"), std::string("dummy"), std::string("-r"),
+                                 std::to_string(spec.rate), std::string("-p"),
+                                 std::to_string(spec.period)})
+    args.push_back(arg);
+  return args;
+}
+
 [[noreturn]] void ExecServer(const JackServerSpec& spec) {
   ::setsid();
   const int log = ::open(spec.logPath.empty() ? "/dev/null" : spec.logPath.c_str(),
@@ -49,10 +60,11 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
   }
   if (null >= 0) ::dup2(null, STDIN_FILENO);
   ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-  const std::string rate = std::to_string(spec.rate);
-  const std::string period = std::to_string(spec.period);
-  ::execlp("jackd", "jackd", "-r", "-n", spec.name.c_str(), "-d", "dummy", "-r", rate.c_str(),
-           "-p", period.c_str(), static_cast<char*>(nullptr));
+  const std::vector<std::string> words = Arguments(spec);
+  std::vector<const char*> args;
+  for (const std::string& word : words) args.push_back(word.c_str());
+  args.push_back(nullptr);
+  ::execvp("jackd", const_cast<char* const*>(args.data()));
   ::_exit(127);
 }
 
@@ -107,6 +119,10 @@ bool IsJackServerProcess(pid_t pid, const std::string& name) {
   for (size_t i = 0; i + 1 < words.size(); ++i)
     if (words[i] == "-n" && words[i + 1] == name) return true;
   return false;
+}
+
+bool IsJackServerOf(pid_t pid, const JackServerSpec& spec) {
+  return pid > 0 && CommandLineOf(pid) == Arguments(spec);
 }
 
 bool EndJackServer(pid_t pid, std::string& error) {

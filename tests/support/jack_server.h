@@ -13,6 +13,12 @@ struct JackServerSpec {
   int rate = 48000;          // frames per second
   int period = 128;          // frames per cycle
   std::string logPath;       // where jackd's output goes; empty: /dev/null
+  // Synchronous mode: each cycle waits until every client has run (up to
+  // the client timeout). A server that is not realtime misses cycles on a
+  // loaded machine; asynchronously it then skips graph changes and passes
+  // data late, synchronously a cycle only takes longer.
+  bool synchronous = true;
+  int clientTimeoutMs = 10000;
 };
 
 // True when a client can connect to the named server now. Never starts one.
@@ -25,6 +31,8 @@ pid_t LaunchJackServer(const JackServerSpec& spec, std::string& error);
 
 // True when 'pid' is a living jackd started with the given server name.
 bool IsJackServerProcess(pid_t pid, const std::string& name);
+// True when 'pid' is a living jackd started exactly as 'spec' says.
+bool IsJackServerOf(pid_t pid, const JackServerSpec& spec);
 
 // Sends SIGTERM and waits until the process has ended (safety timeout of a
 // minute); false with 'error' set when it did not end.
