@@ -10,7 +10,7 @@
 #include "main_frame.h"
 #include "midi_engine.h"
 #include "private_profile.h"
-#include "window_message_pump.h"
+#include "window_message_bridge.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void CKoruApp::CreateFrame() {
   m_docShell.SetParentWindow(m_frame.get());
   m_warningBox.SetParentWindow(m_frame.get());
   m_framework->SetParentWindow(m_frame.get());
-  m_pump = std::make_unique<CWindowMessagePump>();
+  m_messages = std::make_unique<CWindowMessageBridge>();
   ConnectCommands();
   connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
   connect(m_view, &CEditFilter::FormSizeChanged, m_frame.get(), &CMainFrame::FitToView);
@@ -95,7 +95,7 @@ void CKoruApp::Shutdown() {
   if (!m_doc) return;
   // Windows first, then the document, whose destructor writes koru.cfg;
   // the ports stay open until the engine goes at the very end.
-  m_pump.reset();
+  m_messages.reset();
   m_view = nullptr;
   m_frame.reset();
   UnregisterWindow(m_frameWindow);

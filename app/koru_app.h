@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include <QObject>
 #include <QStringList>
@@ -19,7 +18,7 @@ class CKoruDoc;
 class CMainFrame;
 class CMidiEngine;
 class CPrivateProfile;
-class CWindowMessagePump;
+class CWindowMessageBridge;
 
 class CKoruApp : public QObject {
   Q_OBJECT
@@ -89,7 +88,7 @@ class CKoruApp : public QObject {
   std::unique_ptr<CDocFramework> m_framework;
   std::unique_ptr<CMainFrame> m_frame;
   CEditFilter* m_view = nullptr;  // owned by the frame
-  std::unique_ptr<CWindowMessagePump> m_pump;
+  std::unique_ptr<CWindowMessageBridge> m_messages;  // the callback's posts
   uint32_t m_frameWindow = 0;
   bool m_quitRequested = false;
 };
