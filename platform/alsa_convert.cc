@@ -36,12 +36,14 @@ constexpr std::array<TypeRow, 18> kTypes = {{
     {SND_SEQ_EVENT_RESET, 0xFF, Layout::kNone},
 }};
 
+// Any thread; wait-free.
 const TypeRow* RowOfType(snd_seq_event_type_t type) {
   for (const TypeRow& row : kTypes)
     if (row.type == type) return &row;
   return nullptr;
 }
 
+// Any thread; wait-free.
 const TypeRow* RowOfStatus(uint8_t status) {
   const uint8_t key = status < 0xF0 ? status & 0xF0 : status;
   for (const TypeRow& row : kTypes)
@@ -49,7 +51,7 @@ const TypeRow* RowOfStatus(uint8_t status) {
   return nullptr;
 }
 
-// Masks a value into 0..limit and notes whether it had to.
+// Masks a value into 0..limit and notes whether it had to. Any thread; wait-free.
 template <typename T>
 uint32_t Fit(T value, uint32_t limit, bool& valid) {
   if (value < 0 || uint32_t(value) > limit) valid = false;

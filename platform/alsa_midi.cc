@@ -244,7 +244,7 @@ void CAlsaMidiSystem::RunInput() {
   }
 }
 
-// Input thread.
+// Input thread; wait-free but for the callback.
 void CAlsaMidiSystem::Deliver(const snd_seq_event_t& event) {
   m_delivering.store(true);
   for (size_t i = 0; i < kSlots; ++i) {

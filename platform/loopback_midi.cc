@@ -79,7 +79,8 @@ bool CLoopbackMidiSystem::StopIn(uint32_t handle) {
   return true;
 }
 
-bool CLoopbackMidiSystem::ResetIn(uint32_t handle) { return FindInput(handle) != nullptr; }
+// As on the platform KORU was made for, a reset also stops the input.
+bool CLoopbackMidiSystem::ResetIn(uint32_t handle) { return StopIn(handle); }
 
 bool CLoopbackMidiSystem::CloseIn(uint32_t handle) {
   Input* in = FindInput(handle);

@@ -19,6 +19,7 @@ constexpr int ShortMessageLength(uint8_t status) {
   return kSystem[status - 0xF0];
 }
 
+// Any thread; wait-free.
 constexpr uint32_t PackShortMessage(uint8_t status, uint8_t data1 = 0, uint8_t data2 = 0) {
   return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
 }

@@ -152,6 +152,17 @@ TEST_P(MidiContractTest, NoCallbackBeforeStartOrAfterStop) {
   EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403F90});
 }
 
+TEST_P(MidiContractTest, ResetStopsTheInput) {
+  OpenBoth();
+  ASSERT_TRUE(System().ResetIn(m_in));
+  m_harness->Inject({0x403C90});
+  m_harness->Settle();
+  EXPECT_EQ(m_pass.count.load(), 0u);
+  ASSERT_TRUE(System().StartIn(m_in));
+  m_harness->Inject({0x403D90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403D90});
+}
+
 TEST_P(MidiContractTest, ResetAndCloseEndTheCallbacks) {
   OpenBoth();
   ASSERT_TRUE(System().StopIn(m_in));

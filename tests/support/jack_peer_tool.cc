@@ -99,11 +99,15 @@ int main(int argc, char** argv) {
   }
   for (const std::string& source : options.sources) peer.Connect(source, peer.InputName(0));
   for (const std::string& target : options.destinations) peer.Connect(peer.OutputName(0), target);
+  // Connections take effect between cycles; two cycles later they carry data.
+  peer.WaitForCycle(peer.Cycle() + 2);
   for (size_t i = 0; i < options.messages.size(); ++i)
     peer.Queue(0, 0, options.messages[i], uint32_t(i));
   const bool complete =
       peer.WaitForReceived(0, options.count, std::chrono::seconds(options.seconds));
   if (!options.messages.empty()) peer.WaitForCycle(peer.NextCycle() + options.messages.size());
+  if (!complete) std::fprintf(stderr, "koru_jack_peer: %zu of %zu messages arrived\n",
+                              peer.ReceivedCount(0), options.count);
   for (const CJackPeer::Event& event : peer.Received(0)) {
     std::printf("%llu %u", static_cast<unsigned long long>(event.cycle), event.frame);
     for (uint32_t i = 0; i < std::min<uint32_t>(event.size, CJackPeer::kMaxBytes); ++i)

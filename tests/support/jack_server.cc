@@ -52,7 +52,7 @@ std::vector<std::string> Arguments(const JackServerSpec& spec) {
 [[noreturn]] void ExecServer(const JackServerSpec& spec) {
   ::setsid();
   const int log = ::open(spec.logPath.empty() ? "/dev/null" : spec.logPath.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (log >= 0) {
     ::dup2(log, STDOUT_FILENO);
