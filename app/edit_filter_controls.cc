@@ -1,18 +1,17 @@
 #include "edit_filter_controls.h"
 
-#include "patch_record.h"
+#include "record_fields.h"
 
 namespace {
 
 // Field access by member: byte arrays, signed byte arrays and switches.
 template <auto Member>
 int Get(const PatchRecord& patch, int filter) {
-  return (patch.*Member)[filter];
+  return ReadElement<Member>(patch, filter);
 }
 template <auto Member>
 void Set(PatchRecord& patch, int filter, int value) {
-  using Element = std::remove_reference_t<decltype((patch.*Member)[0])>;
-  (patch.*Member)[filter] = static_cast<Element>(value);
+  WriteElement<Member>(patch, filter, static_cast<RecordElement<Member>>(value));
 }
 template <int Pair, bool In>
 int GetPair(const PatchRecord& patch, int filter) {

@@ -1,12 +1,12 @@
 #include "filter_copy.h"
 
-#include "patch_record.h"
+#include "record_fields.h"
 
 namespace {
 
 template <auto... Members>
 void CopyMembers(const PatchRecord& from, int fromFilter, PatchRecord& to, int toFilter) {
-  (((to.*Members)[toFilter] = (from.*Members)[fromFilter]), ...);
+  (WriteElement<Members>(to, toFilter, ReadElement<Members>(from, fromFilter)), ...);
 }
 
 }  // namespace
