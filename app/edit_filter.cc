@@ -10,6 +10,7 @@
 
 #include "config.h"
 #include "dialogs.h"
+#include "form_mnemonics.h"
 #include "koru_doc.h"
 #include "live_patch.h"
 #include "midi_engine.h"
@@ -34,6 +35,7 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
   }
   BuildForm();
   ConnectControls();
+  new CFormMnemonics(this);
   m_window = RegisterWindow(this);
   ShowFirstPatch();
 }

@@ -31,6 +31,7 @@ class EditFilterTest : public QObject {
   void TransposeReachesEveryFilterThatIsOn();
   void PatchListChoiceKeepsFilterNumberAndMakesPatchLive();
   void NoteLearningThroughTheFocusOfTheNoteFields();
+  void AltWSwitchesTheFilterBeforeTheViewMenu();
 };
 
 namespace {
@@ -383,6 +384,23 @@ void EditFilterTest::NoteLearningThroughTheFocusOfTheNoteFields() {
   f.View().OnWindowMessage(UM_LEARN_NOTE, 10, 0);
   QCOMPARE(f.Patch().lowNote[0], 48);
   QCOMPARE(f.Patch().highNote[0], 72);
+}
+
+void EditFilterTest::AltWSwitchesTheFilterBeforeTheViewMenu() {
+  CAppFixture f;
+  f.Frame().show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  QTest::keyClick(&f.Frame(), Qt::Key_W, Qt::AltModifier);
+  QVERIFY(f.Check(Ctl::kFilterSwitch)->isChecked());
+  QCOMPARE(f.engine->SlotOfFilter(0), 0);
+  QVERIFY(!QApplication::activePopupWidget());
+  QTest::keyClick(&f.Frame(), Qt::Key_W, Qt::AltModifier);
+  QVERIFY(!f.Check(Ctl::kFilterSwitch)->isChecked());
+  QCOMPARE(f.engine->SlotOfFilter(0), -1);
+  // Other menu titles keep their keys.
+  QTest::keyClick(&f.Frame(), Qt::Key_E, Qt::AltModifier);
+  QTRY_VERIFY(QApplication::activePopupWidget());
+  QApplication::activePopupWidget()->close();
 }
 
 QTEST_MAIN(EditFilterTest)
