@@ -1,6 +1,6 @@
 #include "edit_filter_controls.h"
 
-#include "record_fields.h"
+#include "patch_record_fields.h"
 
 namespace {
 

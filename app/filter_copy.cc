@@ -1,6 +1,6 @@
 #include "filter_copy.h"
 
-#include "record_fields.h"
+#include "patch_record_fields.h"
 
 namespace {
 

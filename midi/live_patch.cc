@@ -4,6 +4,7 @@
 #include <array>
 
 #include "midi_engine.h"
+#include "patch_record_fields.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool IsOn(const PatchRecord& patch, int filter) { return patch.filterOn[filter] 
 // order their map entries are made.
 struct FixedSource {
   uint8_t source;
-  int32_t (PatchRecord::*on)[kFilters];
+  const int32_t (PatchRecord::*on)[kFilters];
   uint8_t (PatchRecord::*target)[kFilters];
 };
 constexpr std::array<FixedSource, 3> kFixedSources = {{
@@ -59,7 +60,7 @@ void RebuildControllerRemaps(CMidiEngine& engine, const PatchRecord& patch, int 
   engine.ClearControllerMap(f);
   for (const FixedSource& fixed : kFixedSources) {
     const uint8_t target = (patch.*fixed.target)[f];
-    if ((patch.*fixed.on)[f] == 0)
+    if (ReadElement(patch, fixed.on, f) == 0)
       engine.AddControllerMap(f, fixed.source, kNone);
     else if (target != fixed.source)
       engine.AddControllerMap(f, fixed.source, target);

@@ -21,6 +21,15 @@ RecordElement<Member> ReadElement(const PatchRecord& patch, int index) {
   return value;
 }
 
+// The same for a member pointer chosen at run time (tables of fields).
+template <typename T>
+T ReadElement(const PatchRecord& patch, const T (PatchRecord::*array)[kFilters], int index) {
+  T value{};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&(patch.*array));
+  std::memcpy(&value, bytes + size_t(index) * sizeof value, sizeof value);
+  return value;
+}
+
 template <auto Member>
 void WriteElement(PatchRecord& patch, int index, RecordElement<Member> value) {
   auto* bytes = reinterpret_cast<unsigned char*>(&(patch.*Member));
