@@ -18,7 +18,7 @@ struct JackServerSpec {
   // loaded machine; asynchronously it then skips graph changes and passes
   // data late, synchronously a cycle only takes longer.
   bool synchronous = true;
-  int clientTimeoutMs = 10000;
+  int clientTimeoutMs = 2000;
 };
 
 // True when a client can connect to the named server now. Never starts one.
