@@ -1,6 +1,7 @@
 #include "private_profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,7 +57,7 @@ bool ReadAll(const std::string& path, std::string& bytes) {
   return true;
 }
 
-CProfileText LoadText(const std::string& path) {
+CProfileText ParseText(const std::string& path) {
   CProfileText text;
   std::string bytes;
   if (!ReadAll(path, bytes)) return text;
@@ -82,6 +83,46 @@ CProfileText LoadText(const std::string& path) {
   }
   return text;
 }
+
+// What tells one version of the file from another.
+struct CFileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const CFileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+CFileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return CFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The last file read, so the many reads of one start-up (voice names: up
+// to 2048 keys) parse it once. UI thread only.
+struct CProfileCache {
+  std::string path;
+  CFileStamp stamp;
+  CProfileText text;
+};
+CProfileCache g_profileCache;
+
+// The file as it is now; parsed again only when it changed.
+const CProfileText& CachedText(const std::string& path) {
+  const CFileStamp stamp = StampOf(path);
+  if (stamp.size < 0 || g_profileCache.path != path || !(g_profileCache.stamp == stamp))
+    g_profileCache = CProfileCache{path, stamp, ParseText(path)};
+  return g_profileCache.text;
+}
+
+CProfileText LoadText(const std::string& path) { return CachedText(path); }
 
 std::string Join(const CProfileText& text) {
   std::string bytes = text.bom ? std::string(kUtf8Bom) : std::string();
@@ -145,7 +186,7 @@ std::string_view ValueOf(std::string_view line) {
 
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
-  const CProfileText text = LoadText(path);
+  const CProfileText& text = CachedText(path);
   const auto range = FindSection(text, Trim(section));
   if (!range) return std::nullopt;
   const auto line = FindKey(text, *range, Trim(key));

@@ -1,6 +1,7 @@
 // The private profile behaves like a Windows private profile, because users
 // edit KORU.INI by hand.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,22 @@ TEST_P(ProfileIntTest, GetInt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileIntTest, ::testing::ValuesIn(kIntCases));
+
+// Reads are served from the last parse while the file is unchanged; a hand
+// edit in between (another size, or another modification time) is seen.
+TEST_F(ProfileTest, HandEditsBetweenReadsAreSeen) {
+  WriteFile("[S]\nA=1\n");
+  CPrivateProfile profile(m_path);
+  EXPECT_EQ(profile.GetInt("S", "A", 0), 1);
+  WriteFile("[S]\nA=22\n");
+  EXPECT_EQ(profile.GetInt("S", "A", 0), 22);
+  WriteFile("[S]\nA=33\n");
+  const timespec later[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, m_path.c_str(), later, 0), 0);
+  EXPECT_EQ(profile.GetInt("S", "A", 0), 33);
+  // Another profile object on the same file sees the same.
+  EXPECT_EQ(CPrivateProfile(m_path).GetInt("S", "A", 0), 33);
+}
 
 TEST_F(ProfileTest, MissingFileReadsDefaults) {
   CPrivateProfile profile(m_dir + "/absent/KORU.INI");
