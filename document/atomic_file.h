@@ -23,38 +23,5 @@ FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> 
 // when 'path' exists: never replaces a file.
 FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data);
 
-// A file written in steps that appears under its name only on Commit: until
-// then the data goes to a temporary file beside it, which the destructor
-// removes when Commit was not reached or failed.
-class CAtomicFile {
- public:
-  CAtomicFile() = default;
-  ~CAtomicFile();
-  CAtomicFile(const CAtomicFile&) = delete;
-  CAtomicFile& operator=(const CAtomicFile&) = delete;
-
-  // Creates the temporary file for 'path'. With 'replace' false, Commit
-  // fails rather than replace an existing file.
-  FileError Create(const std::string& path, bool replace);
-  // Appends data; a failure is kept and reported by Commit.
-  void Write(std::span<const uint8_t> data);
-  // Flushes the data to disk and renames the temporary file to the target.
-  FileError Commit();
-
- private:
-  void Discard();
-
-  int m_fd = -1;
-  bool m_replace = true;
-  int m_error = 0;
-  std::string m_target;
-  std::string m_tempPath;
-};
-
-// Renames 'from' to 'to' only when 'to' does not exist yet; false (and
-// nothing changed) otherwise or on any failure.
-bool RenameNoReplace(const std::string& from, const std::string& to);
-
-// Test seam: while not 0, every atomic write fails with this errno after its
-// temporary file was created and partly written.
-void SetAtomicWriteFault(int error);
+// The step-wise writer, the no-replace rename and the fault seam of tests.
+#include "file_replace.h"

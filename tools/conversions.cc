@@ -25,9 +25,9 @@ bool ConvertConfigFile(const std::string& source, const std::string& target) {
   To to{};
   Convert(from, to);
   CAtomicFile file;
-  if (file.Create(target, false) != FileError::kNone) return false;
+  if (file.Create(target, false) != 0) return false;
   file.Write(BytesOf(to));
-  return file.Commit() == FileError::kNone;
+  return file.Commit() == 0;
 }
 
 template <class From, class To, void (*Convert)(const From&, To&)>
@@ -36,7 +36,7 @@ bool ConvertPatchbank(const std::string& source, const std::string& target) {
   if (ReadWholeFile(source, data) != FileError::kNone) return false;
   if (data.size() < kPatches * sizeof(From)) return false;
   CAtomicFile file;
-  if (file.Create(target, false) != FileError::kNone) return false;
+  if (file.Create(target, false) != 0) return false;
   for (int i = 0; i < kPatches; ++i) {
     From from{};
     std::memcpy(&from, data.data() + size_t(i) * sizeof from, sizeof from);
@@ -45,7 +45,7 @@ bool ConvertPatchbank(const std::string& source, const std::string& target) {
     std::printf("Convert Patch: %s\n", Latin1ToUtf8(StoredName(from.name)).c_str());
     file.Write(BytesOf(to));
   }
-  return file.Commit() == FileError::kNone;
+  return file.Commit() == 0;
 }
 
 }  // namespace

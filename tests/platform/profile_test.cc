@@ -13,6 +13,7 @@
 #include <string>
 
 #include "atomic_save.h"
+#include "file_replace.h"
 #include "private_profile.h"
 
 namespace {
@@ -28,7 +29,7 @@ class ProfileTest : public ::testing::Test {
     m_path = m_dir + "/KORU.INI";
   }
   void TearDown() override {
-    SetAtomicSaveFault(0);
+    SetAtomicWriteFault(0);
     fs::remove_all(m_dir);
   }
   void WriteFile(const std::string& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
@@ -244,10 +245,10 @@ TEST_F(ProfileTest, InterruptedSaveLeavesTheOldFileIntact) {
   const std::string before = "; mine\n[Opend Ports]\nOut_0=Synth\n";
   WriteFile(before);
   CPrivateProfile profile(m_path);
-  SetAtomicSaveFault(ENOSPC);
+  SetAtomicWriteFault(ENOSPC);
   EXPECT_FALSE(profile.WriteString("Opend Ports", "Out_0", "Other synth with a longer name"));
   EXPECT_FALSE(profile.WriteInt("Settings", "Prog. Change Channel", 3));
-  SetAtomicSaveFault(0);
+  SetAtomicWriteFault(0);
   EXPECT_EQ(ReadFile(), before);
   EXPECT_EQ(FilesInFolder(), 1u) << "the half-written temporary file is removed";
   EXPECT_EQ(profile.GetString("Opend Ports", "Out_0"), "Synth");

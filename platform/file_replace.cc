@@ -1,0 +1,155 @@
+#include "file_replace.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+std::atomic<int> g_writeFault{0};
+std::atomic<unsigned> g_tempCounter{0};
+
+// Closes a descriptor when it goes out of scope.
+class CFd {
+ public:
+  explicit CFd(int fd) : m_fd(fd) {}
+  ~CFd() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CFd(const CFd&) = delete;
+  CFd& operator=(const CFd&) = delete;
+  int Get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+bool WriteAll(int fd, std::span<const uint8_t> data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A symbolic link is replaced through the file it names, not by a file.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+// Creates a fresh temporary file beside 'target'; -1 with errno on failure.
+int CreateTemporary(const std::string& target, std::string& tempPath) {
+  const std::string folder = FolderOf(target);
+  const std::string name = target.substr(target.rfind('/') == std::string::npos
+                                             ? 0
+                                             : target.rfind('/') + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = folder + "/." + name + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void SyncFolder(const std::string& path) {
+  CFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() >= 0) ::fsync(folder.Get());
+}
+
+}  // namespace
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the flag: a hard link fails when 'to' exists.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+CAtomicFile::~CAtomicFile() { Discard(); }
+
+int CAtomicFile::Create(const std::string& path, bool replace) {
+  Discard();
+  m_target = ResolveTarget(path);
+  m_replace = replace;
+  m_error = 0;
+  // A file the user made read-only stays protected, although a rename
+  // would replace it.
+  if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0)
+    return errno;
+  m_fd = CreateTemporary(m_target, m_tempPath);
+  if (m_fd < 0) return errno ? errno : EIO;
+  // A replaced file keeps its permissions.
+  struct stat old {};
+  if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+  return 0;
+}
+
+void CAtomicFile::Write(std::span<const uint8_t> data) {
+  if (m_fd < 0 || m_error != 0) return;
+  if (const int fault = g_writeFault.load()) {
+    (void)WriteAll(m_fd, data.first(data.size() / 2));
+    m_error = fault;
+    return;
+  }
+  if (!WriteAll(m_fd, data)) m_error = errno ? errno : EIO;
+}
+
+int CAtomicFile::Commit() {
+  if (m_fd < 0) return m_error ? m_error : EBADF;
+  if (m_error == 0 && ::fsync(m_fd) != 0) m_error = errno;
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) != 0 && m_error == 0) m_error = errno;
+  if (m_error == 0) {
+    const bool moved = m_replace ? ::rename(m_tempPath.c_str(), m_target.c_str()) == 0
+                                 : RenameNoReplace(m_tempPath, m_target);
+    if (moved) {
+      m_tempPath.clear();
+      SyncFolder(m_target);
+      return 0;
+    }
+    m_error = m_replace ? errno : EEXIST;
+  }
+  const int error = m_error;
+  Discard();
+  return error;
+}
+
+void CAtomicFile::Discard() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+  m_tempPath.clear();
+}
+
+int ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
+  CAtomicFile file;
+  if (const int error = file.Create(path, replace)) return error;
+  file.Write(data);
+  return file.Commit();
+}
+
+void SetAtomicWriteFault(int error) { g_writeFault.store(error); }
