@@ -13,20 +13,6 @@
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class CFd {
- public:
-  explicit CFd(int fd) : m_fd(fd) {}
-  ~CFd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  CFd(const CFd&) = delete;
-  CFd& operator=(const CFd&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 FileError WriteAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
   const int error = ReplaceFileAtomically(path, data, replace);

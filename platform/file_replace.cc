@@ -15,20 +15,6 @@ namespace {
 std::atomic<int> g_writeFault{0};
 std::atomic<unsigned> g_tempCounter{0};
 
-// Closes a descriptor when it goes out of scope.
-class CFd {
- public:
-  explicit CFd(int fd) : m_fd(fd) {}
-  ~CFd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  CFd(const CFd&) = delete;
-  CFd& operator=(const CFd&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 bool WriteAll(int fd, std::span<const uint8_t> data) {
   size_t done = 0;
@@ -86,6 +72,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
+}
+
+CFd::~CFd() {
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 CAtomicFile::~CAtomicFile() { Discard(); }

@@ -9,6 +9,19 @@
 #include <span>
 #include <string>
 
+// Closes a descriptor when it goes out of scope.
+class CFd {
+ public:
+  explicit CFd(int fd) : m_fd(fd) {}
+  ~CFd();
+  CFd(const CFd&) = delete;
+  CFd& operator=(const CFd&) = delete;
+  int Get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
 // A file written in steps that appears under its name only on Commit: until
 // then the data goes to a temporary file beside it, which the destructor
 // removes when Commit was not reached or failed. An existing file keeps its
