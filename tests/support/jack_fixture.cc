@@ -1,28 +1,33 @@
 // The private JACK server of a test run: `koru_jack_fixture start NAME` and
 // `koru_jack_fixture stop NAME`, run by CTest as the fixture's setup and
-// cleanup tests. Test runs that overlap on one machine (several build trees,
-// or two ctest calls at once) share the one server: each run is recorded
-// under the process id of its ctest, and the server is ended, with SIGTERM
-// and a wait, when the last living run has stopped. A server left behind by
-// an interrupted run is taken over by the next run.
+// cleanup tests. A run is recorded under the process id of its ctest; a
+// second run of the same tree waits at its start until the first has
+// stopped, because two runs' clients in one process graph stall each other.
+// The server is ended with SIGTERM and a wait when the run stops. A server
+// left behind by an interrupted run (its ctest gone) is taken over by the
+// next run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "jack_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr auto kOtherRunLimit = std::chrono::minutes(30);
 
 fs::path StateFolder(const std::string& name) {
   return fs::temp_directory_path() / ("koru-jack-" + name + "-" + std::to_string(::getuid()));
@@ -92,8 +97,8 @@ bool EndOwnServer(const fs::path& folder, pid_t server) {
 
 int Start(const std::string& name, const JackServerSpec& spec, const fs::path& folder) {
   const pid_t server = OwnServer(folder, name);
-  if (server != 0 && !IsJackServerOf(server, spec) && LivingRuns(folder) == 0) {
-    // Left by an earlier run with other settings, and no run uses it now.
+  if (server != 0 && !IsJackServerOf(server, spec)) {
+    // Left by an earlier run with other settings; no other run uses it now.
     if (!EndOwnServer(folder, server)) return 1;
     return Start(name, spec, folder);
   }
@@ -135,6 +140,33 @@ int Stop(const std::string& name, const fs::path& folder) {
   return 0;
 }
 
+// Another living run of the same tree uses the server: this run waits for
+// it to stop, so two runs never share one process graph at once.
+bool WaitForOtherRuns(const fs::path& folder, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + kOtherRunLimit;
+  bool told = false;
+  for (;;) {
+    {
+      CStateLock lock(folder);
+      if (!lock.Held()) return false;
+      std::error_code ignored;
+      fs::remove(RunFile(folder), ignored);
+      if (LivingRuns(folder) == 0) {
+        std::ofstream(RunFile(folder)) << "waiting\n";
+        return true;
+      }
+    }
+    if (!told) {
+      std::printf("Another test run uses the private JACK server '%s'; waiting for it.\n",
+                  name.c_str());
+      told = true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // Polling a condition; the deadline is only a safety net.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +176,11 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[2];
   const fs::path folder = StateFolder(name);
+  if (std::string_view(argv[1]) == "start" && !WaitForOtherRuns(folder, name)) {
+    std::fprintf(stderr, "Another test run kept the private JACK server '%s' too long.\n",
+                 name.c_str());
+    return 1;
+  }
   CStateLock lock(folder);
   if (!lock.Held()) {
     std::fprintf(stderr, "Cannot lock %s\n", folder.c_str());
@@ -157,6 +194,5 @@ int main(int argc, char** argv) {
     spec.period = std::stoi(argv[4]);
   }
   spec.logPath = (folder / "jackd.log").string();
-  LivingRuns(folder);
   return Start(name, spec, folder);
 }
