@@ -82,13 +82,17 @@ TEST(ConcurrencyTsan, RewritingFieldsWhileTheCallbackRunsIsRaceFreeAndNeverTorn)
   LivePatchTable* t = AllocLiveTable();
   ASSERT_NE(t, nullptr);
   Prepare(t);
-  constexpr int kRounds = 200000;
+  // The writer runs until the callback has done its share, so the two
+  // always overlap, however the threads are scheduled.
+  constexpr uint64_t kCallbackRounds = 100000;
+  constexpr uint64_t kMostRounds = 20000000;
+  std::atomic<bool> started{false};
   std::atomic<bool> done{false};
   std::atomic<uint64_t> foreignReads{0};
 
   std::thread writer([&] {
-    for (int i = 0; i < kRounds; ++i) Rewrite(t, i);
-    done.store(true, std::memory_order_release);
+    started.store(true, std::memory_order_release);
+    for (int i = 0; !done.load(std::memory_order_acquire); ++i) Rewrite(t, i);
   });
   std::thread reader([&] {
     while (!done.load(std::memory_order_acquire)) {
@@ -100,14 +104,18 @@ TEST(ConcurrencyTsan, RewritingFieldsWhileTheCallbackRunsIsRaceFreeAndNeverTorn)
       if (!ok) foreignReads.fetch_add(1, std::memory_order_relaxed);
     }
   });
+  while (!started.load(std::memory_order_acquire)) std::this_thread::yield();
   const uintptr_t instance = reinterpret_cast<uintptr_t>(t);
-  const uint32_t messages[] = {0x00643C90u, 0x00403C80u, 0x00400BE0u, 0x00051400u | 0xB0u,
-                               0x00007B00u | 0xB0u, 0x00000AC0u, 0x00050790u};
+  // Notes and controllers on both channels the master channel takes turns on.
+  const uint32_t messages[] = {0x00643C90u, 0x00403C80u, 0x00400BE0u, 0x000514B0u,
+                               0x00007BB0u, 0x00007BB1u, 0x00000AC0u, 0x00050790u};
   uint64_t calls = 0;
-  while (!done.load(std::memory_order_acquire)) {
+  while (calls < kMostRounds &&
+         (calls < kCallbackRounds || g_sends.load() == 0 || g_posts.load() == 0)) {
     for (uint32_t m : messages) MidiInputHandler(1, MIM_DATA, instance, m, 0);
     ++calls;
   }
+  done.store(true, std::memory_order_release);
   writer.join();
   reader.join();
   FreeLiveTable(t);
