@@ -4,6 +4,12 @@
 
 #include "backend_harness.h"
 
+static const char* BackendName(BackendKind kind) {
+  return kind == BackendKind::kJack ? "Jack" : "Loopback";
+}
+// Found by the test framework beside the type, for readable test names.
+void PrintTo(BackendKind kind, std::ostream* os) { *os << BackendName(kind); }
+
 namespace {
 
 class MidiContractTest : public ::testing::TestWithParam<BackendKind> {
@@ -185,9 +191,6 @@ TEST_P(MidiContractTest, ResetAndCloseEndTheCallbacks) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, MidiContractTest,
                          ::testing::Values(BackendKind::kLoopback, BackendKind::kJack),
-                         [](const auto& info) {
-                           return info.param == BackendKind::kJack ? std::string("Jack")
-                                                                   : std::string("Loopback");
-                         });
+                         [](const auto& info) { return std::string(BackendName(info.param)); });
 
 }  // namespace
