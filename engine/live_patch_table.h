@@ -7,8 +7,9 @@
 // the driver's thread reads them, without a lock, so every access goes
 // through the Load/Store functions below: relaxed atomic accesses of the
 // field's width. The block is placed two bytes past a cache-line boundary;
-// then all word arrays are naturally aligned, and no 32-bit field, aligned or
-// not, crosses a cache line, so each access is a single indivisible move.
+// then all word arrays are naturally aligned and no 32-bit field crosses a
+// cache line, so each access is a single indivisible instruction (see
+// StraddlesQuadword for the two words that need a locked one).
 #pragma once
 
 #include <cstddef>
@@ -130,16 +131,29 @@ constexpr size_t RouteField(int router, size_t field) {
 inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
   return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
 }
+// AMD guarantees that an unaligned access is indivisible only within an
+// aligned quadword, so a word that straddles one (notifyWindow and
+// router2.on of a table from AllocLiveTable) is read and written with locked
+// instructions, which are indivisible anywhere within a cache line. The
+// locked read adds 0: it leaves the value as it is.
+inline bool StraddlesQuadword(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) > 4; }
+
 inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
-  return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_RELAXED);
+  auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p));
+  if (StraddlesQuadword(p)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
+  return __atomic_load_n(word, __ATOMIC_RELAXED);
 }
 inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
   __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
 }
 inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
   uint8_t* p = reinterpret_cast<uint8_t*>(t) + offset;
-  __atomic_store_n(reinterpret_cast<uint32_t*>(p), value, __ATOMIC_RELAXED);
+  auto* word = reinterpret_cast<uint32_t*>(p);
+  if (StraddlesQuadword(p))
+    (void)__atomic_exchange_n(word, value, __ATOMIC_RELAXED);
+  else
+    __atomic_store_n(word, value, __ATOMIC_RELAXED);
 }
 
 // Allocates a zero-filled table that keeps its address until freed, with

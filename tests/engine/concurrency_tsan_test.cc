@@ -58,6 +58,7 @@ void Prepare(LivePatchTable* t) {
   StoreWord(t, O::slotCount, 2);
   StoreWord(t, RouteField(2, O::routeOn), kRouterOn[1]);
   StoreWord(t, RouteField(2, O::routeOutPort), kRouterPort[0]);
+  StoreWord(t, RouteField(1, O::routeOutPort), kRouterPort[0]);
   StoreByte(t, RouteField(2, O::routeController), 20);
 }
 
