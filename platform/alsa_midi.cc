@@ -9,11 +9,10 @@
 
 #include "alsa_convert.h"
 #include "device_names.h"
+#include "midi_handles.h"
 
 namespace {
 
-constexpr uint32_t kOutputBit = 0x80;
-constexpr uint32_t kSlotMask = 0x3F;
 constexpr auto kDeliveryWaitLimit = std::chrono::seconds(2);
 constexpr unsigned kInputCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 constexpr unsigned kOutputCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
@@ -97,20 +96,10 @@ bool CAlsaMidiSystem::OutDeviceName(int device, std::string& name) {
   return true;
 }
 
-uint32_t CAlsaMidiSystem::NewHandle(size_t slot, bool output) {
-  m_serial = (m_serial + 1) & 0xFFFFFF;
-  if (m_serial == 0) m_serial = 1;
-  return m_serial << 8 | (output ? kOutputBit : 0) | uint32_t(slot);
-}
-
 // Any thread; wait-free.
 CAlsaMidiSystem::Slot* CAlsaMidiSystem::Find(std::array<Slot, kSlots>& slots, uint32_t handle,
                                              bool output) {
-  if (handle == 0 || bool(handle & kOutputBit) != output) return nullptr;
-  const size_t index = handle & kSlotMask;
-  if (index >= kSlots || slots[index].handle.load(std::memory_order_acquire) != handle)
-    return nullptr;
-  return &slots[index];
+  return FindHandleSlot(slots, handle, output);
 }
 
 int CAlsaMidiSystem::PortFor(Slot& slot, size_t index, bool output) {
@@ -150,7 +139,7 @@ uint32_t CAlsaMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   slot.instance = instance;
   slot.device = device;
   slot.started.store(false);
-  const uint32_t handle = NewHandle(free, false);
+  const uint32_t handle = m_handles.Next(free, false);
   slot.handle.store(handle, std::memory_order_release);
   return handle;
 }
@@ -199,7 +188,7 @@ uint32_t CAlsaMidiSystem::OpenOut(int device) {
       snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
     return 0;
   slot.device = device;
-  const uint32_t handle = NewHandle(free, true);
+  const uint32_t handle = m_handles.Next(free, true);
   slot.handle.store(handle, std::memory_order_release);
   return handle;
 }

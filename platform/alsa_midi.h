@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "midi_handles.h"
 #include "midi_system.h"
 
 class CAlsaMidiSystem final : public CMidiSystem {
@@ -63,7 +64,6 @@ class CAlsaMidiSystem final : public CMidiSystem {
   void ListDevices();
   void RunInput();
   void Deliver(const snd_seq_event_t& event);
-  uint32_t NewHandle(size_t slot, bool output);
   Slot* Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output);
   int PortFor(Slot& slot, size_t index, bool output);
   void WaitUntilDeliveryEnds();
@@ -74,7 +74,7 @@ class CAlsaMidiSystem final : public CMidiSystem {
   std::vector<Device> m_outDevices;
   std::array<Slot, kSlots> m_inSlots;
   std::array<Slot, kSlots> m_outSlots;
-  uint32_t m_serial = 0;
+  CHandleSerial m_handles;
   std::atomic<bool> m_delivering{false};
   std::atomic<uint64_t> m_deliveries{0};
   std::atomic<uint64_t> m_lostSends{0};

@@ -10,14 +10,13 @@
 #include <utility>
 
 #include "device_names.h"
+#include "midi_handles.h"
 #include "midi_event_split.h"
 #include "midi_message.h"
 
 namespace {
 
-constexpr uint32_t kOutputBit = 0x80;
-constexpr uint32_t kSlotMask = 0x3F;
-static_assert(CJackMidiSystem::kSlots <= kSlotMask + 1);
+static_assert(CJackMidiSystem::kSlots <= kHandleSlotMask + 1);
 constexpr auto kCycleWaitLimit = std::chrono::seconds(2);
 
 void Silent(const char*) {}
@@ -113,29 +112,13 @@ uint32_t CJackMidiSystem::SampleRate() const { return m_sampleRate; }
 
 // ---- handles ---------------------------------------------------------------
 
-uint32_t CJackMidiSystem::NewHandle(size_t slot, bool output) {
-  // A serial number above direction and slot: a handle is not given out
-  // again for millions of opens, so a stale one never reaches a new port.
-  m_serial = (m_serial + 1) & 0xFFFFFF;
-  if (m_serial == 0) m_serial = 1;
-  return m_serial << 8 | (output ? kOutputBit : 0) | uint32_t(slot);
-}
-
 CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) {
-  if (handle == 0 || (handle & kOutputBit)) return nullptr;
-  const size_t slot = handle & kSlotMask;
-  if (slot >= kSlots || m_inSlots[slot].handle.load(std::memory_order_acquire) != handle)
-    return nullptr;
-  return &m_inSlots[slot];
+  return FindHandleSlot(m_inSlots, handle, false);
 }
 
 // Any thread; wait-free.
 const CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) const {
-  if ((handle & kOutputBit) == 0) return nullptr;
-  const size_t slot = handle & kSlotMask;
-  if (slot >= kSlots || m_outSlots[slot].handle.load(std::memory_order_acquire) != handle)
-    return nullptr;
-  return &m_outSlots[slot];
+  return FindHandleSlot(m_outSlots, handle, true);
 }
 
 // Any thread; wait-free.
@@ -147,9 +130,8 @@ std::string CJackMidiSystem::PortOfHandle(uint32_t handle) const {
   jack_port_t* port = nullptr;
   if (const OutSlot* out = FindOut(handle)) {
     port = out->port.load();
-  } else if (handle != 0 && !(handle & kOutputBit) && (handle & kSlotMask) < kSlots &&
-             m_inSlots[handle & kSlotMask].handle.load() == handle) {
-    port = m_inSlots[handle & kSlotMask].port.load();
+  } else if (const InSlot* in = FindHandleSlot(m_inSlots, handle, false)) {
+    port = in->port.load();
   }
   return port ? jack_port_name(port) : "";
 }
@@ -195,7 +177,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   slot.instance = instance;
   slot.device = device;
   slot.started.store(false);
-  const uint32_t handle = NewHandle(free, false);
+  const uint32_t handle = m_handles.Next(free, false);
   slot.handle.store(handle, std::memory_order_release);
   return handle;
 }
@@ -248,7 +230,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
       jack_connect(m_client, jack_port_name(port), m_outDevices[size_t(device)].port.c_str());
   if (connected != 0 && connected != EEXIST) return 0;
   slot.device = device;
-  const uint32_t handle = NewHandle(free, true);
+  const uint32_t handle = m_handles.Next(free, true);
   slot.handle.store(handle, std::memory_order_release);
   return handle;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "midi_handles.h"
 #include "midi_system.h"
 #include "spsc_ring.h"
 
@@ -116,7 +117,6 @@ class CJackMidiSystem final : public CMidiSystem {
   InSlot* FindIn(uint32_t handle);
   OutSlot* FindOut(uint32_t handle);
   const OutSlot* FindOut(uint32_t handle) const;
-  uint32_t NewHandle(size_t slot, bool output);
   jack_port_t* PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName,
                        unsigned long flags);
   void WaitUntilCycleEnds();
@@ -126,7 +126,7 @@ class CJackMidiSystem final : public CMidiSystem {
   std::vector<Device> m_outDevices;
   std::array<InSlot, kSlots> m_inSlots;
   std::array<OutSlot, kSlots> m_outSlots;
-  uint32_t m_serial = 0;
+  CHandleSerial m_handles;
   jack_nframes_t m_sampleRate = 48000;
 
   // Process thread state, read by senders to tell where they run.

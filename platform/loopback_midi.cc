@@ -14,13 +14,6 @@ int CLoopbackMidiSystem::AddOutput(const std::string& name) {
   return m_outputCount++;
 }
 
-uint32_t CLoopbackMidiSystem::NextHandle(int device, bool output) {
-  // A serial number above the device id: handles are never reused, so a
-  // stale handle never reaches a new port, and a send finds its output
-  // without a search.
-  return ++m_lastHandle << 8 | (output ? kOutputBit : 0) | uint32_t(device);
-}
-
 bool CLoopbackMidiSystem::InDeviceName(int device, std::string& name) {
   if (device < 0 || device >= m_inputCount) return false;
   name = m_inputs[device].name;
@@ -48,10 +41,8 @@ CLoopbackMidiSystem::Input* CLoopbackMidiSystem::FindInput(uint32_t handle) {
 }
 
 int CLoopbackMidiSystem::FindOutput(uint32_t handle) const {
-  if ((handle & kOutputBit) == 0) return -1;
-  const auto device = int(handle & kDeviceMask);
-  if (device >= int(kMaxDevices)) return -1;
-  return m_outputs[device].handle.load(std::memory_order_acquire) == handle ? device : -1;
+  const Output* out = FindHandleSlot(m_outputs, handle, true);
+  return out ? int(out - m_outputs.data()) : -1;
 }
 
 uint32_t CLoopbackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
@@ -61,7 +52,7 @@ uint32_t CLoopbackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t 
   in.callback = callback;
   in.instance = instance;
   in.started = false;
-  in.handle = NextHandle(device, false);
+  in.handle = m_handles.Next(size_t(device), false);
   return in.handle;
 }
 
@@ -93,7 +84,7 @@ uint32_t CLoopbackMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= m_outputCount) return 0;
   Output& out = m_outputs[device];
   if (out.handle.load(std::memory_order_relaxed) != 0 || out.failOpen) return 0;
-  const uint32_t handle = NextHandle(device, true);
+  const uint32_t handle = m_handles.Next(size_t(device), true);
   out.handle.store(handle, std::memory_order_release);
   return handle;
 }

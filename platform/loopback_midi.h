@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "midi_handles.h"
 #include "midi_system.h"
 
 class CLoopbackMidiSystem final : public CMidiSystem {
@@ -76,12 +77,10 @@ class CLoopbackMidiSystem final : public CMidiSystem {
     bool failOpen = false;
   };
   static constexpr size_t kMaxDevices = 64;
+  static_assert(kMaxDevices <= kHandleSlotMask + 1);
 
   Input* FindInput(uint32_t handle);
   int FindOutput(uint32_t handle) const;
-  uint32_t NextHandle(int device, bool output);
-  static constexpr uint32_t kOutputBit = 0x80;
-  static constexpr uint32_t kDeviceMask = 0x7F;
 
   std::array<Input, kMaxDevices> m_inputs;
   std::array<Output, kMaxDevices> m_outputs;  // read by senders on any thread
@@ -90,5 +89,5 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   std::vector<Sent> m_sent;       // preallocated record of sends
   std::atomic<size_t> m_sentCount{0};
   std::atomic<uint64_t> m_dropped{0};
-  uint32_t m_lastHandle = 0;
+  CHandleSerial m_handles;
 };
