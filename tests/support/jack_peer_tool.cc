@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   CJackPeer peer(options.client);
-  if (!peer.Open() || peer.AddInput("in") < 0 || peer.AddOutput("out") < 0 || !peer.Activate()) {
+  // Ports are registered once the client runs, so whoever waits for them to
+  // appear (-w) never sends to a client whose process cycle has not started.
+  if (!peer.Open() || !peer.Activate() || peer.AddInput("in") < 0 || peer.AddOutput("out") < 0) {
     std::fprintf(stderr, "koru_jack_peer: %s\n", peer.Error().c_str());
     return 1;
   }
