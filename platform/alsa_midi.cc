@@ -85,15 +85,11 @@ void CAlsaMidiSystem::ListDevices() {
 }
 
 bool CAlsaMidiSystem::InDeviceName(int device, std::string& name) {
-  if (device < 0 || device >= InDeviceCount()) return false;
-  name = m_inDevices[size_t(device)].name;
-  return true;
+  return DeviceNameAt(m_inDevices, device, name);
 }
 
 bool CAlsaMidiSystem::OutDeviceName(int device, std::string& name) {
-  if (device < 0 || device >= OutDeviceCount()) return false;
-  name = m_outDevices[size_t(device)].name;
-  return true;
+  return DeviceNameAt(m_outDevices, device, name);
 }
 
 // Any thread; wait-free.

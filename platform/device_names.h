@@ -15,3 +15,12 @@ inline constexpr size_t kMaxDeviceName = 31;
 // (the same full name twice, or a hash collision) ends in " #2", " #3", ...
 // in list order. UI thread.
 std::vector<std::string> MakeDeviceNames(const std::vector<std::string>& fullNames);
+
+// The name of entry 'device' of a device list (entries with a 'name'); false
+// for an id out of range. UI thread.
+template <typename Devices>
+bool DeviceNameAt(const Devices& devices, int device, std::string& name) {
+  if (device < 0 || size_t(device) >= devices.size()) return false;
+  name = devices[size_t(device)].name;
+  return true;
+}

@@ -86,15 +86,11 @@ void CJackMidiSystem::ListDevices() {
 }
 
 bool CJackMidiSystem::InDeviceName(int device, std::string& name) {
-  if (device < 0 || device >= InDeviceCount()) return false;
-  name = m_inDevices[size_t(device)].name;
-  return true;
+  return DeviceNameAt(m_inDevices, device, name);
 }
 
 bool CJackMidiSystem::OutDeviceName(int device, std::string& name) {
-  if (device < 0 || device >= OutDeviceCount()) return false;
-  name = m_outDevices[size_t(device)].name;
-  return true;
+  return DeviceNameAt(m_outDevices, device, name);
 }
 
 std::string CJackMidiSystem::InDevicePort(int device) const {
