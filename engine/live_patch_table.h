@@ -156,12 +156,5 @@ inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
     __atomic_store_n(word, value, __ATOMIC_RELAXED);
 }
 
-// Allocates a zero-filled table that keeps its address until freed, with
-// blockHandle set and every outHandle 0; null when out of memory. UI thread.
-LivePatchTable* AllocLiveTable();
-// Frees a table from AllocLiveTable (null is ignored). UI thread, after every
-// port that uses it is closed.
-void FreeLiveTable(LivePatchTable* table);
-
 // Where a table block starts relative to a cache line.
 inline constexpr size_t kLiveTableLineOffset = 2;

@@ -15,13 +15,14 @@ struct CopyStep {
 
 // The user's settings and the default patchbank survive a reinstallation;
 // the program, its libraries, help and read-me are replaced.
-inline constexpr std::array<CopyStep, 7> kCopyTable{{
+inline constexpr std::array<CopyStep, 8> kCopyTable{{
     {"KORU.INI", CopyDestination::kSettingsDir, CopyRule::kOnlyIfMissing},
     {"koru", CopyDestination::kProgramDir, CopyRule::kAlways},
     {"KORU.HLP", CopyDestination::kProgramDir, CopyRule::kAlways},
     {"KORU.PBK", CopyDestination::kProgramDir, CopyRule::kOnlyIfMissing},
     {"liblivefilter.so", CopyDestination::kProgramDir, CopyRule::kAlways},
     {"libkoruplatform.so", CopyDestination::kProgramDir, CopyRule::kAlways},
+    {"libkorufiles.so", CopyDestination::kProgramDir, CopyRule::kAlways},
     {"README.ASC", CopyDestination::kProgramDir, CopyRule::kAlways},
 }};
 

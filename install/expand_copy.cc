@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "atomic_file.h"
+
 namespace {
 
 constexpr size_t kSignatureSize = 8;
@@ -19,55 +21,6 @@ constexpr std::array<std::array<uint8_t, kSignatureSize>, 2> kSzddSignatures{{
     {0x53, 0x5A, 0x44, 0x44, 0x88, 0xF0, 0x27, 0x33},
     {0x53, 0x5A, 0x20, 0x88, 0xF0, 0x27, 0x33, 0xD1},
 }};
-
-class CFileDescriptor {
- public:
-  explicit CFileDescriptor(int fd) : m_fd(fd) {}
-  ~CFileDescriptor() { Close(); }
-  CFileDescriptor(const CFileDescriptor&) = delete;
-  CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-  int Get() const { return m_fd; }
-  bool Close() {
-    if (m_fd < 0) return true;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    return closed;
-  }
-
- private:
-  int m_fd;
-};
-
-// The temporary file beside the destination; removed unless committed.
-class CTemporaryFile {
- public:
-  explicit CTemporaryFile(const std::string& destination)
-      : m_name(destination + ".XXXXXX"),
-        m_fd(::mkostemp(m_name.data(), O_CLOEXEC)),
-        m_created(m_fd.Get() >= 0) {}
-  ~CTemporaryFile() {
-    m_fd.Close();
-    if (m_created && !m_committed) ::unlink(m_name.c_str());
-  }
-  CTemporaryFile(const CTemporaryFile&) = delete;
-  CTemporaryFile& operator=(const CTemporaryFile&) = delete;
-
-  bool IsOpen() const { return m_fd.Get() >= 0; }
-  int Fd() const { return m_fd.Get(); }
-  const std::string& Name() const { return m_name; }
-  bool Commit(const std::string& destination, mode_t mode) {
-    if (::fchmod(Fd(), mode) != 0 || ::fsync(Fd()) != 0 || !m_fd.Close()) return false;
-    if (::rename(m_name.c_str(), destination.c_str()) != 0) return false;
-    m_committed = true;
-    return true;
-  }
-
- private:
-  std::string m_name;
-  CFileDescriptor m_fd;
-  bool m_created;
-  bool m_committed = false;
-};
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -97,7 +50,7 @@ struct CSzddDecompressorDeleter {
 
 // Expands into the temporary file by name; the expanded length must be the
 // one the header promises, so a cut-off file is not taken as a good copy.
-bool Expand(const std::string& source, const CTemporaryFile& target) {
+bool Expand(const std::string& source, const CAtomicFile& target) {
   int selfTest = MSPACK_ERR_OK;
   MSPACK_SYS_SELFTEST(selfTest);
   if (selfTest != MSPACK_ERR_OK) return false;
@@ -107,7 +60,7 @@ bool Expand(const std::string& source, const CTemporaryFile& target) {
   msszddd_header* header = decompressor->open(decompressor.get(), source.c_str());
   if (!header) return false;
   const off_t expected = header->length;
-  const int result = decompressor->extract(decompressor.get(), header, target.Name().c_str());
+  const int result = decompressor->extract(decompressor.get(), header, target.TemporaryPath().c_str());
   decompressor->close(decompressor.get(), header);
   struct stat written {};
   return result == MSPACK_ERR_OK && ::fstat(target.Fd(), &written) == 0 && written.st_size == expected;
@@ -116,7 +69,7 @@ bool Expand(const std::string& source, const CTemporaryFile& target) {
 }  // namespace
 
 bool IsSzddFile(const std::string& path) {
-  CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) return false;
   std::array<uint8_t, kSignatureSize> head{};
   if (::read(fd.Get(), head.data(), head.size()) != static_cast<ssize_t>(head.size())) return false;
@@ -126,11 +79,12 @@ bool IsSzddFile(const std::string& path) {
 }
 
 bool CopyExpanded(const std::string& source, const std::string& destination) {
-  CFileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  CFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (input.Get() < 0 || ::fstat(input.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  CTemporaryFile output(destination);
-  if (!output.IsOpen()) return false;
+  CAtomicFile output;
+  if (output.Create(destination, true) != FileError::kNone) return false;
+  output.SetMode((info.st_mode & 0777) | S_IWUSR);
   const bool copied = IsSzddFile(source) ? Expand(source, output) : CopyUnchanged(input.Get(), output.Fd());
-  return copied && output.Commit(destination, (info.st_mode & 0777) | S_IWUSR);
+  return copied && output.Commit() == FileError::kNone;
 }

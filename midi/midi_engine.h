@@ -33,6 +33,7 @@
 
 #include "live_patch.h"
 #include "live_patch_table.h"
+#include "live_table_alloc.h"
 #include "midi_system.h"
 #include "port_list.h"
 #include "short_message.h"

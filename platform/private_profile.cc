@@ -8,10 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "atomic_save.h"
+#include "atomic_file.h"
 #include "text_encoding.h"
 
 namespace {
@@ -291,5 +292,7 @@ bool CPrivateProfile::WriteString(const std::string& section, const std::string&
   SetValue(text, AsUtf8(Trim(section)), AsUtf8(Trim(key)), AsUtf8(value));
   const std::string after = Join(text);
   if (after == before && ::access(m_path.c_str(), F_OK) == 0) return true;
-  return SaveFileAtomically(m_path, after);
+  CreateParentFolders(m_path);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(after.data()), after.size());
+  return WriteFileAtomically(m_path, bytes) == FileError::kNone;
 }

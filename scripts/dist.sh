@@ -33,7 +33,7 @@ copy_library() {
   cp "$bin/$1" "$medium/$1"
 }
 
-for library in liblivefilter.so libkoruplatform.so; do
+for library in liblivefilter.so libkoruplatform.so libkorufiles.so; do
   if [ -e "$bin/$library" ]; then copy_library "$library"; fi
 done
 

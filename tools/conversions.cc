@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "file_read.h"
 #include "older_layouts.h"
 #include "patch_name.h"
 
@@ -25,9 +26,9 @@ bool ConvertConfigFile(const std::string& source, const std::string& target) {
   To to{};
   Convert(from, to);
   CAtomicFile file;
-  if (file.Create(target, false) != 0) return false;
+  if (file.Create(target, false) != FileError::kNone) return false;
   file.Write(BytesOf(to));
-  return file.Commit() == 0;
+  return file.Commit() == FileError::kNone;
 }
 
 template <class From, class To, void (*Convert)(const From&, To&)>
@@ -36,7 +37,7 @@ bool ConvertPatchbank(const std::string& source, const std::string& target) {
   if (ReadWholeFile(source, data) != FileError::kNone) return false;
   if (data.size() < kPatches * sizeof(From)) return false;
   CAtomicFile file;
-  if (file.Create(target, false) != 0) return false;
+  if (file.Create(target, false) != FileError::kNone) return false;
   for (int i = 0; i < kPatches; ++i) {
     From from{};
     std::memcpy(&from, data.data() + size_t(i) * sizeof from, sizeof from);
@@ -45,7 +46,7 @@ bool ConvertPatchbank(const std::string& source, const std::string& target) {
     std::printf("Convert Patch: %s\n", Latin1ToUtf8(StoredName(from.name)).c_str());
     file.Write(BytesOf(to));
   }
-  return file.Commit() == 0;
+  return file.Commit() == FileError::kNone;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "atomic_file.h"
+#include "file_read.h"
 
 namespace {
 

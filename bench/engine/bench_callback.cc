@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "live_patch_table.h"
+#include "live_table_alloc.h"
 #include "loopback_midi.h"
 #include "midi_input_handler.h"
 

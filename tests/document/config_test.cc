@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
+#include "file_read.h"
 #include "private_profile.h"
 #include "temp_dir.h"
 

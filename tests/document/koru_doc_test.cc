@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
+#include "file_read.h"
 #include "config_file.h"
 #include "doc_fixture.h"
 #include "patch_list.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "live_patch_table.h"
+#include "live_table_alloc.h"
 #include "loopback_midi.h"
 #include "midi_input_handler.h"
 #include "window_messages.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "live_patch_table.h"
+#include "live_table_alloc.h"
 #include "midi_input_handler.h"
 #include "midi_system.h"
 

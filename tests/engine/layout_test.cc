@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "live_patch_table.h"
+#include "live_table_alloc.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ RECORDER = """#!/bin/sh
 """
 
 MEDIUM_FILES = ["KORU.INI", "KORU.HLP", "KORU.PBK", "liblivefilter.so",
-                "libkoruplatform.so", "README.ASC"]
+                "libkoruplatform.so", "libkorufiles.so", "README.ASC"]
 
 DIRECTORY_NAMES = [
     'KORU "20" (x) [y] 100% a;b',

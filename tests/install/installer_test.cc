@@ -132,7 +132,7 @@ TEST_F(InstallerTest, OnlyTheLastLevelOfAMissingDirectoryIsCreated) {
   for (const CopyStep& step : kCopyTable)
     if (step.destination == CopyDestination::kProgramDir) expected.push_back(step.name);
   EXPECT_EQ(result.failed, expected);
-  EXPECT_EQ(LastText(), "Not copied: koru, KORU.HLP, KORU.PBK, liblivefilter.so, libkoruplatform.so, README.ASC  ");
+  EXPECT_EQ(LastText(), "Not copied: koru, KORU.HLP, KORU.PBK, liblivefilter.so, libkoruplatform.so, libkorufiles.so, README.ASC  ");
   EXPECT_EQ(ReadBytes(m_home.SettingsDir() + "/KORU.INI"), m_medium.Contents().at("KORU.INI"));
 }
 

@@ -100,6 +100,7 @@ CTestMedium::CTestMedium() : m_folder("koru-medium") {
       {"KORU.PBK", Pattern(174080, 1)},
       {"liblivefilter.so", Pattern(20000, 2)},
       {"libkoruplatform.so", Pattern(30000, 3)},
+      {"libkorufiles.so", Pattern(10000, 4)},
       {"README.ASC", FromText("KORU read me\n")},
   };
   for (const auto& [name, bytes] : m_contents) WriteBytes(Path() + "/" + name, bytes);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "live_patch_table.h"
+#include "live_table_alloc.h"
 #include "loopback_midi.h"
 #include "midi_engine.h"
 #include "private_profile.h"

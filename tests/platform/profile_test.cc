@@ -12,8 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "atomic_save.h"
-#include "file_replace.h"
+#include "atomic_file.h"
 #include "private_profile.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
+#include "file_read.h"
 #include "conversions.h"
 #include "directions.h"
 #include "temp_dir.h"

@@ -1,25 +1,12 @@
-#include "atomic_file.h"
+#include "file_read.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 
-namespace {
-
-
-FileError WriteAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
-  const int error = ReplaceFileAtomically(path, data, replace);
-  return error == 0 ? FileError::kNone : WriteErrorFromErrno(error);
-}
-
-}  // namespace
+#include "atomic_file.h"
 
 FileError FileLength(const std::string& path, uint64_t& length) {
   struct stat st {};
@@ -48,12 +35,3 @@ FileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   if (done != data.size()) return FileError::kReadUnexpected;
   return FileError::kNone;
 }
-
-FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data) {
-  return WriteAtomically(path, data, true);
-}
-
-FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data) {
-  return WriteAtomically(path, data, false);
-}
-

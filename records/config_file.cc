@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "file_read.h"
 
 bool ReadConfigFile(const std::string& path, ConfigFile& config) {
   std::vector<uint8_t> data;

@@ -1,13 +1,18 @@
-// Atomic replacement of a file the user keeps: the data goes to a temporary
-// file beside the target, is flushed to disk and renamed over the target, so
-// a failed or interrupted save leaves the previous file intact. Errors are
-// errno values (0 = success). Standard and POSIX library only, so the
-// console tools use it too. Any thread; blocks on the file system.
+// The one writer of the files the user keeps (patchbank, koru.cfg, KORU.INI,
+// the patch list, the migration tools' files, the installed files): the data
+// goes to a temporary file beside the target, is flushed to disk and renamed
+// over the target, so a failed or interrupted save leaves the previous file
+// intact. Standard and POSIX library only, so the console tools use it too.
+// Any thread; blocks on the file system.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "file_error.h"
 
 // Closes a descriptor when it goes out of scope.
 class CFd {
@@ -35,15 +40,23 @@ class CAtomicFile {
   CAtomicFile& operator=(const CAtomicFile&) = delete;
 
   // Creates the temporary file for 'path'. With 'replace' false, Commit
-  // fails with EEXIST rather than replace an existing file.
-  int Create(const std::string& path, bool replace);
+  // fails with kWriteProtected rather than replace an existing file.
+  FileError Create(const std::string& path, bool replace);
+  // The permission bits the file gets in place of those of the file it
+  // replaces (a new file gets 0666 less the umask otherwise). After Create.
+  void SetMode(mode_t mode);
+  // The temporary file, for writers that fill it by name (a decompressor)
+  // or through the descriptor; valid between Create and Commit.
+  const std::string& TemporaryPath() const { return m_tempPath; }
+  int Fd() const { return m_fd; }
   // Appends data; a failure is kept and reported by Commit.
   void Write(std::span<const uint8_t> data);
   // Flushes the data to disk and renames the temporary file to the target.
-  int Commit();
+  FileError Commit();
 
  private:
   void Discard();
+  int CommitErrno();
 
   int m_fd = -1;
   bool m_replace = true;
@@ -52,8 +65,15 @@ class CAtomicFile {
   std::string m_tempPath;
 };
 
-// Create, Write and Commit in one call; 0 or the errno of the failure.
-int ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> data, bool replace = true);
+// Replaces (or creates) 'path' with 'data': Create, Write and Commit in one
+// call.
+FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data);
+// Like WriteFileAtomically, but fails with kWriteProtected when 'path'
+// exists: never replaces a file.
+FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data);
+
+// Creates every missing folder above 'path', like mkdir -p of its folder.
+void CreateParentFolders(const std::string& path);
 
 // Renames 'from' to 'to' only when 'to' does not exist yet; false (and
 // nothing changed) otherwise or on any failure.

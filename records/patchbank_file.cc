@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "file_read.h"
 
 FileError ReadPatchbankFile(const std::string& path, const PatchPointers& records) {
   uint64_t length = 0;

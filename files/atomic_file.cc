@@ -1,4 +1,4 @@
-#include "file_replace.h"
+#include "atomic_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -80,7 +80,7 @@ CFd::~CFd() {
 
 CAtomicFile::~CAtomicFile() { Discard(); }
 
-int CAtomicFile::Create(const std::string& path, bool replace) {
+FileError CAtomicFile::Create(const std::string& path, bool replace) {
   Discard();
   m_target = ResolveTarget(path);
   m_replace = replace;
@@ -88,13 +88,17 @@ int CAtomicFile::Create(const std::string& path, bool replace) {
   // A file the user made read-only stays protected, although a rename
   // would replace it.
   if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0)
-    return errno;
+    return WriteErrorFromErrno(errno);
   m_fd = CreateTemporary(m_target, m_tempPath);
-  if (m_fd < 0) return errno ? errno : EIO;
+  if (m_fd < 0) return WriteErrorFromErrno(errno ? errno : EIO);
   // A replaced file keeps its permissions.
   struct stat old {};
   if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
-  return 0;
+  return FileError::kNone;
+}
+
+void CAtomicFile::SetMode(mode_t mode) {
+  if (m_fd >= 0 && ::fchmod(m_fd, mode & 07777) != 0 && m_error == 0) m_error = errno;
 }
 
 void CAtomicFile::Write(std::span<const uint8_t> data) {
@@ -107,7 +111,12 @@ void CAtomicFile::Write(std::span<const uint8_t> data) {
   if (!WriteAll(m_fd, data)) m_error = errno ? errno : EIO;
 }
 
-int CAtomicFile::Commit() {
+FileError CAtomicFile::Commit() {
+  const int error = CommitErrno();
+  return error == 0 ? FileError::kNone : WriteErrorFromErrno(error);
+}
+
+int CAtomicFile::CommitErrno() {
   if (m_fd < 0) return m_error ? m_error : EBADF;
   if (m_error == 0 && ::fsync(m_fd) != 0) m_error = errno;
   const int fd = m_fd;
@@ -135,11 +144,31 @@ void CAtomicFile::Discard() {
   m_tempPath.clear();
 }
 
-int ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
+namespace {
+
+FileError WriteAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
   CAtomicFile file;
-  if (const int error = file.Create(path, replace)) return error;
+  if (const FileError error = file.Create(path, replace); error != FileError::kNone) return error;
   file.Write(data);
   return file.Commit();
+}
+
+}  // namespace
+
+FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data) {
+  return WriteAtomically(path, data, true);
+}
+
+FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data) {
+  return WriteAtomically(path, data, false);
+}
+
+void CreateParentFolders(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct stat st {};
+  if (folder == path || ::stat(folder.c_str(), &st) == 0) return;
+  CreateParentFolders(folder);
+  ::mkdir(folder.c_str(), 0777);
 }
 
 void SetAtomicWriteFault(int error) { g_writeFault.store(error); }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
+#include "file_read.h"
 #include "bank_fixture.h"
 #include "temp_dir.h"
 
