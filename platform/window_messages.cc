@@ -11,7 +11,7 @@
 namespace {
 
 // Bounded multi-producer queue with a sequence number per cell (after
-// D. Vyukov): producers claim a cell with one compare-exchange, never wait
+// D. Vyukov): producers claim a cell with a compare-exchange, never wait
 // for each other and never allocate. The single consumer is the UI thread.
 class CMessageQueue {
  public:
@@ -23,26 +23,28 @@ class CMessageQueue {
     if (m_fd >= 0) close(m_fd);
   }
 
+  // Bounded, so a real-time thread never spins here: a failed claim means
+  // another producer took the cell meanwhile (the queue as a whole moves
+  // on), and a producer that loses kClaimAttempts races in a row drops its
+  // message, counted, as if the queue were full.
   bool Push(const WindowMessage& message) {
     size_t pos = m_tail.load(std::memory_order_relaxed);
-    for (;;) {
+    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
       Cell& cell = m_cells[pos & kMask];
       const size_t sequence = cell.sequence.load(std::memory_order_acquire);
       const auto diff = static_cast<intptr_t>(sequence) - static_cast<intptr_t>(pos);
-      if (diff == 0) {
-        if (m_tail.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
-          cell.message = message;
-          cell.sequence.store(pos + 1, std::memory_order_release);
-          Wake();
-          return true;
-        }
-      } else if (diff < 0) {
-        m_dropped.fetch_add(1, std::memory_order_relaxed);
-        return false;
-      } else {
+      if (diff < 0) break;  // the cell still holds a message of the last lap: full
+      if (diff > 0) {
         pos = m_tail.load(std::memory_order_relaxed);
+      } else if (m_tail.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
+        cell.message = message;
+        cell.sequence.store(pos + 1, std::memory_order_release);
+        Wake();
+        return true;
       }
     }
+    m_dropped.fetch_add(1, std::memory_order_relaxed);
+    return false;
   }
 
   bool Pop(WindowMessage& message) {
@@ -54,9 +56,20 @@ class CMessageQueue {
     return true;
   }
 
-  void ClearWake() {
+  // One drain of the consumer: BeginDrain, then DrainPop until it fails.
+  void BeginDrain(bool& disarmed) {
     uint64_t count = 0;
     if (m_fd >= 0) (void)!read(m_fd, &count, sizeof count);
+    disarmed = false;
+  }
+  // The first time the queue looks empty, disarms the wake-up and looks once
+  // more; at most one disarm per drain, so at most one write per drain.
+  bool DrainPop(WindowMessage& message, bool& disarmed) {
+    if (Pop(message)) return true;
+    if (disarmed) return false;
+    disarmed = true;
+    m_armed.exchange(false, std::memory_order_acq_rel);
+    return Pop(message);
   }
 
   int Fd() const { return m_fd; }
@@ -66,8 +79,17 @@ class CMessageQueue {
   static constexpr size_t kCapacity = kWindowMessageCapacity;
   static constexpr size_t kMask = kCapacity - 1;
   static_assert((kCapacity & kMask) == 0, "capacity must be a power of two");
+  static constexpr int kClaimAttempts = 64;
 
+  // The fd is written only by the first post after a drain found the queue
+  // empty, so a burst costs one write. Every post sets m_armed; the drain
+  // clears it when the queue looks empty and then looks once more. A post
+  // that finds it set skips the write: its exchange comes before the
+  // drain's, which reads it, so that last look sees the message. A post
+  // that finds it clear writes, after the drain read the fd at its start,
+  // so the fd stays readable for the next drain: no wake-up is lost.
   void Wake() {
+    if (m_armed.exchange(true, std::memory_order_acq_rel)) return;
     const uint64_t one = 1;
     if (m_fd >= 0) (void)!write(m_fd, &one, sizeof one);
   }
@@ -79,6 +101,7 @@ class CMessageQueue {
   std::array<Cell, kCapacity> m_cells;
   alignas(64) std::atomic<size_t> m_tail{0};
   alignas(64) size_t m_head = 0;
+  alignas(64) std::atomic<bool> m_armed{false};
   std::atomic<uint64_t> m_dropped{0};
   int m_fd = -1;
 };
@@ -123,10 +146,11 @@ size_t DispatchWindowMessages() {
   // before it returns: messages are handled one at a time, in order.
   if (g_dispatching) return 0;
   g_dispatching = true;
-  g_messageQueue.ClearWake();
+  bool disarmed = false;
+  g_messageQueue.BeginDrain(disarmed);
   size_t taken = 0;
   WindowMessage message;
-  while (g_messageQueue.Pop(message)) {
+  while (g_messageQueue.DrainPop(message, disarmed)) {
     ++taken;
     if (CMessageTarget* target = FindTarget(message.window))
       target->OnWindowMessage(message.id, message.wParam, message.lParam);

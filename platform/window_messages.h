@@ -15,9 +15,11 @@ class CMessageTarget {
   virtual void OnWindowMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) = 0;
 };
 
-// Queues a message for 'window'. Any thread; wait-free, never blocks or
-// allocates. Returns false when the window id is 0 or the queue is full
-// (the message is dropped and counted).
+// Queues a message for 'window'. Any thread; wait-free (a bounded number of
+// steps; the eventfd is written only by the first post after a dispatch
+// found the queue empty), never blocks or allocates. Returns false when the window id is 0, or when the queue is
+// full or other threads' posts won every try for a cell (the message is
+// dropped and counted).
 bool PostMessage(uint32_t window, uint32_t id, uintptr_t wParam, intptr_t lParam);
 
 // Registers a target and returns its nonzero window id. UI thread.
@@ -44,7 +46,8 @@ bool TakeWindowMessage(WindowMessage& message);
 // watches it with a QSocketNotifier. Reading it is done by the dispatch.
 int WindowMessageFd();
 
-// Messages dropped because the queue was full, since the process started.
+// Messages PostMessage dropped (queue full or contended) since the process
+// started.
 uint64_t DroppedWindowMessages();
 
 inline constexpr size_t kWindowMessageCapacity = 4096;

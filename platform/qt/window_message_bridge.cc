@@ -8,15 +8,11 @@ CWindowMessageBridge::CWindowMessageBridge(QObject* parent)
 }
 
 void CWindowMessageBridge::OnReadable() {
-  if (m_dispatching) {
-    // A handler runs a nested loop; the fd stays readable until the outer
-    // dispatch takes the new messages, so stop watching instead of spinning.
-    m_notifier.setEnabled(false);
-    return;
-  }
-  m_dispatching = true;
+  // Not watched while dispatching: a handler that runs a nested loop takes
+  // no message before it returns, and the messages posted meanwhile raise
+  // no new wake-up, as the dispatch takes them when the handler is back.
+  m_notifier.setEnabled(false);
   while (DispatchWindowMessages() > 0) {
   }
-  m_dispatching = false;
   m_notifier.setEnabled(true);
 }

@@ -21,5 +21,4 @@ class CWindowMessageBridge final : public QObject {
   void OnReadable();
 
   QSocketNotifier m_notifier;
-  bool m_dispatching = false;
 };
