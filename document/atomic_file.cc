@@ -11,16 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace {
-
-
-FileError WriteAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
-  const int error = ReplaceFileAtomically(path, data, replace);
-  return error == 0 ? FileError::kNone : WriteErrorFromErrno(error);
-}
-
-}  // namespace
-
 FileError FileLength(const std::string& path, uint64_t& length) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return ReadErrorFromErrno(errno);
@@ -50,10 +40,7 @@ FileError ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
 }
 
 FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data) {
-  return WriteAtomically(path, data, true);
-}
-
-FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data) {
-  return WriteAtomically(path, data, false);
+  const int error = ReplaceFileAtomically(path, data);
+  return error == 0 ? FileError::kNone : WriteErrorFromErrno(error);
 }
 

@@ -19,9 +19,6 @@ FileError FileLength(const std::string& path, uint64_t& length);
 // Replaces (or creates) 'path' with 'data'. An existing file keeps its
 // permissions; a symbolic link keeps pointing at the file it names.
 FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data);
-// Like WriteFileAtomically, but fails with kWriteProtected (errno EEXIST)
-// when 'path' exists: never replaces a file.
-FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data);
 
 // The step-wise writer, the no-replace rename and the fault seam of tests.
 #include "file_replace.h"
