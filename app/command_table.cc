@@ -94,12 +94,3 @@ static_assert(kToolbar.size() == 12);
 std::span<const MenuDef> MenuBarDefinition() { return kMenuBar; }
 
 std::span<const int> ToolbarDefinition() { return kToolbar; }
-
-const CommandDef* FindCommand(int id) {
-  for (const MenuDef& menu : kMenuBar) {
-    for (const CommandDef& item : menu.items) {
-      if (item.id == id && id != Cmd::kSeparator) return &item;
-    }
-  }
-  return nullptr;
-}

@@ -23,5 +23,3 @@ struct MenuDef {
 std::span<const MenuDef> MenuBarDefinition();
 // The 12 toolbar entries, in order; Cmd::kSeparator for a separator.
 std::span<const int> ToolbarDefinition();
-// The definition of a command, or null.
-const CommandDef* FindCommand(int id);

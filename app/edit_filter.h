@@ -75,7 +75,6 @@ class CEditFilter : public QWidget, public CMessageTarget {
   int CurrentPatchIndex() const { return m_currentPatchIndex; }
   int CurrentFilter() const { return m_currentFilter; }
   int LearnTarget() const { return m_learnTarget; }
-  PatchRecord* CurrentPatch() const { return m_pCurrentPatch; }
   uint32_t WindowId() const { return m_window; }
   uint32_t EffectDialogWindow() const { return m_hEffectDialog; }
 

@@ -72,6 +72,5 @@ inline constexpr int kInChannel = 218;
 inline constexpr int kOutChannel = 219;
 inline constexpr int kOutPort = 220;
 inline constexpr int kVolume = 226;
-inline constexpr int kPan = 227;
 inline constexpr int kFirstAreaLabel = 294;  // to 315
 }  // namespace Ctl

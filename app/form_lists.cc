@@ -72,8 +72,6 @@ QStringList ListItems(ListKind kind) {
   }
 }
 
-int ListItemCount(ListKind kind) { return Shape(kind).count; }
-
 int StoredFromIndex(ListKind kind, int index) {
   const ListShape& shape = Shape(kind);
   if (shape.offItem) return index == 0 ? kOffValue : index - 1;

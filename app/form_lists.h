@@ -19,8 +19,6 @@ enum class ListKind {
 
 // The items of a static list (empty for Voice, which is filled at run time).
 QStringList ListItems(ListKind kind);
-// Number of items of the list.
-int ListItemCount(ListKind kind);
 
 // Stored field value for a list index (index >= 0).
 int StoredFromIndex(ListKind kind, int index);

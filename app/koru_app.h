@@ -61,7 +61,8 @@ class CKoruApp : public QObject {
   void InitialUpdate();
   void UpdateTitle();
 
-  // Commands of this Part and the document's.
+  // Command handlers: the setup dialogs, help, the live actions and the
+  // file commands.
   void OnMidiPorts();
   void OnMasterChannel();
   void OnController();

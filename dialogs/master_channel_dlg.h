@@ -14,8 +14,6 @@ class CMasterChannelDlg : public QDialog {
  public:
   explicit CMasterChannelDlg(CMidiEngine& engine, QWidget* parent = nullptr);
 
-  QLineEdit* ChannelEdit() const { return m_edit; }
-  QScrollBar* Arrows() const { return m_arrows; }
   int Channel() const { return m_channel; }
 
  public slots:

@@ -15,8 +15,6 @@ class CPatchNameDlg : public QDialog {
   // pName: the caller's string, shown on opening and replaced only on OK.
   explicit CPatchNameDlg(QString* pName, QWidget* parent = nullptr);
 
-  QLineEdit* NameEdit() const { return m_edit; }
-
  public slots:
   void accept() override;  // "OK": validate, then copy into the caller's string
 

@@ -24,13 +24,10 @@ class CKoruDoc;
 inline constexpr uint32_t WM_PATCHLIST_CHANGED = 0x414;   // after Copy Patch
 inline constexpr uint32_t WM_VOICENAMES_CHANGED = 0x417;  // after a voice-name change
 
-// Document template string: window title, title of a new patchbank, type
-// name, file dialog filter, extension.
-inline constexpr const char* kDocTemplateString =
-    "Koru  Master Keyboard Controller\nKORU\nKoru Patchbank\nKoru Files (*.pbk)\n.pbk";
+// Window title, title of a new patchbank, file dialog filter, extension and
+// the patchbank opened when the recent-file list names none.
 inline constexpr const char* kMainTitle = "Koru  Master Keyboard Controller";
 inline constexpr const char* kNewPatchbankTitle = "KORU";
-inline constexpr const char* kDocTypeName = "Koru Patchbank";
 inline constexpr const char* kFileFilterName = "Koru Files (*.pbk)";
 inline constexpr const char* kPatchbankExtension = ".pbk";
 inline constexpr const char* kDefaultPatchbank = "KORU.PBK";

@@ -144,23 +144,11 @@ void CAtomicFile::Discard() {
   m_tempPath.clear();
 }
 
-namespace {
-
-FileError WriteAtomically(const std::string& path, std::span<const uint8_t> data, bool replace) {
+FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data) {
   CAtomicFile file;
-  if (const FileError error = file.Create(path, replace); error != FileError::kNone) return error;
+  if (const FileError error = file.Create(path, true); error != FileError::kNone) return error;
   file.Write(data);
   return file.Commit();
-}
-
-}  // namespace
-
-FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data) {
-  return WriteAtomically(path, data, true);
-}
-
-FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data) {
-  return WriteAtomically(path, data, false);
 }
 
 void CreateParentFolders(const std::string& path) {

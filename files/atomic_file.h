@@ -68,9 +68,6 @@ class CAtomicFile {
 // Replaces (or creates) 'path' with 'data': Create, Write and Commit in one
 // call.
 FileError WriteFileAtomically(const std::string& path, std::span<const uint8_t> data);
-// Like WriteFileAtomically, but fails with kWriteProtected when 'path'
-// exists: never replaces a file.
-FileError WriteNewFileAtomically(const std::string& path, std::span<const uint8_t> data);
 
 // Creates every missing folder above 'path', like mkdir -p of its folder.
 void CreateParentFolders(const std::string& path);

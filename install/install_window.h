@@ -23,9 +23,8 @@ class CInstallWindow : public QMainWindow {
   bool Create();
 
   const CProgressView* Progress() const { return m_view; }
-  const InstallResult& Result() const { return m_result; }
 
-  // The installation posted by Create (the old WM_USER + 1).
+  // The event of its own type that Create posts to start the installation.
   static constexpr QEvent::Type kInstallEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
  signals:

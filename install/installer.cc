@@ -79,6 +79,7 @@ void CInstaller::RegisterGroup(const std::string& programDir, InstallResult& res
     return;
   }
   result.groupRegistered = true;
-  // As with the old program manager, the outcome of the commands is not looked at.
+  // The group counts as registered once the program manager answers; the
+  // outcome of the single commands is not looked at.
   programManager.Execute(BuildGroupCommands(programDir, m_locations.settingsDir));
 }

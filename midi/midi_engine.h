@@ -127,8 +127,6 @@ class CMidiEngine {
   uint32_t InHandle(int port) const;
   // UI thread; never blocks. Output handle at a port index, 0 when not open.
   uint32_t OutHandle(int port) const;
-  // UI thread; never blocks. Whether an output is open at a port index.
-  bool IsOutPortOpen(int port) const { return OutHandle(port) != 0; }
 
   // UI thread; may block (profile reads, device opens, the warning box).
   // Once, at the editor's first initial update: points notifyWindow at

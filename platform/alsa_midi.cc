@@ -155,7 +155,7 @@ bool CAlsaMidiSystem::StopIn(uint32_t handle) {
   return true;
 }
 
-// As on the platform KORU was made for, a reset also stops the input.
+// A reset also stops the input, as CMidiSystem promises.
 bool CAlsaMidiSystem::ResetIn(uint32_t handle) { return StopIn(handle); }
 
 bool CAlsaMidiSystem::CloseIn(uint32_t handle) {

@@ -44,8 +44,13 @@ class CAlsaMidiSystem final : public CMidiSystem {
   // Input thread (inside the callback) or UI thread; never blocks.
   void SendShort(uint32_t handle, uint32_t message) override;
 
-  // Sends the sequencer refused (its output pool was full).
+  // KORU's client number on the sequencer.
+  int ClientId() const { return snd_seq_client_id(m_sequencer); }
+  // Counters, any thread: sends the sequencer refused (for instance when
+  // its output pool was full); events the input thread has taken from the
+  // sequencer, delivered or ignored.
   uint64_t LostSends() const { return m_lostSends.load(std::memory_order_relaxed); }
+  uint64_t Deliveries() const { return m_deliveries.load(std::memory_order_acquire); }
 
  private:
   struct Device {

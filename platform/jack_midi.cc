@@ -104,8 +104,6 @@ std::string CJackMidiSystem::OutDevicePort(int device) const {
 
 std::string CJackMidiSystem::ClientName() const { return jack_get_client_name(m_client); }
 
-uint32_t CJackMidiSystem::SampleRate() const { return m_sampleRate; }
-
 // ---- handles ---------------------------------------------------------------
 
 CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) {
@@ -194,7 +192,7 @@ bool CJackMidiSystem::StopIn(uint32_t handle) {
   return true;
 }
 
-// As on the platform KORU was made for, a reset also stops the input.
+// A reset also stops the input, as CMidiSystem promises.
 bool CJackMidiSystem::ResetIn(uint32_t handle) { return StopIn(handle); }
 
 bool CJackMidiSystem::CloseIn(uint32_t handle) {

@@ -59,7 +59,6 @@ class CJackMidiSystem final : public CMidiSystem {
   std::string OutDevicePort(int device) const;
   std::string PortOfHandle(uint32_t handle) const;
   std::string ClientName() const;
-  uint32_t SampleRate() const;
 
   // Counters, any thread: UI sends refused because the output's ring was
   // full; sends from the callback that did not fit into the cycle's buffer;

@@ -70,7 +70,7 @@ bool CLoopbackMidiSystem::StopIn(uint32_t handle) {
   return true;
 }
 
-// As on the platform KORU was made for, a reset also stops the input.
+// A reset also stops the input, as CMidiSystem promises.
 bool CLoopbackMidiSystem::ResetIn(uint32_t handle) { return StopIn(handle); }
 
 bool CLoopbackMidiSystem::CloseIn(uint32_t handle) {

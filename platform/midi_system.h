@@ -18,27 +18,8 @@ inline constexpr uint32_t MIM_ERROR = 965;  // an invalid message arrived
 using MidiInProc = void (*)(uint32_t handle, uint32_t code, uintptr_t instance,
                             uintptr_t param1, uintptr_t param2);
 
-// Device descriptions; only the product name is used. The name lies at byte 8
-// of the record, at most 31 characters and a zero.
-struct MidiInCaps {
-  uint16_t wMid = 0;
-  uint16_t wPid = 0;
-  uint32_t vDriverVersion = 0;
-  char szPname[32] = {};
-};
-struct MidiOutCaps {
-  uint16_t wMid = 0;
-  uint16_t wPid = 0;
-  uint32_t vDriverVersion = 0;
-  char szPname[32] = {};
-  uint16_t wTechnology = 0;
-  uint16_t wVoices = 0;
-  uint16_t wNotes = 0;
-  uint16_t wChannelMask = 0;
-  uint32_t dwSupport = 0;
-};
-static_assert(sizeof(MidiInCaps) == 40 && sizeof(MidiOutCaps) == 52);
-
+// Longest device name in bytes: a device's product name is at most 31
+// characters and a zero.
 inline constexpr int kMaxPortName = 31;
 
 // A backend. Device ids are 0..count-1 in the order the backend lists them.
@@ -62,6 +43,7 @@ class CMidiSystem {
   virtual uint32_t OpenIn(int device, MidiInProc callback, uintptr_t instance) = 0;
   virtual bool StartIn(uint32_t handle) = 0;
   virtual bool StopIn(uint32_t handle) = 0;
+  // Stops the input as StopIn does; no callback until the next StartIn.
   virtual bool ResetIn(uint32_t handle) = 0;
   virtual bool CloseIn(uint32_t handle) = 0;
 

@@ -175,7 +175,7 @@ std::optional<size_t> FindKey(const CProfileText& text, CSectionRange range,
 }
 
 // A value read back: blanks around it dropped, and one pair of matching
-// quotes around it, as the platform's profile read does.
+// quotes around it (a value edited by hand may be quoted).
 std::string_view ValueOf(std::string_view line) {
   std::string_view value = Trim(line.substr(KeyEquals(line) + 1));
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&

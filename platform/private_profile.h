@@ -1,10 +1,10 @@
-// The program's private profile: an INI file that behaves like a Windows
-// private profile, because users edit it by hand. Section and key names are
-// compared without regard to case; a written key replaces its value where it
-// stands, a new key is appended to its section and a new section to the file;
-// comments and unknown lines are kept; integers read like the platform's
-// integer read (leading sign and digits, else the default); every write is
-// saved atomically. UTF-8, with a Latin-1 fallback for other files.
+// The program's private profile: an INI file that users also edit by hand,
+// so it keeps their layout. Section and key names are compared without
+// regard to case; a written key replaces its value where it stands, a new
+// key is appended to its section and a new section to the file; comments and
+// unknown lines are kept; an integer is read from a leading sign and digits
+// (else the default); every write is saved atomically. UTF-8, with a
+// Latin-1 fallback for other files.
 #pragma once
 
 #include <string>

@@ -42,12 +42,6 @@ class CSpscRing {
     return true;
   }
 
-  // Either thread; an instant's view.
-  size_t Size() const {
-    return m_tail.load(std::memory_order_acquire) - m_head.load(std::memory_order_acquire);
-  }
-  size_t Capacity() const { return m_capacity; }
-
  private:
   static size_t RoundUp(size_t n) {
     size_t p = 1;

@@ -97,8 +97,6 @@ static_assert(offsetof(ConfigFile16, routes[1]) == 1031);
 static_assert(offsetof(ControllerRoute16, outPort) == 4);
 static_assert(offsetof(ControllerRoute16, controller) == 6);
 
-inline constexpr size_t kPatchbank16FileSize = 128 * kPatchRecord16Size;  // 129024
-
 // 32 to 16 bits: every integer keeps its low 16 bits; bytes are copied.
 void NarrowPatch(const PatchRecord& from, PatchRecord16& to);
 void NarrowConfig(const ConfigFile& from, ConfigFile16& to);

@@ -1,6 +1,6 @@
 // The controller-name list of the editor's controller lists: item 0 is
-// "OFF", item n + 1 stands for controller n. Some items carry names, with the
-// texts (blanks included) that musicians know from earlier versions.
+// "OFF", item n + 1 stands for controller n. Some items carry names; their
+// texts are kept exactly, blanks included.
 #pragma once
 
 #include <array>
@@ -8,8 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
-inline constexpr int kControllerListItems = 129;
 
 // Item text of controller 0-127, without the "OFF" item.
 QString ControllerName(int controller);

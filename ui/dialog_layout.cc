@@ -7,7 +7,9 @@
 
 QSize DialogUnitsToPixels(const QWidget* widget, int x, int y) {
   const QFontMetrics metrics(widget->font());
-  // The platform's base unit: the mean width of the 52 Latin letters.
+  // The horizontal base unit is the mean width of the 52 Latin letters,
+  // the vertical one the font's height; a dialog unit is a quarter or an
+  // eighth of them.
   const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   const int baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
   const int baseY = metrics.height();

@@ -168,10 +168,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   pid_t server = 0;
   if (!JackServerAnswers(kServer)) {
-    JackServerSpec spec;
-    spec.name = kServer;
+    JackServerSettings settings;
+    settings.name = kServer;
     std::string error;
-    server = LaunchJackServer(spec, error);
+    server = LaunchJackServer(settings, error);
     if (server == 0) {
       std::fprintf(stderr, "bench_jack_latency: the private JACK server did not start: %s\n",
                    error.c_str());

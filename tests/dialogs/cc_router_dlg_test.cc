@@ -45,15 +45,15 @@ class CcRouterDlgTest : public QObject {
     CDialogEngine fixture({}, {});
     CCcRouterDlg dlg(*fixture.engine);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Global Controller Router"));
-    for (int r = 0; r < 2; ++r) {
-      const auto& c = dlg.Router(r);
-      QVERIFY(!c.on->isChecked());
-      QCOMPARE(c.inChannel->currentText(), QStringLiteral("1"));
-      QCOMPARE(c.outChannel->currentText(), QStringLiteral("1"));
-      QCOMPARE(c.port->currentText(), QStringLiteral("1"));
-      QCOMPARE(c.controller->currentText(), QStringLiteral("0"));
-      QCOMPARE(c.controller->count(), 128);
-      QCOMPARE(c.controller->itemText(7), QStringLiteral("7 Volume "));
+    for (int index = 0; index < 2; ++index) {
+      const auto& router = dlg.Router(index);
+      QVERIFY(!router.on->isChecked());
+      QCOMPARE(router.inChannel->currentText(), QStringLiteral("1"));
+      QCOMPARE(router.outChannel->currentText(), QStringLiteral("1"));
+      QCOMPARE(router.port->currentText(), QStringLiteral("1"));
+      QCOMPARE(router.controller->currentText(), QStringLiteral("0"));
+      QCOMPARE(router.controller->count(), 128);
+      QCOMPARE(router.controller->itemText(7), QStringLiteral("7 Volume "));
     }
     QCOMPARE(dlg.Router(0).inChannel->objectName(), QStringLiteral("id277"));
     QCOMPARE(dlg.Router(1).on->objectName(), QStringLiteral("id293"));
@@ -147,8 +147,8 @@ class CcRouterDlgTest : public QObject {
     CDialogEngine fixture({}, {});
     g_routes[0] = ControllerRoute{0, 255, 255, 255, 255};
     CCcRouterDlg dlg(*fixture.engine);
-    const auto& c = dlg.Router(0);
-    for (QComboBox* combo : {c.inChannel, c.outChannel, c.port, c.controller})
+    const auto& router = dlg.Router(0);
+    for (QComboBox* combo : {router.inChannel, router.outChannel, router.port, router.controller})
       QCOMPARE(combo->currentIndex(), -1);
   }
 

@@ -19,8 +19,8 @@ struct Expected {
 // The rules, written out one after another with plain struct reads.
 class CReferenceFilter {
  public:
-  CReferenceFilter(const LivePatchTable& t, const std::map<uint32_t, int>& handleToPort)
-      : m_t(t), m_port(handleToPort) {}
+  CReferenceFilter(const LivePatchTable& table, const std::map<uint32_t, int>& handleToPort)
+      : m_table(table), m_port(handleToPort) {}
 
   Expected Run(uint32_t message) {
     m_out = {};
@@ -32,89 +32,89 @@ class CReferenceFilter {
     if (type == 0xC0 || type == 0xD0) d2 = 0;
     if (status < 0x80 || type == 0xF0) return m_out;
     if (d1 > 127 || d2 > 127) return m_out;
-    const bool onMaster = channel == m_t.masterChannel;
+    const bool onMaster = channel == m_table.masterChannel;
 
-    const bool passOne = m_t.learnMode == 0 && m_t.slotCount > 0;
+    const bool passOne = m_table.learnMode == 0 && m_table.slotCount > 0;
     if (passOne) {
       if (type == 0xC0 && onMaster) {
         Post(UM_PROGRAM_CHANGE, d1);
         return m_out;
       }
-      const uint32_t count = m_t.slotCount > 16 ? 16 : m_t.slotCount;
-      for (uint32_t s = 0; s < count; ++s) SlotPass(int(s), type, channel, d1, d2);
+      const uint32_t count = m_table.slotCount > 16 ? 16 : m_table.slotCount;
+      for (uint32_t slot = 0; slot < count; ++slot) SlotPass(int(slot), type, channel, d1, d2);
     }
-    if (type == 0x90 && m_t.learnMode != 0) Post(UM_LEARN_NOTE, d1);
+    if (type == 0x90 && m_table.learnMode != 0) Post(UM_LEARN_NOTE, d1);
     if (type == 0xB0 && onMaster) MasterControllers(channel, d1, d2);
     if (type == 0xC0 && onMaster && !passOne) Post(UM_PROGRAM_CHANGE, d1);
     return m_out;
   }
 
  private:
-  void SlotPass(int s, int type, int channel, int d1, int d2) {
-    if (m_t.inChannel[s] != channel) return;
-    const bool inRange = m_t.lowNote[s] <= d1 && d1 <= m_t.highNote[s];
-    int n = d1 + m_t.shift[s];
-    if (n > 127) n -= 12;
-    const bool noteOk = n >= 0 && n <= 127;
+  void SlotPass(int slot, int type, int channel, int d1, int d2) {
+    if (m_table.inChannel[slot] != channel) return;
+    const bool inRange = m_table.lowNote[slot] <= d1 && d1 <= m_table.highNote[slot];
+    int note = d1 + m_table.shift[slot];
+    if (note > 127) note -= 12;
+    const bool noteOk = note >= 0 && note <= 127;
     int out1 = d1, out2 = d2;
     if (type == 0x80 || type == 0x90 || type == 0xA0) {
-      if (type == 0xA0 && m_t.keyAftertouchOn[s] == 0) return;
+      if (type == 0xA0 && m_table.keyAftertouchOn[slot] == 0) return;
       if (!inRange || !noteOk) return;
-      out1 = n;
+      out1 = note;
       if (type == 0x90 && d2 != 0) {
-        int v = d2 + m_t.velocityAdd[s];
-        if (v < m_t.velocityMin[s])
-          v = m_t.velocityMin[s];
-        else if (v > m_t.velocityMax[s])
-          v = m_t.velocityMax[s];
-        out2 = v;
+        int velocity = d2 + m_table.velocityAdd[slot];
+        if (velocity < m_table.velocityMin[slot])
+          velocity = m_table.velocityMin[slot];
+        else if (velocity > m_table.velocityMax[slot])
+          velocity = m_table.velocityMax[slot];
+        out2 = velocity;
       }
     } else if (type == 0xB0) {
-      uint32_t count = m_t.ccMapCount[s] > 8 ? 8 : m_t.ccMapCount[s];
+      uint32_t count = m_table.ccMapCount[slot] > 8 ? 8 : m_table.ccMapCount[slot];
       for (uint32_t e = 0; e < count; ++e) {
-        if (m_t.ccMapIn[e][s] == d1) {
-          if (m_t.ccMapOut[e][s] == 0xFF) return;
-          out1 = m_t.ccMapOut[e][s];
+        if (m_table.ccMapIn[e][slot] == d1) {
+          if (m_table.ccMapOut[e][slot] == 0xFF) return;
+          out1 = m_table.ccMapOut[e][slot];
           break;
         }
       }
     } else if (type == 0xD0) {
-      if (m_t.channelAftertouchOn[s] == 0) return;
+      if (m_table.channelAftertouchOn[slot] == 0) return;
     } else if (type == 0xE0) {
-      if (m_t.pitchBendOn[s] == 0) return;
+      if (m_table.pitchBendOn[slot] == 0) return;
     }
-    Send(m_t.outPort[s], type + (m_t.outChannel[s] % 16), out1, out2);
+    Send(m_table.outPort[slot], type + (m_table.outChannel[slot] % 16), out1, out2);
   }
 
   void MasterControllers(int channel, int d1, int d2) {
-    const ControllerRoute& r1 = m_t.router1;
-    const ControllerRoute& r2 = m_t.router2;
+    const ControllerRoute& r1 = m_table.router1;
+    const ControllerRoute& r2 = m_table.router2;
     if (r1.on != 0 && r1.inChannel == channel && r1.controller == d1)
       Send(r1.outPort, 0xB0 + r1.outChannel % 16, d1, d2);
     if (r2.on != 0 && r2.inChannel == channel && r2.controller == d1) {
       Send(r2.outPort, 0xB0 + r2.outChannel % 16, d1, d2);
       return;
     }
-    if (d1 == m_t.panicController)
+    if (d1 == m_table.panicController)
       Post(UM_PANIC, d2);
-    else if (d1 == m_t.incrementController) {
+    else if (d1 == m_table.incrementController) {
       if (d2 != 0) Post(UM_INCREMENT, d2);
-    } else if (d1 == m_t.decrementController) {
+    } else if (d1 == m_table.decrementController) {
       if (d2 != 0) Post(UM_DECREMENT, d2);
     }
   }
 
   void Send(uint32_t port, int status, int d1, int d2) {
     if (port > 15 || d1 > 127 || d2 > 127) return;
-    const uint32_t handle = m_t.outHandle[port];
+    const uint32_t handle = m_table.outHandle[port];
     if (handle == 0) return;
     m_out.sends.push_back(SentTo{m_port.at(handle), Msg(uint8_t(status), uint8_t(d1), uint8_t(d2))});
   }
-  void Post(uint32_t id, int w) {
-    if (m_t.notifyWindow != 0) m_out.posts.push_back(Posted{id, uintptr_t(w)});
+  void Post(uint32_t id, int wParam) {
+    if (m_table.notifyWindow != 0) m_out.posts.push_back(Posted{id, uintptr_t(wParam)});
   }
 
-  const LivePatchTable& m_t;
+  const LivePatchTable& m_table;
   const std::map<uint32_t, int>& m_port;
   Expected m_out;
 };
@@ -130,32 +130,32 @@ class RandomCallbackTest : public CallbackTest {
 
   void RandomTable(uint8_t* block, const std::array<uint32_t, 16>& handles) {
     for (size_t i = 0; i < kLiveTableSize; ++i) block[i] = uint8_t(Pick(0, 255));
-    auto* t = reinterpret_cast<LivePatchTable*>(block);
+    auto* table = reinterpret_cast<LivePatchTable*>(block);
     namespace O = LiveOffset;
-    StoreWord(t, O::notifyWindow, Chance(95) ? kView : 0);
-    StoreWord(t, O::learnMode, Chance(80) ? 0 : uint32_t(Pick(1, 1 << 30)));
-    StoreByte(t, O::masterChannel, Small(3));
-    StoreWord(t, O::slotCount, Chance(95) ? uint32_t(Pick(0, 17)) : uint32_t(m_rng()));
+    StoreWord(table, O::notifyWindow, Chance(95) ? kView : 0);
+    StoreWord(table, O::learnMode, Chance(80) ? 0 : uint32_t(Pick(1, 1 << 30)));
+    StoreByte(table, O::masterChannel, Small(3));
+    StoreWord(table, O::slotCount, Chance(95) ? uint32_t(Pick(0, 17)) : uint32_t(m_rng()));
     for (const size_t field : {O::panicController, O::incrementController, O::decrementController})
-      StoreByte(t, field, Chance(80) ? uint8_t(Pick(0, 7)) : kNone);
+      StoreByte(table, field, Chance(80) ? uint8_t(Pick(0, 7)) : kNone);
     for (int r = 1; r <= 2; ++r) {
-      StoreWord(t, RouteField(r, O::routeOn), Chance(50) ? 0 : uint32_t(m_rng()));
-      StoreByte(t, RouteField(r, O::routeInChannel), Small(3));
-      StoreByte(t, RouteField(r, O::routeOutChannel), Small(15));
-      StoreWord(t, RouteField(r, O::routeOutPort), Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
-      StoreByte(t, RouteField(r, O::routeController), Small(7));
+      StoreWord(table, RouteField(r, O::routeOn), Chance(50) ? 0 : uint32_t(m_rng()));
+      StoreByte(table, RouteField(r, O::routeInChannel), Small(3));
+      StoreByte(table, RouteField(r, O::routeOutChannel), Small(15));
+      StoreWord(table, RouteField(r, O::routeOutPort), Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
+      StoreByte(table, RouteField(r, O::routeController), Small(7));
     }
     for (int s = 0; s < kSlots; ++s) {
-      StoreByte(t, SlotByte(O::inChannel, s), Small(3));
-      StoreWord(t, SlotWord(O::outPort, s), Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
-      StoreWord(t, SlotWord(O::ccMapCount, s), Chance(90) ? uint32_t(Pick(0, 8)) : uint32_t(m_rng()));
+      StoreByte(table, SlotByte(O::inChannel, s), Small(3));
+      StoreWord(table, SlotWord(O::outPort, s), Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
+      StoreWord(table, SlotWord(O::ccMapCount, s), Chance(90) ? uint32_t(Pick(0, 8)) : uint32_t(m_rng()));
       for (int e = 0; e < kCcMapEntries; ++e) {
-        StoreByte(t, CcMapByte(O::ccMapIn, e, s), Chance(80) ? uint8_t(Pick(0, 7)) : kNone);
-        StoreByte(t, CcMapByte(O::ccMapOut, e, s), Chance(80) ? uint8_t(Pick(0, 127)) : uint8_t(Pick(128, 255)));
+        StoreByte(table, CcMapByte(O::ccMapIn, e, s), Chance(80) ? uint8_t(Pick(0, 7)) : kNone);
+        StoreByte(table, CcMapByte(O::ccMapOut, e, s), Chance(80) ? uint8_t(Pick(0, 127)) : uint8_t(Pick(128, 255)));
       }
     }
     for (int port = 0; port < kPorts; ++port)
-      StoreWord(t, SlotWord(O::outHandle, port), Chance(90) ? handles[port] : 0);
+      StoreWord(table, SlotWord(O::outHandle, port), Chance(90) ? handles[port] : 0);
   }
 
   uint32_t RandomMessage() {
@@ -185,11 +185,11 @@ TEST_F(RandomCallbackTest, AgreesWithThePlainRulesAndSendsOnlyValidMidi) {
       const Expected expected = CReferenceFilter(snapshot, handleToPort).Run(message);
       MidiInputHandler(1, MIM_DATA, reinterpret_cast<uintptr_t>(table), message, 0);
       const std::vector<SentTo> sent = Sent();
-      for (const SentTo& s : sent) {
-        ASSERT_GE(s.message & 0xFF, 0x80u);
-        ASSERT_LE((s.message >> 8) & 0xFF, 127u);
-        ASSERT_LE((s.message >> 16) & 0xFF, 127u);
-        ASSERT_EQ(s.message >> 24, 0u);
+      for (const SentTo& send : sent) {
+        ASSERT_GE(send.message & 0xFF, 0x80u);
+        ASSERT_LE((send.message >> 8) & 0xFF, 127u);
+        ASSERT_LE((send.message >> 16) & 0xFF, 127u);
+        ASSERT_EQ(send.message >> 24, 0u);
       }
       ASSERT_EQ(sent, expected.sends) << "message 0x" << std::hex << message << " round " << std::dec << round;
       ASSERT_EQ(Posts(), expected.posts) << "message 0x" << std::hex << message;

@@ -73,17 +73,17 @@ TEST_F(InstallerTest, ProgramKeepsItsExecutePermission) {
 
 TEST_F(InstallerTest, FreshInstallWritesTheFourItemsOfTheGroup) {
   Install(ProgramDir());
-  const std::string d = ProgramDir();
-  const std::string w = m_home.SettingsDir();
+  const std::string programDir = ProgramDir();
+  const std::string settingsDir = m_home.SettingsDir();
   struct ItemCase {
     const char* file;
     std::string name, exec, path;
   };
   const std::vector<ItemCase> items = {
-      {"midi-controller.desktop", "MIDI - Controller", d + "/koru", d},
-      {"owner-manual.desktop", "Owner manual", "xdg-open " + d + "/KORU.HLP", ""},
-      {"read-me.desktop", "read me", "xdg-open " + d + "/README.ASC", ""},
-      {"edit-koru-ini.desktop", "Edit KORU.INI", "xdg-open " + w + "/KORU.INI", ""},
+      {"midi-controller.desktop", "MIDI - Controller", programDir + "/koru", programDir},
+      {"owner-manual.desktop", "Owner manual", "xdg-open " + programDir + "/KORU.HLP", ""},
+      {"read-me.desktop", "read me", "xdg-open " + programDir + "/README.ASC", ""},
+      {"edit-koru-ini.desktop", "Edit KORU.INI", "xdg-open " + settingsDir + "/KORU.INI", ""},
   };
   for (const ItemCase& item : items) {
     std::string expected = "[Desktop Entry]\nVersion=1.4\nType=Application\nName=" + item.name + "\nExec=" + item.exec +

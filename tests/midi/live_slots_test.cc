@@ -160,8 +160,8 @@ TEST_F(EngineTest, SettersWithoutASlotChangeNothingButTheRememberedShift) {
 TEST_F(EngineTest, EachSetterWritesItsFieldOfTheFiltersSlot) {
   Start({{}, {}});
   engine->AllocSlot(5);
-  engine->AllocSlot(9);  // slot 1
-  const int s = 1;
+  engine->AllocSlot(9);
+  const int slot = 1;  // filter 9
   engine->SetInChannel(9, 4);
   engine->SetOutChannel(9, 5);
   engine->SetOutPort(9, 0x01020306);
@@ -175,19 +175,19 @@ TEST_F(EngineTest, EachSetterWritesItsFieldOfTheFiltersSlot) {
     uint32_t value;
     bool word;
   };
-  for (const Field& e : {Field{SlotByte(O::inChannel, s), 4, false},
-                         {SlotByte(O::outChannel, s), 5, false},
-                         {SlotWord(O::outPort, s), 0x01020306, true},
-                         {SlotByte(O::lowNote, s), 30, false},
-                         {SlotByte(O::highNote, s), 90, false},
-                         {SlotByte(O::shift, s), uint8_t(-7), false},
-                         {SlotByte(O::velocityMin, s), 11, false},
-                         {SlotByte(O::velocityMax, s), 99, false},
-                         {SlotByte(O::velocityAdd, s), uint8_t(-20), false},
-                         {SlotWord(O::keyAftertouchOn, s), 1, true},
-                         {SlotWord(O::channelAftertouchOn, s), 1, true},
-                         {SlotWord(O::pitchBendOn, s), 0, true}})
-    EXPECT_EQ(e.word ? Word(e.offset) : Byte(e.offset), e.value) << e.offset;
+  for (const Field& field : {Field{SlotByte(O::inChannel, slot), 4, false},
+                             {SlotByte(O::outChannel, slot), 5, false},
+                             {SlotWord(O::outPort, slot), 0x01020306, true},
+                             {SlotByte(O::lowNote, slot), 30, false},
+                             {SlotByte(O::highNote, slot), 90, false},
+                             {SlotByte(O::shift, slot), uint8_t(-7), false},
+                             {SlotByte(O::velocityMin, slot), 11, false},
+                             {SlotByte(O::velocityMax, slot), 99, false},
+                             {SlotByte(O::velocityAdd, slot), uint8_t(-20), false},
+                             {SlotWord(O::keyAftertouchOn, slot), 1, true},
+                             {SlotWord(O::channelAftertouchOn, slot), 1, true},
+                             {SlotWord(O::pitchBendOn, slot), 0, true}})
+    EXPECT_EQ(field.word ? Word(field.offset) : Byte(field.offset), field.value) << field.offset;
   // Slot 0 (filter 6) still holds the defaults.
   EXPECT_EQ(Byte(SlotByte(O::inChannel, 0)), 0);
   EXPECT_EQ(Word(SlotWord(O::pitchBendOn, 0)), 1u);

@@ -159,7 +159,7 @@ TEST_F(EngineTest, FillThenApplyUnchangedKeepsProfileAndPorts) {
   SavePort("Out_", 1, "A");
   SavePort("In_", 0, "K1");
   StartAndOpen({{"K1"}, {"A", "B", "C"}});
-  const uint32_t c = engine->OutHandle(0), a = engine->OutHandle(1), k = engine->InHandle(0);
+  const uint32_t outC = engine->OutHandle(0), outA = engine->OutHandle(1), inK1 = engine->InHandle(0);
   CVectorPortList ins, outs;
   engine->FillInPortList(ins);
   engine->FillOutPortList(outs);
@@ -169,9 +169,9 @@ TEST_F(EngineTest, FillThenApplyUnchangedKeepsProfileAndPorts) {
   EXPECT_EQ(SavedPort("Out_", 1), "A");
   EXPECT_EQ(SavedPort("Out_", 2), "");
   EXPECT_EQ(SavedPort("In_", 0), "K1");
-  EXPECT_EQ(engine->OutHandle(0), c);
-  EXPECT_EQ(engine->OutHandle(1), a);
-  EXPECT_EQ(engine->InHandle(0), k);
+  EXPECT_EQ(engine->OutHandle(0), outC);
+  EXPECT_EQ(engine->OutHandle(1), outA);
+  EXPECT_EQ(engine->InHandle(0), inK1);
   EXPECT_EQ(system->loop.OpenOutCount(), 2);
 }
 
@@ -179,7 +179,7 @@ TEST_F(EngineTest, DeselectingAPortEmptiesItsKeyButLeavesItOpen) {
   SavePort("Out_", 0, "A");
   SavePort("In_", 0, "K1");
   StartAndOpen({{"K1"}, {"A", "B"}});
-  const uint32_t a = engine->OutHandle(0), k = engine->InHandle(0);
+  const uint32_t outA = engine->OutHandle(0), inK1 = engine->InHandle(0);
   CVectorPortList ins, outs;
   engine->FillInPortList(ins);
   engine->FillOutPortList(outs);
@@ -189,9 +189,9 @@ TEST_F(EngineTest, DeselectingAPortEmptiesItsKeyButLeavesItOpen) {
   engine->ApplyOutPortList(outs);
   EXPECT_EQ(SavedPort("Out_", 0), "");
   EXPECT_EQ(SavedPort("In_", 0), "");
-  EXPECT_EQ(engine->OutHandle(0), a);
-  EXPECT_EQ(engine->InHandle(0), k);
-  EXPECT_EQ(system->loop.OutHandleOf(0), a);
+  EXPECT_EQ(engine->OutHandle(0), outA);
+  EXPECT_EQ(engine->InHandle(0), inK1);
+  EXPECT_EQ(system->loop.OutHandleOf(0), outA);
   EXPECT_TRUE(system->loop.IsInStarted(0));
 }
 

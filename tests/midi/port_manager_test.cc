@@ -13,7 +13,7 @@ constexpr const char* kWarningText =
 
 struct SavedKey {
   const char* prefix;
-  int n;
+  int index;
   const char* name;
 };
 
@@ -103,7 +103,7 @@ TEST_F(EngineTest, StartupOpensTheSavedPortsAtTheirIndices) {
     engine.reset();
     std::filesystem::remove(profile->Path());
     warnings.texts.clear();
-    for (const SavedKey& key : c.saved) SavePort(key.prefix, key.n, key.name);
+    for (const SavedKey& key : c.saved) SavePort(key.prefix, key.index, key.name);
     Start(c.devices);
     for (const std::string& name : c.failing) system->loop.FailOpenOf(name, true);
     engine->OpenPortsAtStartup(kMainWindow, warnings);
@@ -271,14 +271,14 @@ TEST_F(EngineTest, CloseAllPortsStopsResetsClosesInputsThenClosesOutputs) {
   SavePort("Out_", 2, "C");
   SavePort("In_", 1, "K2");
   StartAndOpen({{"K1", "K2"}, {"A", "B", "C"}});
-  const std::string in = std::to_string(engine->InHandle(1));
-  const std::string a = std::to_string(engine->OutHandle(0));
-  const std::string c = std::to_string(engine->OutHandle(2));
+  const std::string inK2 = std::to_string(engine->InHandle(1));
+  const std::string outA = std::to_string(engine->OutHandle(0));
+  const std::string outC = std::to_string(engine->OutHandle(2));
   system->calls.clear();
   engine->CloseAllPorts();
   EXPECT_EQ(system->calls,
-            (std::vector<std::string>{"StopIn " + in, "ResetIn " + in, "CloseIn " + in,
-                                      "CloseOut " + a, "CloseOut " + c}));
+            (std::vector<std::string>{"StopIn " + inK2, "ResetIn " + inK2, "CloseIn " + inK2,
+                                      "CloseOut " + outA, "CloseOut " + outC}));
   EXPECT_EQ(system->loop.OpenInCount() + system->loop.OpenOutCount(), 0);
   EXPECT_FALSE(engine->IsValid());
   EXPECT_EQ(engine->OutHandle(0), 0u);

@@ -22,7 +22,14 @@ void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr
 }
 
 std::unique_ptr<CBackendHarness> CBackendHarness::Make(BackendKind kind) {
-  if (kind == BackendKind::kJack) return std::make_unique<CJackHarness>();
+  switch (kind) {
+    case BackendKind::kJack:
+      return std::make_unique<CJackHarness>();
+    case BackendKind::kAlsa:
+      return std::make_unique<CAlsaHarness>();
+    case BackendKind::kLoopback:
+      break;
+  }
   return std::make_unique<CLoopbackHarness>();
 }
 

@@ -1,6 +1,7 @@
 // One MIDI backend under test with one source device and one destination
-// device the test controls: the loopback backend with virtual devices, or
-// the JACK backend with CJackPeer clients on the private server of the run.
+// device the test controls: the loopback backend with virtual devices, the
+// JACK backend with CJackPeer clients on the private server of the run, or
+// the ALSA backend with a CAlsaPeer client on the machine's sequencer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "alsa_midi.h"
+#include "alsa_peer.h"
 #include "jack_midi.h"
 #include "jack_peer.h"
 #include "loopback_midi.h"
@@ -55,7 +58,7 @@ std::string UniqueClientName(const std::string& base);
 // Waits until 'condition' holds; the limit is only a safety net.
 bool WaitFor(const std::function<bool()>& condition, int seconds = 30);
 
-enum class BackendKind { kLoopback, kJack };
+enum class BackendKind { kLoopback, kJack, kAlsa };
 
 class CBackendHarness {
  public:
@@ -72,6 +75,8 @@ class CBackendHarness {
   // Waits until 'count' more messages reached the destination and returns
   // every message that arrived since the last call.
   virtual std::vector<uint32_t> Collect(size_t count) = 0;
+  // Sends the backend counted as lost or refused so far.
+  virtual uint64_t LostSends() const = 0;
 
   static std::unique_ptr<CBackendHarness> Make(BackendKind kind);
 };
@@ -104,6 +109,7 @@ class CLoopbackHarness final : public CBackendHarness {
       if (sent.device == m_out) messages.push_back(sent.message);
     return messages;
   }
+  uint64_t LostSends() const override { return m_system->DroppedSends(); }
 
  private:
   CLoopbackMidiSystem* m_system = nullptr;
@@ -176,6 +182,9 @@ class CJackHarness final : public CBackendHarness {
     m_collected = received.size();
     return messages;
   }
+  uint64_t LostSends() const override {
+    return m_system->FullRingSends() + m_system->LostCallbackSends();
+  }
 
  private:
   CJackPeer m_source;
@@ -187,3 +196,78 @@ class CJackHarness final : public CBackendHarness {
   size_t m_collected = 0;
 };
 
+// The peer's source and destination ports exist before the backend starts,
+// because the backend lists the devices once, at its start.
+class CAlsaHarness final : public CBackendHarness {
+ public:
+  CAlsaHarness() : m_peer(UniqueClientName("koru-peer")) {
+    const std::string sourceName = UniqueClientName("koru-src");
+    const std::string destinationName = UniqueClientName("koru-dst");
+    EXPECT_TRUE(m_peer.Open()) << m_peer.Error();
+    m_source = m_peer.AddSource(sourceName);
+    m_destination = m_peer.AddDestination(destinationName);
+    EXPECT_TRUE(m_source >= 0 && m_destination >= 0) << m_peer.Error();
+    std::string error;
+    auto system = CAlsaMidiSystem::Create(error);
+    EXPECT_TRUE(system) << error;
+    if (!system) return;
+    m_system = system.get();
+    m_in = DeviceNamed(sourceName, &CMidiSystem::InDeviceCount, &CMidiSystem::InDeviceName);
+    m_out = DeviceNamed(destinationName, &CMidiSystem::OutDeviceCount, &CMidiSystem::OutDeviceName);
+    EXPECT_GE(m_in, 0);
+    EXPECT_GE(m_out, 0);
+    SetMidiSystem(std::move(system));
+  }
+  ~CAlsaHarness() override { SetMidiSystem(CreateLoopbackMidiSystem()); }
+
+  CMidiSystem& System() override { return *m_system; }
+  int InDevice() const override { return m_in; }
+  int OutDevice() const override { return m_out; }
+  // A subscription is in force once the call that made it returns.
+  void AfterOpen() override {}
+  // A direct event is in the input buffer of every subscriber once it is
+  // sent; the backend's own port is one of them while its input is open.
+  void Inject(const std::vector<uint32_t>& messages) override {
+    const int subscribed = m_peer.SubscriberCount(m_source, m_system->ClientId());
+    for (const uint32_t message : messages)
+      EXPECT_TRUE(m_peer.SendShort(m_source, message)) << m_peer.Error();
+    m_sentToBackend += uint64_t(subscribed) * messages.size();
+  }
+  void Settle() override {
+    EXPECT_TRUE(WaitFor([&] { return m_system->Deliveries() >= m_sentToBackend; })) << State();
+  }
+  std::vector<uint32_t> Collect(size_t count) override {
+    EXPECT_TRUE(m_peer.WaitForReceived(m_destination, m_collected + count)) << State();
+    const std::vector<uint32_t> received = m_peer.Received(m_destination);
+    std::vector<uint32_t> messages(received.begin() + long(m_collected), received.end());
+    m_collected = received.size();
+    return messages;
+  }
+  uint64_t LostSends() const override { return m_system->LostSends(); }
+  // What the clients have done so far, for failure messages.
+  std::string State() const {
+    return "events taken by KORU " + std::to_string(m_system->Deliveries()) + " of " +
+           std::to_string(m_sentToBackend) + ", received " +
+           std::to_string(m_peer.Received(m_destination).size()) + ", lost sends " +
+           std::to_string(m_system->LostSends());
+  }
+
+ private:
+  int DeviceNamed(const std::string& wanted, int (CMidiSystem::*count)(),
+                  bool (CMidiSystem::*nameOf)(int, std::string&)) {
+    for (int device = 0; device < (m_system->*count)(); ++device) {
+      std::string name;
+      if ((m_system->*nameOf)(device, name) && name == wanted) return device;
+    }
+    return -1;
+  }
+
+  CAlsaPeer m_peer;
+  CAlsaMidiSystem* m_system = nullptr;
+  int m_source = -1;
+  int m_destination = -1;
+  int m_in = -1;
+  int m_out = -1;
+  uint64_t m_sentToBackend = 0;  // events sent to the backend's input ports so far
+  size_t m_collected = 0;
+};

@@ -1,11 +1,20 @@
-// What every MIDI backend promises, run against the loopback backend and
-// against the JACK backend on the private server of the test run.
+// What every MIDI backend promises, run against the loopback backend, the
+// JACK backend on the private server of the test run, and the ALSA backend
+// where the machine has a sequencer (skipped, saying so, where it has none).
 #include <gtest/gtest.h>
 
 #include "backend_harness.h"
 
 static const char* BackendName(BackendKind kind) {
-  return kind == BackendKind::kJack ? "Jack" : "Loopback";
+  switch (kind) {
+    case BackendKind::kJack:
+      return "Jack";
+    case BackendKind::kAlsa:
+      return "Alsa";
+    case BackendKind::kLoopback:
+      break;
+  }
+  return "Loopback";
 }
 // Found by the test framework beside the type, for readable test names.
 void PrintTo(BackendKind kind, std::ostream* os) { *os << BackendName(kind); }
@@ -15,6 +24,9 @@ namespace {
 class MidiContractTest : public ::testing::TestWithParam<BackendKind> {
  protected:
   void SetUp() override {
+    std::string reason;
+    if (GetParam() == BackendKind::kAlsa && !CAlsaPeer::SequencerPresent(reason))
+      GTEST_SKIP() << reason;
     m_harness = CBackendHarness::Make(GetParam());
     ASSERT_GE(m_harness->InDevice(), 0);
     ASSERT_GE(m_harness->OutDevice(), 0);
@@ -63,6 +75,7 @@ TEST_P(MidiContractTest, MessagesPassThroughTheCallbackInOrder) {
                                           0x0005C5, 0x0040D6, 0x7F00E7, 0x0000E7, 0x00F8};
   m_harness->Inject(messages);
   EXPECT_EQ(m_harness->Collect(messages.size()), messages);
+  EXPECT_EQ(m_harness->LostSends(), 0u);
   ASSERT_EQ(m_pass.Calls().size(), messages.size());
   for (const auto& call : m_pass.Calls()) {
     EXPECT_EQ(call.handle, m_in);
@@ -75,6 +88,7 @@ TEST_P(MidiContractTest, SendFromTheUserInterfaceThreadArrives) {
   MidiOutShortMsg(m_out, 0x64409B);
   System().SendShort(m_out, 0x003C8B);
   EXPECT_EQ(m_harness->Collect(2), (std::vector<uint32_t>{0x64409B, 0x003C8B}));
+  EXPECT_EQ(m_harness->LostSends(), 0u);
 }
 
 TEST_P(MidiContractTest, HandlesAreNonzeroAndDistinct) {
@@ -190,7 +204,8 @@ TEST_P(MidiContractTest, ResetAndCloseEndTheCallbacks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MidiContractTest,
-                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack),
+                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack,
+                                           BackendKind::kAlsa),
                          [](const auto& info) { return std::string(BackendName(info.param)); });
 
 }  // namespace

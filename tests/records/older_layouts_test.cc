@@ -36,33 +36,33 @@ constexpr Moved kMoved[] = {
 
 TEST(OlderLayouts, NarrowingMovesEveryFieldToItsOlderOffset) {
   PatchRecord wide{};
-  auto* w = reinterpret_cast<uint8_t*>(&wide);
-  for (const auto& m : kMoved) {
-    if (m.integer) {
-      const uint32_t v = 0xABCD0000u | uint32_t(m.offset32);
-      std::memcpy(w + m.offset32, &v, 4);
+  auto* wideBytes = reinterpret_cast<uint8_t*>(&wide);
+  for (const auto& field : kMoved) {
+    if (field.integer) {
+      const uint32_t value = 0xABCD0000u | uint32_t(field.offset32);
+      std::memcpy(wideBytes + field.offset32, &value, 4);
     } else {
-      w[m.offset32] = uint8_t(m.offset16);
+      wideBytes[field.offset32] = uint8_t(field.offset16);
     }
   }
   PatchRecord16 narrow{};
   NarrowPatch(wide, narrow);
-  for (const auto& m : kMoved) {
-    if (m.integer)
-      EXPECT_EQ(U16At(&narrow, m.offset16), uint16_t(m.offset32)) << m.offset32;
+  for (const auto& field : kMoved) {
+    if (field.integer)
+      EXPECT_EQ(U16At(&narrow, field.offset16), uint16_t(field.offset32)) << field.offset32;
     else
-      EXPECT_EQ(Bytes(&narrow)[m.offset16], uint8_t(m.offset16)) << m.offset32;
+      EXPECT_EQ(Bytes(&narrow)[field.offset16], uint8_t(field.offset16)) << field.offset32;
   }
 }
 
 TEST(OlderLayouts, WideningSignExtendsSwitchesAndReservedIntegers) {
   PatchRecord16 narrow{};
-  auto* n = reinterpret_cast<uint8_t*>(&narrow);
-  n[145] = n[146] = 0xFF;            // keyAftertouchOn[0] = 0xFFFF
-  n[897 + 30] = 0x01;                // filterOn[15] = 1
-  n[769 + 126] = 0x00;               // reserved961[3][15] = 0x8000
-  n[769 + 127] = 0x80;
-  n[209 + 2] = 0xFF;                 // pitchBendOn[1] = 0x00FF
+  auto* narrowBytes = reinterpret_cast<uint8_t*>(&narrow);
+  narrowBytes[145] = narrowBytes[146] = 0xFF;  // keyAftertouchOn[0] = 0xFFFF
+  narrowBytes[897 + 30] = 0x01;                // filterOn[15] = 1
+  narrowBytes[769 + 126] = 0x00;               // reserved961[3][15] = 0x8000
+  narrowBytes[769 + 127] = 0x80;
+  narrowBytes[209 + 2] = 0xFF;                 // pitchBendOn[1] = 0x00FF
   PatchRecord wide{};
   WidenPatch(narrow, wide);
   EXPECT_EQ(U32At(&wide, 145), 0xFFFFFFFFu);

@@ -95,16 +95,16 @@ bool EndOwnServer(const fs::path& folder, pid_t server) {
   return ended;
 }
 
-int Start(const std::string& name, const JackServerSpec& spec, const fs::path& folder) {
+int Start(const std::string& name, const JackServerSettings& settings, const fs::path& folder) {
   const pid_t server = OwnServer(folder, name);
-  if (server != 0 && !IsJackServerOf(server, spec)) {
+  if (server != 0 && !IsJackServerOf(server, settings)) {
     // Left by an earlier run with other settings; no other run uses it now.
     if (!EndOwnServer(folder, server)) return 1;
-    return Start(name, spec, folder);
+    return Start(name, settings, folder);
   }
   if (server == 0 && !JackServerAnswers(name)) {
     std::string error;
-    const pid_t started = LaunchJackServer(spec, error);
+    const pid_t started = LaunchJackServer(settings, error);
     if (started == 0) {
       std::fprintf(stderr, "The private JACK server '%s' did not start: %s\n", name.c_str(),
                    error.c_str());
@@ -115,7 +115,7 @@ int Start(const std::string& name, const JackServerSpec& spec, const fs::path& f
   } else if (server != 0 && !JackServerAnswers(name)) {
     // Ours, but hung: end it and start a fresh one.
     if (!EndOwnServer(folder, server)) return 1;
-    return Start(name, spec, folder);
+    return Start(name, settings, folder);
   } else {
     std::printf("The private JACK server '%s' is running already; this run shares it.\n",
                 name.c_str());
@@ -187,12 +187,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::string_view(argv[1]) == "stop") return Stop(name, folder);
-  JackServerSpec spec;
-  spec.name = name;
+  JackServerSettings settings;
+  settings.name = name;
   if (argc >= 5) {
-    spec.rate = std::stoi(argv[3]);
-    spec.period = std::stoi(argv[4]);
+    settings.rate = std::stoi(argv[3]);
+    settings.period = std::stoi(argv[4]);
   }
-  spec.logPath = (folder / "jackd.log").string();
-  return Start(name, spec, folder);
+  settings.logPath = (folder / "jackd.log").string();
+  return Start(name, settings, folder);
 }

@@ -38,20 +38,20 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
   return words;
 }
 
-std::vector<std::string> Arguments(const JackServerSpec& spec) {
-  std::vector<std::string> args = {"jackd", "-r", "-n", spec.name, "-t",
-                                   std::to_string(spec.clientTimeoutMs)};
-  if (spec.synchronous) args.emplace_back("-S");
+std::vector<std::string> Arguments(const JackServerSettings& settings) {
+  std::vector<std::string> args = {"jackd", "-r", "-n", settings.name, "-t",
+                                   std::to_string(settings.clientTimeoutMs)};
+  if (settings.synchronous) args.emplace_back("-S");
   for (const std::string& arg : {std::string("-d"), std::string("dummy"), std::string("-r"),
-                                 std::to_string(spec.rate), std::string("-p"),
-                                 std::to_string(spec.period)})
+                                 std::to_string(settings.rate), std::string("-p"),
+                                 std::to_string(settings.period)})
     args.push_back(arg);
   return args;
 }
 
-[[noreturn]] void ExecServer(const JackServerSpec& spec) {
+[[noreturn]] void ExecServer(const JackServerSettings& settings) {
   ::setsid();
-  const int log = ::open(spec.logPath.empty() ? "/dev/null" : spec.logPath.c_str(),
+  const int log = ::open(settings.logPath.empty() ? "/dev/null" : settings.logPath.c_str(),
                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (log >= 0) {
@@ -60,7 +60,7 @@ std::vector<std::string> Arguments(const JackServerSpec& spec) {
   }
   if (null >= 0) ::dup2(null, STDIN_FILENO);
   ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-  const std::vector<std::string> words = Arguments(spec);
+  const std::vector<std::string> words = Arguments(settings);
   std::vector<const char*> args;
   for (const std::string& word : words) args.push_back(word.c_str());
   args.push_back(nullptr);
@@ -87,26 +87,26 @@ bool JackServerAnswers(const std::string& name) {
   return true;
 }
 
-pid_t LaunchJackServer(const JackServerSpec& spec, std::string& error) {
+pid_t LaunchJackServer(const JackServerSettings& settings, std::string& error) {
   const pid_t pid = ::fork();
   if (pid < 0) {
     error = "cannot start jackd";
     return 0;
   }
-  if (pid == 0) ExecServer(spec);
+  if (pid == 0) ExecServer(settings);
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       error = "jackd ended at start (status " + std::to_string(status) + ")\n" +
-              LogText(spec.logPath);
+              LogText(settings.logPath);
       return 0;
     }
-    if (JackServerAnswers(spec.name)) return pid;
+    if (JackServerAnswers(settings.name)) return pid;
     // Polling a condition; the deadline is only a safety net.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  error = "jackd did not answer within a minute\n" + LogText(spec.logPath);
+  error = "jackd did not answer within a minute\n" + LogText(settings.logPath);
   std::string ignored;
   EndJackServer(pid, ignored);
   return 0;
@@ -121,8 +121,8 @@ bool IsJackServerProcess(pid_t pid, const std::string& name) {
   return false;
 }
 
-bool IsJackServerOf(pid_t pid, const JackServerSpec& spec) {
-  return pid > 0 && CommandLineOf(pid) == Arguments(spec);
+bool IsJackServerOf(pid_t pid, const JackServerSettings& settings) {
+  return pid > 0 && CommandLineOf(pid) == Arguments(settings);
 }
 
 bool EndJackServer(pid_t pid, std::string& error) {

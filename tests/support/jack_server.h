@@ -8,7 +8,7 @@
 
 #include <string>
 
-struct JackServerSpec {
+struct JackServerSettings {
   std::string name;          // private server name (jackd -n)
   int rate = 48000;          // frames per second
   int period = 128;          // frames per cycle
@@ -27,12 +27,12 @@ bool JackServerAnswers(const std::string& name);
 // Starts jackd in a session of its own (so a Ctrl-C of the test run does
 // not reach it) and waits until it answers; 0 with 'error' set when it
 // exits or does not answer within the safety timeout.
-pid_t LaunchJackServer(const JackServerSpec& spec, std::string& error);
+pid_t LaunchJackServer(const JackServerSettings& settings, std::string& error);
 
 // True when 'pid' is a living jackd started with the given server name.
 bool IsJackServerProcess(pid_t pid, const std::string& name);
-// True when 'pid' is a living jackd started exactly as 'spec' says.
-bool IsJackServerOf(pid_t pid, const JackServerSpec& spec);
+// True when 'pid' is a living jackd started exactly with 'settings'.
+bool IsJackServerOf(pid_t pid, const JackServerSettings& settings);
 
 // Sends SIGTERM and waits until the process has ended (safety timeout of a
 // minute); false with 'error' set when it did not end.
