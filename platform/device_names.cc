@@ -24,7 +24,7 @@ std::string CutAt(const std::string& text, size_t limit) {
 }
 
 std::string ShortName(const std::string& full) {
-  if (full.size() <= kMaxDeviceName) return full;
+  if (full.size() <= size_t(kMaxPortName)) return full;
   char tag[8];
   std::snprintf(tag, sizeof tag, "~%06X", unsigned(Fnv1a(full) & 0xFFFFFF));
   return CutAt(full, kKeptPrefix) + tag;
@@ -40,7 +40,7 @@ std::vector<std::string> MakeDeviceNames(const std::vector<std::string>& fullNam
     std::string name = base;
     for (int n = 2; taken.count(name); ++n) {
       const std::string suffix = " #" + std::to_string(n);
-      name = CutAt(base, kMaxDeviceName - suffix.size()) + suffix;
+      name = CutAt(base, size_t(kMaxPortName) - suffix.size()) + suffix;
     }
     taken.insert(name);
     names.push_back(name);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr size_t kMaxDeviceName = 31;
+#include "midi_system.h"
 
 // One name per full name, in the same order. A full name that fits is used
 // as it is. A longer one keeps its first 24 bytes (cut between characters)
