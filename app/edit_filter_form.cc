@@ -126,8 +126,8 @@ enum class Make {
 
 struct FormRow {
   Make make;
-  int id;            // resource id or a key of kUnnumbered
-  const char* text;  // the control's text, else null
+  int id = 0;                  // resource id or a key of kUnnumbered
+  const char* text = nullptr;  // the control's text
   Place place;
   int chars = 0;           // lists: width in characters, so the layout keeps still when items change
   int buddy = 0;           // labels: the control the mnemonic leads to
@@ -139,11 +139,9 @@ constexpr FormRow Check(int id, const char* text, Place place) {
   return {.make = Make::Check, .id = id, .text = text, .place = place};
 }
 constexpr FormRow List(int id, int chars, Place place) {
-  return {.make = Make::List, .id = id, .text = nullptr, .place = place, .chars = chars};
+  return {.make = Make::List, .id = id, .place = place, .chars = chars};
 }
-constexpr FormRow Note(int id, Place place) {
-  return {.make = Make::Note, .id = id, .text = nullptr, .place = place};
-}
+constexpr FormRow Note(int id, Place place) { return {.make = Make::Note, .id = id, .place = place}; }
 constexpr FormRow Label(int id, const char* text, int buddy, Place place) {
   return {.make = Make::Label, .id = id, .text = text, .place = place, .buddy = buddy};
 }
@@ -154,20 +152,20 @@ constexpr FormRow Button(int id, const char* text, Place place) {
   return {.make = Make::Button, .id = id, .text = text, .place = place};
 }
 constexpr FormRow Radio(int n, const char* text) {
-  const Place place = In(Box::FilterColumn);
-  return {.make = Make::Radio, .id = Ctl::kFirstFilterButton + n, .text = text, .place = place};
+  return {.make = Make::Radio, .id = Ctl::kFirstFilterButton + n, .text = text,
+          .place = In(Box::FilterColumn)};
 }
 constexpr FormRow Nested(Box box, Place place) {
-  return {.make = Make::Nested, .id = 0, .text = nullptr, .place = place, .nested = box};
+  return {.make = Make::Nested, .place = place, .nested = box};
 }
 constexpr FormRow Space(Box box, int pixels) {
-  return {.make = Make::Space, .id = 0, .text = nullptr, .place = In(box), .pixels = pixels};
+  return {.make = Make::Space, .place = In(box), .pixels = pixels};
 }
 constexpr FormRow GapRow(Box box, int row, int pixels) {
-  return {.make = Make::GapRow, .id = 0, .text = nullptr, .place = At(box, row, 0), .pixels = pixels};
+  return {.make = Make::GapRow, .place = At(box, row, 0), .pixels = pixels};
 }
 constexpr FormRow GapColumn(Box box, int column, int pixels) {
-  return {.make = Make::GapColumn, .id = 0, .text = nullptr, .place = At(box, 0, column), .pixels = pixels};
+  return {.make = Make::GapColumn, .place = At(box, 0, column), .pixels = pixels};
 }
 
 // The form, in reading order. Items of a row or column box follow each
@@ -276,15 +274,16 @@ static_assert([] {
 
 // Tab order: the reading order of the form, then filter buttons 2 to 16.
 constexpr auto kTabOrder = std::to_array<int>({
-    Ctl::kPatchList,       Ctl::kPatchName,         Ctl::kTranspose,       Ctl::kEffectPG,
-    Ctl::kFirstFilterButton, Ctl::kFilterSwitch,     Ctl::kVoice,           Ctl::kInChannel,
-    Ctl::kOutChannel,      Ctl::kOutPort,           Ctl::kLowNote,         Ctl::kHighNote,
-    Ctl::kNoteShift,       Ctl::kVelocityAdd,       Ctl::kVelocityMin,     Ctl::kVelocityMax,
-    Ctl::kVolume,          Ctl::kPan,               Ctl::kPitchBend,       Ctl::kChannelAftertouch,
-    Ctl::kKeyAftertouch,   Ctl::kVolumeSliderOn,    Ctl::kVolumeSliderCC,  Ctl::kModWheelOn,
-    Ctl::kModWheelCC,      Ctl::kSustainPedalOn,    Ctl::kSustainPedalCC,  Ctl::kController1In,
-    Ctl::kController1Out,  Ctl::kController2In,     Ctl::kController2Out,  Ctl::kController3In,
-    Ctl::kController3Out,
+    Ctl::kPatchList, Ctl::kPatchName, Ctl::kTranspose, Ctl::kEffectPG, Ctl::kFirstFilterButton,
+    Ctl::kFilterSwitch, Ctl::kVoice,
+    // Column A.
+    Ctl::kInChannel, Ctl::kOutChannel, Ctl::kOutPort, Ctl::kLowNote, Ctl::kHighNote, Ctl::kNoteShift,
+    Ctl::kVelocityAdd, Ctl::kVelocityMin, Ctl::kVelocityMax,
+    // Column B, the stacked groups and the pairs.
+    Ctl::kVolume, Ctl::kPan, Ctl::kPitchBend, Ctl::kChannelAftertouch, Ctl::kKeyAftertouch,
+    Ctl::kVolumeSliderOn, Ctl::kVolumeSliderCC, Ctl::kModWheelOn, Ctl::kModWheelCC, Ctl::kSustainPedalOn,
+    Ctl::kSustainPedalCC, Ctl::kController1In, Ctl::kController1Out, Ctl::kController2In,
+    Ctl::kController2Out, Ctl::kController3In, Ctl::kController3Out,
 });
 
 QComboBox* MakeList(QWidget* parent, const FormRow& row) {
@@ -465,16 +464,14 @@ void CEditFilter::FindControls() {
 }
 
 void CEditFilter::SetTabOrder() {
-  QWidget* previous = Control(kTabOrder.front());
-  for (int id : kTabOrder) {
+  QWidget* previous = nullptr;
+  const auto follow = [&](int id) {
     QWidget* next = Control(id);
-    if (next != previous) setTabOrder(previous, next);
+    if (previous) setTabOrder(previous, next);
     previous = next;
-  }
-  for (int id = Ctl::kFirstFilterButton + 1; id <= Ctl::kLastFilterButton; ++id) {
-    setTabOrder(previous, Control(id));
-    previous = Control(id);
-  }
+  };
+  for (int id : kTabOrder) follow(id);
+  for (int id = Ctl::kFirstFilterButton + 1; id <= Ctl::kLastFilterButton; ++id) follow(id);
 }
 
 void CEditFilter::ConnectControls() {
