@@ -8,7 +8,7 @@
 #include "toolbar_icons.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("id100"));
+  setObjectName(QStringLiteral("id%1").arg(AboutCtl::kBox));
   setWindowTitle(QStringLiteral("About - KORU"));
   auto* icon = new QLabel(this);
   icon->setPixmap(ProgramIcon().pixmap(32, 32));
@@ -24,7 +24,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                                      support));
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("id1"));
+  ok->setObjectName(QStringLiteral("id%1").arg(AboutCtl::kOk));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

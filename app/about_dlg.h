@@ -3,6 +3,13 @@
 
 #include <QDialog>
 
+// Resource ids of the box and its button; their object names are "id" and
+// the number.
+namespace AboutCtl {
+inline constexpr int kBox = 100;
+inline constexpr int kOk = 1;
+}  // namespace AboutCtl
+
 class CAboutDlg : public QDialog {
   Q_OBJECT
 

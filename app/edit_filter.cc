@@ -24,7 +24,7 @@ QString NoteName(int note) { return QString::fromStdString(FormatNoteName(uint32
 }  // namespace
 
 CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
-  setObjectName(QStringLiteral("id102"));
+  setObjectName(QStringLiteral("id%1").arg(Ctl::kForm));
   setAutoFillBackground(true);
   m_pCurrentPatch = g_patchbank[0];
   m_form.field.fill(0);

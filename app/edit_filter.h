@@ -102,6 +102,8 @@ class CEditFilter : public QWidget, public CMessageTarget {
   };
 
   void BuildForm();
+  void FindControls();  // the members that reach the controls
+  void SetTabOrder();
   void ConnectControls();
   void ExchangeFormValues(bool fromControls);
   void ReadControls() { ExchangeFormValues(true); }

@@ -1,12 +1,14 @@
-// The controls of the filter editor that edit a field of the patch record,
-// and the labels of the filter area: data only. One row per control, with
-// its resource id, the list it shows, how it reads and writes its field and
-// which live action follows an edit.
+// The controls of the filter editor that edit a field of the patch record:
+// data only. One row per control, with its resource id, the list it shows,
+// how it reads and writes its field and which live action follows an edit.
+// Where each control sits and what it reads is the form's table
+// (edit_filter_form.cc).
 #pragma once
 
 #include <array>
 #include <span>
 
+#include "edit_filter_ids.h"
 #include "form_lists.h"
 
 struct PatchRecord;
@@ -32,7 +34,6 @@ enum class FieldAction {
 
 struct FieldControl {
   int id;
-  const char* label;  // the control's own text (check boxes), else null
   ControlKind kind;
   ListKind list;      // for lists
   int (*get)(const PatchRecord& patch, int filter);
@@ -46,31 +47,5 @@ std::span<const FieldControl, kFieldControlCount> FieldControls();
 // Row of a control id in FieldControls(), or -1.
 int FieldRow(int id);
 
-// Labels and group boxes of the filter area (ids 294-315), each with the
-// control its mnemonic leads to (0 for a group box).
-struct AreaLabel {
-  int id;
-  const char* text;
-  int buddy;
-  bool group;
-};
-inline constexpr int kFilterAreaLabelCount = 22;
-std::span<const AreaLabel, kFilterAreaLabelCount> FilterAreaLabels();
-
-// Resource ids of the other controls.
-namespace Ctl {
-inline constexpr int kPatchList = 249;
-inline constexpr int kPatchName = 253;
-inline constexpr int kEffectPG = 267;
-inline constexpr int kTranspose = 228;
-inline constexpr int kFilterSwitch = 221;
-inline constexpr int kVoice = 236;
-inline constexpr int kLowNote = 255;
-inline constexpr int kHighNote = 256;
-inline constexpr int kFirstFilterButton = 202;  // to 217
-inline constexpr int kInChannel = 218;
-inline constexpr int kOutChannel = 219;
-inline constexpr int kOutPort = 220;
-inline constexpr int kVolume = 226;
-inline constexpr int kFirstAreaLabel = 294;  // to 315
-}  // namespace Ctl
+// Labels and group boxes of the filter area.
+inline constexpr int kFilterAreaLabelCount = Ctl::kLastAreaLabel - Ctl::kFirstAreaLabel + 1;

@@ -1,6 +1,10 @@
-// Building the filter editor's controls and laying them out: the patch group
-// along the top, the filter buttons along the left, the lists of the filter
-// in two columns, the controller groups stacked at the right.
+// Building the filter editor's controls and laying them out from one table:
+// the patch group along the top, the filter buttons along the left, the
+// lists of the filter in two columns, the controller groups stacked at the
+// right.
+#include <array>
+#include <utility>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,31 +20,281 @@
 
 namespace {
 
-QString IdName(int id) { return QStringLiteral("id%1").arg(id); }
+// Static controls without a resource id: the table names them by these
+// keys, and their object names say what they are.
+constexpr int kPatchGroup = -1;
+constexpr int kTransposeLabel = -2;
+constexpr int kFilterGroup = -3;
+constexpr std::array<std::pair<int, const char*>, 3> kUnnumbered{{
+    {kPatchGroup, "patchGroup"},
+    {kTransposeLabel, "transposeLabel"},
+    {kFilterGroup, "filterGroup"},
+}};
 
-// How wide a list is kept, in characters, so the layout does not jump when
-// the voice names change.
-int ListWidthChars(ListKind kind) {
-  switch (kind) {
-    case ListKind::Controller:
-      return 19;
-    case ListKind::Voice:
-      return 22;
-    case ListKind::VelocityAdd:
-      return 4;
-    default:
-      return 3;
+QString IdName(int id) {
+  for (const auto& [key, name] : kUnnumbered) {
+    if (key == id) return QString::fromLatin1(name);
   }
+  return QStringLiteral("id%1").arg(id);
 }
 
-QComboBox* MakeList(QWidget* parent, int id, ListKind kind) {
+// The layouts of the form.
+enum class Box {
+  Page,          // the patch group above the body
+  PatchRow,      // inside "&Patch"
+  Body,          // the filter buttons left of the filter area
+  FilterColumn,  // inside "Fi&lter"
+  FilterArea,    // the switch above the columns
+  SwitchRow,
+  Columns,       // column A left of the rest
+  ColumnA,       // the lists and note fields from In channel to Velo. max.
+  Right,         // the voice, column B beside the stacked groups, the pairs
+  VoiceRow,
+  UpperRight,
+  ColumnB,       // volume, panorama and the three pass switches
+  Stacked,       // the three fixed controllers
+  VolumeSlider,  // inside the groups of the same names
+  ModWheel,
+  SustainPedal,
+  Pairs,         // inside "Controller 1 - 3"
+  Count,
+};
+
+enum class Layout { Row, Column, Grid };
+
+struct BoxShape {
+  Box box;
+  Layout layout;
+  int holder;                 // the group box it fills, Ctl::kForm, or 0: it sits in another box
+  int spacing = -1;           // between items (grids: between rows); -1 keeps the style's
+  bool stretchAtEnd = false;  // a stretch after the last item (grids: a stretching last row)
+};
+
+constexpr std::array<BoxShape, int(Box::Count)> kBoxes{{
+    {Box::Page, Layout::Column, Ctl::kForm},
+    {Box::PatchRow, Layout::Row, kPatchGroup},
+    {Box::Body, Layout::Row, 0},
+    {Box::FilterColumn, Layout::Column, kFilterGroup, 2, true},
+    {Box::FilterArea, Layout::Column, 0},
+    {Box::SwitchRow, Layout::Row, 0, -1, true},
+    {Box::Columns, Layout::Row, 0},
+    {Box::ColumnA, Layout::Grid, 0, 6, true},
+    {Box::Right, Layout::Column, 0},
+    {Box::VoiceRow, Layout::Row, 0},
+    {Box::UpperRight, Layout::Row, 0},
+    {Box::ColumnB, Layout::Grid, 0, 6, true},
+    {Box::Stacked, Layout::Column, 0, -1, true},
+    {Box::VolumeSlider, Layout::Row, Ctl::kVolumeSliderGroup},
+    {Box::ModWheel, Layout::Row, Ctl::kModWheelGroup},
+    {Box::SustainPedal, Layout::Row, Ctl::kSustainPedalGroup},
+    {Box::Pairs, Layout::Grid, Ctl::kControllerGroup},
+}};
+static_assert([] {
+  for (int i = 0; i < int(Box::Count); ++i) {
+    if (kBoxes[i].box != Box(i)) return false;
+  }
+  return true;
+}());
+
+// Where an item sits: its box and, in a grid, its cell. 'stretch' is the
+// item's own in a row or column box, and its column's in a grid.
+struct Place {
+  Box box;
+  int row = 0;
+  int column = 0;
+  int columnSpan = 1;
+  int stretch = 0;
+};
+constexpr Place In(Box box, int stretch = 0) { return {box, 0, 0, 1, stretch}; }
+constexpr Place At(Box box, int row, int column, int columnSpan = 1, int stretch = 0) {
+  return {box, row, column, columnSpan, stretch};
+}
+
+enum class Make {
+  Check,      // a check box (one of FieldControls())
+  List,       // a drop-down list (of FieldControls(), else filled at run time)
+  Note,       // a read-only note text
+  Label,
+  Group,      // a group box, filled by the box it holds (kBoxes)
+  Button,
+  Radio,      // a filter button
+  Nested,     // the layout of another box
+  Space,      // fixed space in a row or column box
+  GapRow,     // an empty grid row of 'pixels' height
+  GapColumn,  // an empty grid column of 'pixels' width
+};
+
+struct FormRow {
+  Make make;
+  int id = 0;                  // resource id or a key of kUnnumbered
+  const char* text = nullptr;  // the control's text
+  Place place;
+  int chars = 0;           // lists: width in characters, so the layout keeps still when items change
+  int buddy = 0;           // labels: the control the mnemonic leads to
+  Box nested = Box::Page;  // Make::Nested
+  int pixels = 0;          // spaces and gaps
+};
+
+constexpr FormRow Check(int id, const char* text, Place place) {
+  return {.make = Make::Check, .id = id, .text = text, .place = place};
+}
+constexpr FormRow List(int id, int chars, Place place) {
+  return {.make = Make::List, .id = id, .place = place, .chars = chars};
+}
+constexpr FormRow Note(int id, Place place) { return {.make = Make::Note, .id = id, .place = place}; }
+constexpr FormRow Label(int id, const char* text, int buddy, Place place) {
+  return {.make = Make::Label, .id = id, .text = text, .place = place, .buddy = buddy};
+}
+constexpr FormRow Group(int id, const char* text, Place place) {
+  return {.make = Make::Group, .id = id, .text = text, .place = place};
+}
+constexpr FormRow Button(int id, const char* text, Place place) {
+  return {.make = Make::Button, .id = id, .text = text, .place = place};
+}
+constexpr FormRow Radio(int n, const char* text) {
+  return {.make = Make::Radio, .id = Ctl::kFirstFilterButton + n, .text = text,
+          .place = In(Box::FilterColumn)};
+}
+constexpr FormRow Nested(Box box, Place place) {
+  return {.make = Make::Nested, .place = place, .nested = box};
+}
+constexpr FormRow Space(Box box, int pixels) {
+  return {.make = Make::Space, .place = In(box), .pixels = pixels};
+}
+constexpr FormRow GapRow(Box box, int row, int pixels) {
+  return {.make = Make::GapRow, .place = At(box, row, 0), .pixels = pixels};
+}
+constexpr FormRow GapColumn(Box box, int column, int pixels) {
+  return {.make = Make::GapColumn, .place = At(box, 0, column), .pixels = pixels};
+}
+
+// The form, in reading order. Items of a row or column box follow each
+// other in the order of this table.
+using B = Box;
+constexpr auto kForm = std::to_array<FormRow>({
+    // The patch group along the top.
+    Group(kPatchGroup, "&Patch", In(B::Page)),
+    List(Ctl::kPatchList, 30, In(B::PatchRow, 1)),
+    Button(Ctl::kPatchName, "Patch Name", In(B::PatchRow)),
+    Space(B::PatchRow, 16),
+    Label(kTransposeLabel, "&Transpose", Ctl::kTranspose, In(B::PatchRow)),
+    List(Ctl::kTranspose, 3, In(B::PatchRow)),
+    Space(B::PatchRow, 16),
+    Button(Ctl::kEffectPG, "Effect P&G", In(B::PatchRow)),
+    Nested(B::Body, In(B::Page, 1)),
+
+    // The filter buttons along the left edge.
+    Group(kFilterGroup, "Fi&lter", In(B::Body)),
+    Radio(0, "1 "), Radio(1, "2"), Radio(2, "3"), Radio(3, "4"), Radio(4, "5"), Radio(5, "6"),
+    Radio(6, "7"), Radio(7, "8"), Radio(8, "9"), Radio(9, "10"), Radio(10, "11"), Radio(11, "12"),
+    Radio(12, "13"), Radio(13, "14"), Radio(14, "15"), Radio(15, "16"),
+    Space(B::Body, 8),
+    Nested(B::FilterArea, In(B::Body, 1)),
+
+    // The filter area: the switch above the columns.
+    Nested(B::SwitchRow, In(B::FilterArea)),
+    Check(Ctl::kFilterSwitch, "Filter S&witch On/Off", In(B::SwitchRow)),
+    Nested(B::Columns, In(B::FilterArea, 1)),
+    Nested(B::ColumnA, In(B::Columns)),
+    Space(B::Columns, 16),
+    Nested(B::Right, In(B::Columns, 1)),
+
+    Label(Ctl::kInChannelLabel, "&In channel", Ctl::kInChannel, At(B::ColumnA, 0, 0)),
+    List(Ctl::kInChannel, 3, At(B::ColumnA, 0, 1)),
+    Label(Ctl::kOutChannelLabel, "Out &channel", Ctl::kOutChannel, At(B::ColumnA, 1, 0)),
+    List(Ctl::kOutChannel, 3, At(B::ColumnA, 1, 1)),
+    Label(Ctl::kOutPortLabel, "O&ut port", Ctl::kOutPort, At(B::ColumnA, 2, 0)),
+    List(Ctl::kOutPort, 3, At(B::ColumnA, 2, 1)),
+    Label(Ctl::kLowNoteLabel, "&- Low note", Ctl::kLowNote, At(B::ColumnA, 3, 0)),
+    Note(Ctl::kLowNote, At(B::ColumnA, 3, 1)),
+    Label(Ctl::kHighNoteLabel, "&+ High note", Ctl::kHighNote, At(B::ColumnA, 4, 0)),
+    Note(Ctl::kHighNote, At(B::ColumnA, 4, 1)),
+    Label(Ctl::kNoteShiftLabel, "Shift n&ote", Ctl::kNoteShift, At(B::ColumnA, 5, 0)),
+    List(Ctl::kNoteShift, 3, At(B::ColumnA, 5, 1)),
+    Label(Ctl::kVelocityAddLabel, "Velo. a&dd", Ctl::kVelocityAdd, At(B::ColumnA, 6, 0)),
+    List(Ctl::kVelocityAdd, 4, At(B::ColumnA, 6, 1)),
+    Label(Ctl::kVelocityMinLabel, "Velo. mi&n", Ctl::kVelocityMin, At(B::ColumnA, 7, 0)),
+    List(Ctl::kVelocityMin, 3, At(B::ColumnA, 7, 1)),
+    Label(Ctl::kVelocityMaxLabel, "Velo. ma&x", Ctl::kVelocityMax, At(B::ColumnA, 8, 0)),
+    List(Ctl::kVelocityMax, 3, At(B::ColumnA, 8, 1)),
+
+    // Right of column A: the voice, column B beside the stacked groups, the pairs.
+    Nested(B::VoiceRow, In(B::Right)),
+    Label(Ctl::kVoiceLabel, "&Voice ", Ctl::kVoice, In(B::VoiceRow)),
+    List(Ctl::kVoice, 22, In(B::VoiceRow, 1)),
+    Nested(B::UpperRight, In(B::Right, 1)),
+    Nested(B::ColumnB, In(B::UpperRight)),
+    Space(B::UpperRight, 12),
+    Nested(B::Stacked, In(B::UpperRight, 1)),
+
+    Label(Ctl::kVolumeLabel, "&< Volume", Ctl::kVolume, At(B::ColumnB, 0, 0)),
+    List(Ctl::kVolume, 3, At(B::ColumnB, 0, 1)),
+    Label(Ctl::kPanLabel, "Pano&rama", Ctl::kPan, At(B::ColumnB, 1, 0)),
+    List(Ctl::kPan, 3, At(B::ColumnB, 1, 1)),
+    GapRow(B::ColumnB, 2, 8),
+    Check(Ctl::kPitchBend, "Pitch &Bend", At(B::ColumnB, 3, 0, 2)),
+    Check(Ctl::kChannelAftertouch, "Ch. &Aftertouch", At(B::ColumnB, 4, 0, 2)),
+    Check(Ctl::kKeyAftertouch, "&Key. Aftertouch", At(B::ColumnB, 5, 0, 2)),
+
+    Group(Ctl::kVolumeSliderGroup, "Volume slider", In(B::Stacked)),
+    Check(Ctl::kVolumeSliderOn, "On / Off", In(B::VolumeSlider)),
+    List(Ctl::kVolumeSliderCC, 19, In(B::VolumeSlider, 1)),
+    Group(Ctl::kModWheelGroup, "Mod. wheel ", In(B::Stacked)),
+    Check(Ctl::kModWheelOn, "On / Off", In(B::ModWheel)),
+    List(Ctl::kModWheelCC, 19, In(B::ModWheel, 1)),
+    Group(Ctl::kSustainPedalGroup, "Sustain pedal", In(B::Stacked)),
+    Check(Ctl::kSustainPedalOn, "On / Off", In(B::SustainPedal)),
+    List(Ctl::kSustainPedalCC, 19, In(B::SustainPedal, 1)),
+
+    // Controller 1 - 3: In lists left, Out lists right.
+    Group(Ctl::kControllerGroup, "Controller 1 - 3", In(B::Right)),
+    Label(Ctl::kController1InLabel, "In 1", Ctl::kController1In, At(B::Pairs, 0, 0)),
+    List(Ctl::kController1In, 19, At(B::Pairs, 0, 1, 1, 1)),
+    Label(Ctl::kController1OutLabel, "Out 1", Ctl::kController1Out, At(B::Pairs, 0, 3)),
+    List(Ctl::kController1Out, 19, At(B::Pairs, 0, 4, 1, 1)),
+    Label(Ctl::kController2InLabel, "In 2", Ctl::kController2In, At(B::Pairs, 1, 0)),
+    List(Ctl::kController2In, 19, At(B::Pairs, 1, 1, 1, 1)),
+    Label(Ctl::kController2OutLabel, "Out 2", Ctl::kController2Out, At(B::Pairs, 1, 3)),
+    List(Ctl::kController2Out, 19, At(B::Pairs, 1, 4, 1, 1)),
+    Label(Ctl::kController3InLabel, "In 3", Ctl::kController3In, At(B::Pairs, 2, 0)),
+    List(Ctl::kController3In, 19, At(B::Pairs, 2, 1, 1, 1)),
+    Label(Ctl::kController3OutLabel, "Out 3", Ctl::kController3Out, At(B::Pairs, 2, 3)),
+    List(Ctl::kController3Out, 19, At(B::Pairs, 2, 4, 1, 1)),
+    GapColumn(B::Pairs, 2, 12),
+});
+// Each control once: its id is its object name.
+static_assert([] {
+  for (size_t i = 0; i < kForm.size(); ++i) {
+    for (size_t j = i + 1; j < kForm.size(); ++j) {
+      if (kForm[i].id != 0 && kForm[i].id == kForm[j].id) return false;
+    }
+  }
+  return true;
+}());
+
+// Tab order: the reading order of the form, then filter buttons 2 to 16.
+constexpr auto kTabOrder = std::to_array<int>({
+    Ctl::kPatchList, Ctl::kPatchName, Ctl::kTranspose, Ctl::kEffectPG, Ctl::kFirstFilterButton,
+    Ctl::kFilterSwitch, Ctl::kVoice,
+    // Column A.
+    Ctl::kInChannel, Ctl::kOutChannel, Ctl::kOutPort, Ctl::kLowNote, Ctl::kHighNote, Ctl::kNoteShift,
+    Ctl::kVelocityAdd, Ctl::kVelocityMin, Ctl::kVelocityMax,
+    // Column B, the stacked groups and the pairs.
+    Ctl::kVolume, Ctl::kPan, Ctl::kPitchBend, Ctl::kChannelAftertouch, Ctl::kKeyAftertouch,
+    Ctl::kVolumeSliderOn, Ctl::kVolumeSliderCC, Ctl::kModWheelOn, Ctl::kModWheelCC, Ctl::kSustainPedalOn,
+    Ctl::kSustainPedalCC, Ctl::kController1In, Ctl::kController1Out, Ctl::kController2In,
+    Ctl::kController2Out, Ctl::kController3In, Ctl::kController3Out,
+});
+
+QComboBox* MakeList(QWidget* parent, const FormRow& row) {
   auto* combo = new QComboBox(parent);
-  combo->setObjectName(IdName(id));
   combo->setEditable(false);
   combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  combo->setMinimumContentsLength(ListWidthChars(kind));
+  combo->setMinimumContentsLength(row.chars);
   combo->setMaxVisibleItems(24);
-  combo->addItems(ListItems(kind));
+  // The voice and patch lists are filled at run time.
+  const int field = FieldRow(row.id);
+  if (field >= 0) combo->addItems(ListItems(FieldControls()[field].list));
   combo->setCurrentIndex(-1);
   return combo;
 }
@@ -59,202 +313,165 @@ bool TakesNoKey(const QString& text) {
   return text.startsWith(QLatin1String("&-")) || text.startsWith(QLatin1String("&+"));
 }
 
+QLabel* MakeLabel(QWidget* parent, const QString& text) {
+  auto* label = new QLabel(parent);
+  if (TakesNoKey(text)) {
+    label->setTextFormat(Qt::RichText);
+    label->setText(InertMnemonic(text));
+  } else {
+    label->setText(text);
+  }
+  return label;
+}
+
+QLineEdit* MakeNote(QWidget* form) {
+  auto* note = new QLineEdit(form);
+  note->setReadOnly(true);
+  note->setMaxLength(5);
+  note->setFocusPolicy(Qt::StrongFocus);
+  note->installEventFilter(form);  // note learning follows the focus
+  return note;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const QString& text) {
+  auto* button = new QRadioButton(text, parent);
+  button->setAutoExclusive(false);
+  return button;
+}
+
+// The control of a row, named after its id; nothing for a row that only
+// shapes the layout.
+void MakeControl(QWidget* form, const FormRow& row) {
+  const QString text = QString::fromLatin1(row.text);
+  QWidget* widget = nullptr;
+  switch (row.make) {
+    case Make::Check: widget = new QCheckBox(text, form); break;
+    case Make::List: widget = MakeList(form, row); break;
+    case Make::Note: widget = MakeNote(form); break;
+    case Make::Label: widget = MakeLabel(form, text); break;
+    case Make::Group: widget = new QGroupBox(text, form); break;
+    case Make::Button: widget = new QPushButton(text, form); break;
+    case Make::Radio: widget = MakeRadio(form, text); break;
+    case Make::Nested:
+    case Make::Space:
+    case Make::GapRow:
+    case Make::GapColumn: return;
+  }
+  widget->setObjectName(IdName(row.id));
+}
+
+QWidget* Find(const QWidget* form, int id) { return form->findChild<QWidget*>(IdName(id)); }
+
+void SetBuddies(const QWidget* form) {
+  for (const FormRow& row : kForm) {
+    auto* label = row.make == Make::Label ? form->findChild<QLabel*>(IdName(row.id)) : nullptr;
+    if (label && !TakesNoKey(QString::fromLatin1(row.text))) label->setBuddy(Find(form, row.buddy));
+  }
+}
+
+QWidget* Holder(QWidget* form, int holder) {
+  if (holder == Ctl::kForm) return form;
+  return holder ? Find(form, holder) : nullptr;
+}
+
+QLayout* MakeLayout(QWidget* form, const BoxShape& shape) {
+  QWidget* holder = Holder(form, shape.holder);
+  if (shape.layout == Layout::Grid) {
+    auto* grid = new QGridLayout(holder);
+    if (shape.spacing >= 0) grid->setVerticalSpacing(shape.spacing);
+    return grid;
+  }
+  QBoxLayout* box = nullptr;
+  if (shape.layout == Layout::Row) {
+    box = new QHBoxLayout(holder);
+  } else {
+    box = new QVBoxLayout(holder);
+  }
+  if (shape.spacing >= 0) box->setSpacing(shape.spacing);
+  return box;
+}
+
+void PlaceInGrid(QGridLayout* grid, const FormRow& row, QWidget* widget) {
+  const Place& at = row.place;
+  switch (row.make) {
+    case Make::GapRow: grid->setRowMinimumHeight(at.row, row.pixels); return;
+    case Make::GapColumn: grid->setColumnMinimumWidth(at.column, row.pixels); return;
+    default: break;
+  }
+  grid->addWidget(widget, at.row, at.column, 1, at.columnSpan);
+  if (at.stretch) grid->setColumnStretch(at.column, at.stretch);
+}
+
+void PlaceInBox(QBoxLayout* box, const FormRow& row, QWidget* widget, QLayout* nested) {
+  switch (row.make) {
+    case Make::Space: box->addSpacing(row.pixels); return;
+    case Make::Nested: box->addLayout(nested, row.place.stretch); return;
+    default: box->addWidget(widget, row.place.stretch); return;
+  }
+}
+
+void EndBox(QLayout* layout, const BoxShape& shape) {
+  if (!shape.stretchAtEnd) return;
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    grid->setRowStretch(grid->rowCount(), 1);
+  } else {
+    static_cast<QBoxLayout*>(layout)->addStretch(1);
+  }
+}
+
+void LayOut(QWidget* form) {
+  std::array<QLayout*, int(Box::Count)> layouts{};
+  for (const BoxShape& shape : kBoxes) layouts[int(shape.box)] = MakeLayout(form, shape);
+  for (const FormRow& row : kForm) {
+    QLayout* layout = layouts[int(row.place.box)];
+    QWidget* widget = row.id ? Find(form, row.id) : nullptr;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+      PlaceInGrid(grid, row, widget);
+    } else {
+      PlaceInBox(static_cast<QBoxLayout*>(layout), row, widget, layouts[int(row.nested)]);
+    }
+  }
+  for (const BoxShape& shape : kBoxes) EndBox(layouts[int(shape.box)], shape);
+}
+
 }  // namespace
 
 QWidget* CEditFilter::Control(int id) const { return findChild<QWidget*>(IdName(id)); }
 
 void CEditFilter::BuildForm() {
-  // Field controls, from the table.
-  const auto rows = FieldControls();
+  for (const FormRow& row : kForm) MakeControl(this, row);
+  SetBuddies(this);
+  LayOut(this);
+  FindControls();
+  SetTabOrder();
+}
+
+void CEditFilter::FindControls() {
+  const auto fields = FieldControls();
   for (int row = 0; row < kFieldControlCount; ++row) {
-    const FieldControl& control = rows[row];
-    if (control.kind == ControlKind::Check) {
-      auto* check = new QCheckBox(QString::fromLatin1(control.label), this);
-      check->setObjectName(IdName(control.id));
-      m_fieldControls[row] = check;
-    } else {
-      m_fieldControls[row] = MakeList(this, control.id, control.list);
-    }
+    m_fieldControls[row] = Control(fields[row].id);
+    const bool isCheck = qobject_cast<QCheckBox*>(m_fieldControls[row]) != nullptr;
+    Q_ASSERT(isCheck == (fields[row].kind == ControlKind::Check));
   }
-  m_voiceList = MakeList(this, Ctl::kVoice, ListKind::Voice);
-  m_patchList = MakeList(this, Ctl::kPatchList, ListKind::Voice);
-  m_patchList->setMinimumContentsLength(30);
-  for (QLineEdit** note : {&m_lowNote, &m_highNote}) {
-    *note = new QLineEdit(this);
-    (*note)->setReadOnly(true);
-    (*note)->setMaxLength(5);
-    (*note)->setFocusPolicy(Qt::StrongFocus);
-    (*note)->installEventFilter(this);
-  }
-  m_lowNote->setObjectName(IdName(Ctl::kLowNote));
-  m_highNote->setObjectName(IdName(Ctl::kHighNote));
-
-  // Labels and groups of the filter area.
-  const auto labels = FilterAreaLabels();
-  for (int i = 0; i < kFilterAreaLabelCount; ++i) {
-    const AreaLabel& area = labels[i];
-    const QString text = QString::fromLatin1(area.text);
-    QWidget* widget = nullptr;
-    if (area.group) {
-      widget = new QGroupBox(text, this);
-    } else {
-      auto* label = new QLabel(this);
-      if (TakesNoKey(text)) {
-        label->setTextFormat(Qt::RichText);
-        label->setText(InertMnemonic(text));
-      } else {
-        label->setText(text);
-        label->setBuddy(Control(area.buddy));
-      }
-      widget = label;
-    }
-    widget->setObjectName(IdName(area.id));
-    m_filterAreaLabels[i] = widget;
-  }
-
-  auto field = [this](int id) { return m_fieldControls[FieldRow(id)]; };
-  auto areaLabel = [this](int id) { return m_filterAreaLabels[id - Ctl::kFirstAreaLabel]; };
-  auto areaGroup = [&](int id) { return static_cast<QGroupBox*>(areaLabel(id)); };
-
-  // Patch group along the top.
-  auto* patchGroup = new QGroupBox(QStringLiteral("&Patch"), this);
-  patchGroup->setObjectName(QStringLiteral("patchGroup"));
-  auto* patchName = new QPushButton(QStringLiteral("Patch Name"), this);
-  patchName->setObjectName(IdName(Ctl::kPatchName));
-  auto* effectPG = new QPushButton(QStringLiteral("Effect P&G"), this);
-  effectPG->setObjectName(IdName(Ctl::kEffectPG));
-  auto* transposeLabel = new QLabel(QStringLiteral("&Transpose"), this);
-  transposeLabel->setObjectName(QStringLiteral("transposeLabel"));
-  transposeLabel->setBuddy(field(Ctl::kTranspose));
-  auto* patchRow = new QHBoxLayout(patchGroup);
-  patchRow->addWidget(m_patchList, 1);
-  patchRow->addWidget(patchName);
-  patchRow->addSpacing(16);
-  patchRow->addWidget(transposeLabel);
-  patchRow->addWidget(field(Ctl::kTranspose));
-  patchRow->addSpacing(16);
-  patchRow->addWidget(effectPG);
-
-  // Filter buttons along the left edge.
-  auto* filterGroup = new QGroupBox(QStringLiteral("Fi&lter"), this);
-  filterGroup->setObjectName(QStringLiteral("filterGroup"));
-  auto* filterColumn = new QVBoxLayout(filterGroup);
-  filterColumn->setSpacing(2);
+  for (int i = 0; i < kFilterAreaLabelCount; ++i) m_filterAreaLabels[i] = Control(Ctl::kFirstAreaLabel + i);
   for (int n = 0; n < 16; ++n) {
-    auto* button = new QRadioButton(n == 0 ? QStringLiteral("1 ") : QString::number(n + 1), filterGroup);
-    button->setObjectName(IdName(Ctl::kFirstFilterButton + n));
-    button->setAutoExclusive(false);
-    m_filterButtons[n] = button;
-    filterColumn->addWidget(button);
+    m_filterButtons[n] = static_cast<QRadioButton*>(Control(Ctl::kFirstFilterButton + n));
   }
-  filterColumn->addStretch(1);
+  m_voiceList = static_cast<QComboBox*>(Control(Ctl::kVoice));
+  m_patchList = static_cast<QComboBox*>(Control(Ctl::kPatchList));
+  m_lowNote = static_cast<QLineEdit*>(Control(Ctl::kLowNote));
+  m_highNote = static_cast<QLineEdit*>(Control(Ctl::kHighNote));
+}
 
-  // First column: the nine lists and note fields from In channel to Velo. max.
-  auto* columnA = new QGridLayout;
-  columnA->setVerticalSpacing(6);
-  const std::array<std::pair<int, QWidget*>, 9> columnARows{{
-      {294, field(218)},
-      {295, field(219)},
-      {296, field(220)},
-      {297, m_lowNote},
-      {298, m_highNote},
-      {299, field(225)},
-      {300, field(222)},
-      {301, field(223)},
-      {302, field(224)},
-  }};
-  for (int row = 0; row < int(columnARows.size()); ++row) {
-    columnA->addWidget(areaLabel(columnARows[row].first), row, 0);
-    columnA->addWidget(columnARows[row].second, row, 1);
-  }
-  columnA->setRowStretch(int(columnARows.size()), 1);
-
-  // Second column: volume, panorama and the three pass switches.
-  auto* columnB = new QGridLayout;
-  columnB->setVerticalSpacing(6);
-  columnB->addWidget(areaLabel(303), 0, 0);
-  columnB->addWidget(field(226), 0, 1);
-  columnB->addWidget(areaLabel(304), 1, 0);
-  columnB->addWidget(field(227), 1, 1);
-  columnB->setRowMinimumHeight(2, 8);
-  columnB->addWidget(field(239), 3, 0, 1, 2);
-  columnB->addWidget(field(240), 4, 0, 1, 2);
-  columnB->addWidget(field(241), 5, 0, 1, 2);
-  columnB->setRowStretch(6, 1);
-
-  // The three fixed controllers, stacked at the right.
-  auto* stacked = new QVBoxLayout;
-  const std::array<std::array<int, 3>, 3> fixedGroups{{{305, 245, 231}, {306, 246, 237}, {307, 247, 238}}};
-  for (const auto& [groupId, checkId, listId] : fixedGroups) {
-    QGroupBox* group = areaGroup(groupId);
-    auto* row = new QHBoxLayout(group);
-    row->addWidget(field(checkId));
-    row->addWidget(field(listId), 1);
-    field(checkId)->setParent(group);
-    field(listId)->setParent(group);
-    stacked->addWidget(group);
-  }
-  stacked->addStretch(1);
-
-  // Controller 1 - 3: In lists left, Out lists right.
-  QGroupBox* pairs = areaGroup(308);
-  auto* pairGrid = new QGridLayout(pairs);
-  const std::array<std::array<int, 4>, 3> pairRows{{{309, 229, 312, 230}, {310, 232, 313, 233}, {311, 234, 314, 235}}};
-  for (int row = 0; row < 3; ++row) {
-    const auto& [inLabel, inList, outLabel, outList] = pairRows[row];
-    for (int id : {inLabel, outLabel}) areaLabel(id)->setParent(pairs);
-    for (int id : {inList, outList}) field(id)->setParent(pairs);
-    pairGrid->addWidget(areaLabel(inLabel), row, 0);
-    pairGrid->addWidget(field(inList), row, 1);
-    pairGrid->setColumnMinimumWidth(2, 12);
-    pairGrid->addWidget(areaLabel(outLabel), row, 3);
-    pairGrid->addWidget(field(outList), row, 4);
-  }
-  pairGrid->setColumnStretch(1, 1);
-  pairGrid->setColumnStretch(4, 1);
-
-  // The filter area: switch and voice above the columns.
-  auto* switchRow = new QHBoxLayout;
-  switchRow->addWidget(field(Ctl::kFilterSwitch));
-  switchRow->addStretch(1);
-  auto* voiceRow = new QHBoxLayout;
-  voiceRow->addWidget(areaLabel(315));
-  voiceRow->addWidget(m_voiceList, 1);
-  auto* upperRight = new QHBoxLayout;
-  upperRight->addLayout(columnB);
-  upperRight->addSpacing(12);
-  upperRight->addLayout(stacked, 1);
-  auto* right = new QVBoxLayout;
-  right->addLayout(voiceRow);
-  right->addLayout(upperRight, 1);
-  right->addWidget(pairs);
-  auto* columns = new QHBoxLayout;
-  columns->addLayout(columnA);
-  columns->addSpacing(16);
-  columns->addLayout(right, 1);
-  auto* filterArea = new QVBoxLayout;
-  filterArea->addLayout(switchRow);
-  filterArea->addLayout(columns, 1);
-
-  auto* body = new QHBoxLayout;
-  body->addWidget(filterGroup);
-  body->addSpacing(8);
-  body->addLayout(filterArea, 1);
-  auto* page = new QVBoxLayout(this);
-  page->addWidget(patchGroup);
-  page->addLayout(body, 1);
-
-  // Tab order follows the reading order of the form.
-  QWidget* previous = m_patchList;
-  for (QWidget* next : std::initializer_list<QWidget*>{
-           patchName, field(228), effectPG, m_filterButtons[0], field(221), m_voiceList, field(218),
-           field(219), field(220), m_lowNote, m_highNote, field(225), field(222), field(223), field(224),
-           field(226), field(227), field(239), field(240), field(241), field(245), field(231), field(246),
-           field(237), field(247), field(238), field(229), field(230), field(232), field(233), field(234),
-           field(235)}) {
-    setTabOrder(previous, next);
+void CEditFilter::SetTabOrder() {
+  QWidget* previous = nullptr;
+  const auto follow = [&](int id) {
+    QWidget* next = Control(id);
+    if (previous) setTabOrder(previous, next);
     previous = next;
-  }
+  };
+  for (int id : kTabOrder) follow(id);
+  for (int id = Ctl::kFirstFilterButton + 1; id <= Ctl::kLastFilterButton; ++id) follow(id);
 }
 
 void CEditFilter::ConnectControls() {

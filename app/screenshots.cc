@@ -29,8 +29,8 @@ void PrepareExample(CEditFilter& view) {
   auto list = [&](int id) { return static_cast<QComboBox*>(view.Control(id)); };
   static_cast<QCheckBox*>(view.Control(Ctl::kFilterSwitch))->setChecked(true);
   list(Ctl::kVolume)->setCurrentIndex(101);
-  list(229)->setCurrentIndex(12);  // controller 11
-  list(230)->setCurrentIndex(2);   // controller 1
+  list(Ctl::kController1In)->setCurrentIndex(12);  // controller 11
+  list(Ctl::kController1Out)->setCurrentIndex(2);  // controller 1
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ struct RouterIds {
   int inChannel, outChannel, port, controller, on;
 };
 constexpr std::array<RouterIds, 2> kRouterIds = {{
-    {277, 279, 283, 281, 285},
-    {286, 289, 292, 291, 293},
+    {CcRouterCtl::kRouter1InChannel, CcRouterCtl::kRouter1OutChannel, CcRouterCtl::kRouter1Port,
+     CcRouterCtl::kRouter1Controller, CcRouterCtl::kRouter1On},
+    {CcRouterCtl::kRouter2InChannel, CcRouterCtl::kRouter2OutChannel, CcRouterCtl::kRouter2Port,
+     CcRouterCtl::kRouter2Controller, CcRouterCtl::kRouter2On},
 }};
 
 // Item index = stored value; a value without an item (255 = not set) shows
@@ -88,7 +90,7 @@ CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent)
     connect(controls.on, &QCheckBox::clicked, this, [this, r] { OnChange(r, Field::On); });
   }
 
-  auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), 1);
+  auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), CcRouterCtl::kExit);
   exit->setDefault(true);
   connect(exit, &QPushButton::clicked, this, &CCcRouterDlg::accept);
 

@@ -10,6 +10,21 @@ class QCheckBox;
 class QComboBox;
 class CMidiEngine;
 
+// Control ids; each control's object name is "id" and its number.
+namespace CcRouterCtl {
+inline constexpr int kExit = 1;
+inline constexpr int kRouter1InChannel = 277;
+inline constexpr int kRouter1OutChannel = 279;
+inline constexpr int kRouter1Controller = 281;
+inline constexpr int kRouter1Port = 283;
+inline constexpr int kRouter1On = 285;
+inline constexpr int kRouter2InChannel = 286;
+inline constexpr int kRouter2OutChannel = 289;
+inline constexpr int kRouter2Controller = 291;
+inline constexpr int kRouter2Port = 292;
+inline constexpr int kRouter2On = 293;
+}  // namespace CcRouterCtl
+
 class CCcRouterDlg : public QDialog {
   Q_OBJECT
  public:

@@ -16,15 +16,15 @@ CCopyPatchDlg::CCopyPatchDlg(int currentPatch, int* pChanged, QWidget* parent)
     : QDialog(parent), m_currentPatch(currentPatch), m_pChanged(pChanged) {
   setWindowTitle(QStringLiteral("Copy Patch"));
 
-  m_sourceList = WithId(new QListWidget(this), 250);
-  m_destList = WithId(new QListWidget(this), 251);
+  m_sourceList = WithId(new QListWidget(this), CopyPatchCtl::kSourceList);
+  m_destList = WithId(new QListWidget(this), CopyPatchCtl::kDestList);
   for (QListWidget* list : {m_sourceList, m_destList})
     list->setSelectionMode(QAbstractItemView::SingleSelection);
   auto* sourceLabel = new QLabel(QStringLiteral("Source :"), this);
   auto* destLabel = new QLabel(QStringLiteral("Destination :"), this);
-  auto* undo = WithId(new QPushButton(QStringLiteral("&Undo Last"), this), 257);
-  auto* copy = WithId(new QPushButton(QStringLiteral("&Copy"), this), 252);
-  auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), 1);
+  auto* undo = WithId(new QPushButton(QStringLiteral("&Undo Last"), this), CopyPatchCtl::kUndoLast);
+  auto* copy = WithId(new QPushButton(QStringLiteral("&Copy"), this), CopyPatchCtl::kCopy);
+  auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), CopyPatchCtl::kExit);
   exit->setDefault(true);
 
   auto* grid = new QGridLayout(this);

@@ -10,6 +10,15 @@
 class QListWidget;
 class QPushButton;
 
+// Control ids; each control's object name is "id" and its number.
+namespace CopyPatchCtl {
+inline constexpr int kExit = 1;
+inline constexpr int kSourceList = 250;
+inline constexpr int kDestList = 251;
+inline constexpr int kCopy = 252;
+inline constexpr int kUndoLast = 257;
+}  // namespace CopyPatchCtl
+
 class CCopyPatchDlg : public QDialog {
   Q_OBJECT
  public:
@@ -27,8 +36,8 @@ class CCopyPatchDlg : public QDialog {
   void ReplaceName(int index);  // in both lists, destination first
   bool IsLive(int index) const;
 
-  QListWidget* m_sourceList = nullptr;  // 250
-  QListWidget* m_destList = nullptr;    // 251
+  QListWidget* m_sourceList = nullptr;
+  QListWidget* m_destList = nullptr;
   int m_currentPatch;
   PatchRecord m_undoPatch{};
   int m_undoIndex = -1;

@@ -23,10 +23,10 @@ struct EffectIds {
   int channel, port, voice;
 };
 constexpr std::array<EffectIds, kEffects> kEffectIds = {{
-    {263, 265, 266},
-    {268, 270, 272},
-    {274, 276, 278},
-    {280, 282, 284},
+    {EffectPGCtl::kEffect1Channel, EffectPGCtl::kEffect1Port, EffectPGCtl::kEffect1Voice},
+    {EffectPGCtl::kEffect2Channel, EffectPGCtl::kEffect2Port, EffectPGCtl::kEffect2Voice},
+    {EffectPGCtl::kEffect3Channel, EffectPGCtl::kEffect3Port, EffectPGCtl::kEffect3Voice},
+    {EffectPGCtl::kEffect4Channel, EffectPGCtl::kEffect4Port, EffectPGCtl::kEffect4Voice},
 }};
 
 // Channel and port combos: item index = stored value 0-15; anything else
@@ -73,8 +73,8 @@ CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CMidiEngine& engine, PatchRecord* pPat
     connect(m_portCombo[k], &QComboBox::currentIndexChanged, this, [this, k] { OnPort(k); });
     connect(m_voiceCombo[k], &QComboBox::currentIndexChanged, this, [this, k] { OnVoice(k); });
   }
-  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
-  auto* refresh = WithId(new QPushButton(QStringLiteral("Refresh MIDI"), this), 201);
+  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), EffectPGCtl::kOk);
+  auto* refresh = WithId(new QPushButton(QStringLiteral("Refresh MIDI"), this), EffectPGCtl::kRefreshMidi);
   ok->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ok);

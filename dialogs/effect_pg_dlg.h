@@ -15,6 +15,24 @@ class QComboBox;
 class CKoruDoc;
 class CMidiEngine;
 
+// Control ids; each control's object name is "id" and its number.
+namespace EffectPGCtl {
+inline constexpr int kOk = 1;
+inline constexpr int kRefreshMidi = 201;
+inline constexpr int kEffect1Channel = 263;
+inline constexpr int kEffect1Port = 265;
+inline constexpr int kEffect1Voice = 266;
+inline constexpr int kEffect2Channel = 268;
+inline constexpr int kEffect2Port = 270;
+inline constexpr int kEffect2Voice = 272;
+inline constexpr int kEffect3Channel = 274;
+inline constexpr int kEffect3Port = 276;
+inline constexpr int kEffect3Voice = 278;
+inline constexpr int kEffect4Channel = 280;
+inline constexpr int kEffect4Port = 282;
+inline constexpr int kEffect4Voice = 284;
+}  // namespace EffectPGCtl
+
 // The editor's notice that another patch became current; lParam is the new
 // current PatchRecord*.
 inline constexpr uint32_t kEffectPatchChangedMessage = WM_USER + 0x18;

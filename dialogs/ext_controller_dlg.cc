@@ -13,10 +13,10 @@ CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
   setWindowTitle(QStringLiteral("External Controller "));
 
-  m_panic = WithId(new QComboBox(this), 261);
-  m_decrement = WithId(new QComboBox(this), 264);
-  m_increment = WithId(new QComboBox(this), 290);
-  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
+  m_panic = WithId(new QComboBox(this), ExtControllerCtl::kPanic);
+  m_decrement = WithId(new QComboBox(this), ExtControllerCtl::kDecrement);
+  m_increment = WithId(new QComboBox(this), ExtControllerCtl::kIncrement);
+  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), ExtControllerCtl::kOk);
   ok->setDefault(true);
 
   struct Row {

@@ -9,6 +9,14 @@
 class QComboBox;
 class CMidiEngine;
 
+// Control ids; each control's object name is "id" and its number.
+namespace ExtControllerCtl {
+inline constexpr int kOk = 1;
+inline constexpr int kPanic = 261;
+inline constexpr int kDecrement = 264;
+inline constexpr int kIncrement = 290;
+}  // namespace ExtControllerCtl
+
 class CExtControllerDlg : public QDialog {
   Q_OBJECT
  public:
@@ -23,7 +31,7 @@ class CExtControllerDlg : public QDialog {
 
  private:
   CMidiEngine& m_engine;
-  QComboBox* m_panic = nullptr;      // 261
-  QComboBox* m_decrement = nullptr;  // 264
-  QComboBox* m_increment = nullptr;  // 290
+  QComboBox* m_panic = nullptr;
+  QComboBox* m_decrement = nullptr;
+  QComboBox* m_increment = nullptr;
 };

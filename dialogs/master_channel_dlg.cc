@@ -35,16 +35,16 @@ CMasterChannelDlg::CMasterChannelDlg(CMidiEngine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
   setWindowTitle(QStringLiteral("Master Channel"));
 
-  m_edit = WithId(new QLineEdit(this), 244);
-  m_arrows = WithId(new QScrollBar(Qt::Vertical, this), 258);
+  m_edit = WithId(new QLineEdit(this), MasterChannelCtl::kChannelEdit);
+  m_arrows = WithId(new QScrollBar(Qt::Vertical, this), MasterChannelCtl::kArrows);
   // Only a pair of arrows: the bar keeps its middle position.
   m_arrows->setRange(0, 2);
   m_arrows->setValue(1);
   m_arrows->setFixedSize(DialogUnitsToPixels(this, 8, 13).expandedTo(m_arrows->minimumSizeHint()));
   auto* label = new QLabel(QStringLiteral("MIDI Channel"), this);
   label->setBuddy(m_edit);
-  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
-  auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
+  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), MasterChannelCtl::kOk);
+  auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), MasterChannelCtl::kCancel);
   ok->setDefault(true);
 
   auto* grid = new QGridLayout(this);

@@ -9,6 +9,14 @@ class QLineEdit;
 class QScrollBar;
 class CMidiEngine;
 
+// Control ids; each control's object name is "id" and its number.
+namespace MasterChannelCtl {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kChannelEdit = 244;
+inline constexpr int kArrows = 258;
+}  // namespace MasterChannelCtl
+
 class CMasterChannelDlg : public QDialog {
   Q_OBJECT
  public:
@@ -26,7 +34,7 @@ class CMasterChannelDlg : public QDialog {
   void ShowChannel();
 
   CMidiEngine& m_engine;
-  QLineEdit* m_edit = nullptr;     // 244
-  QScrollBar* m_arrows = nullptr;  // 258
-  int m_channel = 1;               // 1-16 as shown
+  QLineEdit* m_edit = nullptr;
+  QScrollBar* m_arrows = nullptr;
+  int m_channel = 1;  // 1-16 as shown
 };

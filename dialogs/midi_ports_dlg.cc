@@ -15,17 +15,18 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
   setWindowTitle(QStringLiteral("Midi Ports"));
 
-  m_inList = WithId(new QListWidget(this), 242);
-  m_outList = WithId(new QListWidget(this), 243);
+  m_inList = WithId(new QListWidget(this), MidiPortsCtl::kInList);
+  m_outList = WithId(new QListWidget(this), MidiPortsCtl::kOutList);
   for (QListWidget* list : {m_inList, m_outList})
     list->setSelectionMode(QAbstractItemView::MultiSelection);
   auto* inLabel = new QLabel(QStringLiteral("&Input Ports:"), this);
   auto* outLabel = new QLabel(QStringLiteral("&Output Ports :"), this);
   inLabel->setBuddy(m_inList);
   outLabel->setBuddy(m_outList);
-  auto* moveToTop = WithId(new QPushButton(QStringLiteral("&Move selected port to top"), this), 248);
-  auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
-  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
+  auto* moveToTop =
+      WithId(new QPushButton(QStringLiteral("&Move selected port to top"), this), MidiPortsCtl::kMoveToTop);
+  auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), MidiPortsCtl::kCancel);
+  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), MidiPortsCtl::kOk);
   ok->setDefault(true);
 
   auto* grid = new QGridLayout(this);

@@ -8,6 +8,15 @@
 class QListWidget;
 class CMidiEngine;
 
+// Control ids; each control's object name is "id" and its number.
+namespace MidiPortsCtl {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kInList = 242;
+inline constexpr int kOutList = 243;
+inline constexpr int kMoveToTop = 248;
+}  // namespace MidiPortsCtl
+
 class CMidiPortsDlg : public QDialog {
   Q_OBJECT
  public:
@@ -23,6 +32,6 @@ class CMidiPortsDlg : public QDialog {
 
  private:
   CMidiEngine& m_engine;
-  QListWidget* m_inList = nullptr;   // 242
-  QListWidget* m_outList = nullptr;  // 243
+  QListWidget* m_inList = nullptr;
+  QListWidget* m_outList = nullptr;
 };

@@ -28,10 +28,10 @@ CPatchNameDlg::CPatchNameDlg(QString* pName, QWidget* parent)
     : QDialog(parent), m_name(pName ? *pName : QString()), m_pName(pName) {
   setWindowTitle(QStringLiteral("Edit  Patchname"));
 
-  m_edit = WithId(new QLineEdit(this), 254);
+  m_edit = WithId(new QLineEdit(this), PatchNameCtl::kNameEdit);
   m_edit->setValidator(new CLatin1Validator(m_edit));
-  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), 1);
-  auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), 2);
+  auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), PatchNameCtl::kOk);
+  auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), PatchNameCtl::kCancel);
   ok->setDefault(true);
 
   auto* buttons = new QVBoxLayout;

@@ -7,6 +7,13 @@
 
 class QLineEdit;
 
+// Control ids; each control's object name is "id" and its number.
+namespace PatchNameCtl {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kNameEdit = 254;
+}  // namespace PatchNameCtl
+
 class CPatchNameDlg : public QDialog {
   Q_OBJECT
  public:
@@ -19,7 +26,7 @@ class CPatchNameDlg : public QDialog {
   void accept() override;  // "OK": validate, then copy into the caller's string
 
  private:
-  QLineEdit* m_edit = nullptr;  // 254
+  QLineEdit* m_edit = nullptr;
   QString m_name;
   QString* m_pName;
 };

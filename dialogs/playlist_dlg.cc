@@ -20,18 +20,18 @@ constexpr int kPatchRole = Qt::UserRole;  // the patch index of a playlist item
 CPlaylistDlg::CPlaylistDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Playlist"));
 
-  m_patchList = WithId(new QListWidget(this), 269);
-  m_playList = WithId(new QListWidget(this), 271);
+  m_patchList = WithId(new QListWidget(this), PlaylistCtl::kPatchList);
+  m_playList = WithId(new QListWidget(this), PlaylistCtl::kPlayList);
   for (QListWidget* list : {m_patchList, m_playList})
     list->setSelectionMode(QAbstractItemView::SingleSelection);
   auto* patchLabel = new QLabel(QStringLiteral("&Patches :"), this);
   auto* playLabel = new QLabel(QStringLiteral("P&laylist :"), this);
   patchLabel->setBuddy(m_patchList);
   playLabel->setBuddy(m_playList);
-  auto* add = WithId(new QPushButton(QStringLiteral("&Add"), this), 273);
-  auto* remove = WithId(new QPushButton(QStringLiteral("&Remove"), this), 275);
-  auto* clear = WithId(new QPushButton(QStringLiteral("&Clear"), this), 287);
-  auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), 1);
+  auto* add = WithId(new QPushButton(QStringLiteral("&Add"), this), PlaylistCtl::kAdd);
+  auto* remove = WithId(new QPushButton(QStringLiteral("&Remove"), this), PlaylistCtl::kRemove);
+  auto* clear = WithId(new QPushButton(QStringLiteral("&Clear"), this), PlaylistCtl::kClear);
+  auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), PlaylistCtl::kExit);
   exit->setDefault(true);
 
   auto* grid = new QGridLayout(this);

@@ -10,6 +10,16 @@
 class QListWidget;
 class QListWidgetItem;
 
+// Control ids; each control's object name is "id" and its number.
+namespace PlaylistCtl {
+inline constexpr int kExit = 1;
+inline constexpr int kPatchList = 269;
+inline constexpr int kPlayList = 271;
+inline constexpr int kAdd = 273;
+inline constexpr int kRemove = 275;
+inline constexpr int kClear = 287;
+}  // namespace PlaylistCtl
+
 class CPlaylistDlg : public QDialog {
   Q_OBJECT
  public:
@@ -27,6 +37,6 @@ class CPlaylistDlg : public QDialog {
   void AppendItem(int patch);
   int SelectedRow(const QListWidget* list) const;
 
-  QListWidget* m_patchList = nullptr;  // 269
-  QListWidget* m_playList = nullptr;   // 271
+  QListWidget* m_patchList = nullptr;
+  QListWidget* m_playList = nullptr;
 };

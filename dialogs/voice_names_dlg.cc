@@ -16,12 +16,13 @@ CVoiceNamesDlg::CVoiceNamesDlg(int* pChanged, QWidget* parent)
     : QDialog(parent), m_pChanged(pChanged) {
   setWindowTitle(QStringLiteral("Voice Names / Panic"));
 
-  m_panicBox = WithId(new QCheckBox(QStringLiteral("&Panic  with note events"), this), 260);
-  m_portCombo = WithId(new QComboBox(this), 220);
-  m_channelCombo = WithId(new QComboBox(this), 218);
-  m_setList = WithId(new QListWidget(this), 259);
+  m_panicBox =
+      WithId(new QCheckBox(QStringLiteral("&Panic  with note events"), this), VoiceNamesCtl::kPanicNotes);
+  m_portCombo = WithId(new QComboBox(this), VoiceNamesCtl::kPort);
+  m_channelCombo = WithId(new QComboBox(this), VoiceNamesCtl::kChannel);
+  m_setList = WithId(new QListWidget(this), VoiceNamesCtl::kSetList);
   m_setList->setSelectionMode(QAbstractItemView::SingleSelection);
-  auto* ok = WithId(new QPushButton(QStringLiteral("Ok"), this), 1);
+  auto* ok = WithId(new QPushButton(QStringLiteral("Ok"), this), VoiceNamesCtl::kOk);
   ok->setDefault(true);
   FillOneToSixteen(m_portCombo);
   FillOneToSixteen(m_channelCombo);

@@ -10,6 +10,15 @@ class QCheckBox;
 class QComboBox;
 class QListWidget;
 
+// Control ids; each control's object name is "id" and its number.
+namespace VoiceNamesCtl {
+inline constexpr int kOk = 1;
+inline constexpr int kChannel = 218;
+inline constexpr int kPort = 220;
+inline constexpr int kSetList = 259;
+inline constexpr int kPanicNotes = 260;
+}  // namespace VoiceNamesCtl
+
 class CVoiceNamesDlg : public QDialog {
   Q_OBJECT
  public:
@@ -28,10 +37,10 @@ class CVoiceNamesDlg : public QDialog {
   void ShowEntry();  // the list and the check box for the current entry
   int Entry() const;
 
-  QCheckBox* m_panicBox = nullptr;      // 260
-  QComboBox* m_portCombo = nullptr;     // 220
-  QComboBox* m_channelCombo = nullptr;  // 218
-  QListWidget* m_setList = nullptr;     // 259
+  QCheckBox* m_panicBox = nullptr;
+  QComboBox* m_portCombo = nullptr;
+  QComboBox* m_channelCombo = nullptr;
+  QListWidget* m_setList = nullptr;
   int m_port = -1;
   int m_channel = -1;
   int* m_pChanged;

@@ -1,0 +1,75 @@
+// Resource ids of the filter editor's controls (form 102). Each control's
+// object name is "id" and its number, which is how the tests and the
+// screenshot command find it.
+#pragma once
+
+namespace Ctl {
+inline constexpr int kForm = 102;
+
+// The filter buttons "1 " to "16".
+inline constexpr int kFirstFilterButton = 202;
+inline constexpr int kLastFilterButton = 217;
+
+// Controls that edit a field of the patch record.
+inline constexpr int kInChannel = 218;
+inline constexpr int kOutChannel = 219;
+inline constexpr int kOutPort = 220;
+inline constexpr int kFilterSwitch = 221;
+inline constexpr int kVelocityAdd = 222;
+inline constexpr int kVelocityMin = 223;
+inline constexpr int kVelocityMax = 224;
+inline constexpr int kNoteShift = 225;
+inline constexpr int kVolume = 226;
+inline constexpr int kPan = 227;
+inline constexpr int kTranspose = 228;
+inline constexpr int kController1In = 229;
+inline constexpr int kController1Out = 230;
+inline constexpr int kVolumeSliderCC = 231;
+inline constexpr int kController2In = 232;
+inline constexpr int kController2Out = 233;
+inline constexpr int kController3In = 234;
+inline constexpr int kController3Out = 235;
+inline constexpr int kModWheelCC = 237;
+inline constexpr int kSustainPedalCC = 238;
+inline constexpr int kPitchBend = 239;
+inline constexpr int kChannelAftertouch = 240;
+inline constexpr int kKeyAftertouch = 241;
+inline constexpr int kVolumeSliderOn = 245;
+inline constexpr int kModWheelOn = 246;
+inline constexpr int kSustainPedalOn = 247;
+
+// The other controls.
+inline constexpr int kVoice = 236;
+inline constexpr int kPatchList = 249;
+inline constexpr int kPatchName = 253;
+inline constexpr int kLowNote = 255;
+inline constexpr int kHighNote = 256;
+inline constexpr int kEffectPG = 267;
+
+// Labels and group boxes of the filter area, which the filter switch
+// enables with its controls.
+inline constexpr int kFirstAreaLabel = 294;
+inline constexpr int kInChannelLabel = 294;
+inline constexpr int kOutChannelLabel = 295;
+inline constexpr int kOutPortLabel = 296;
+inline constexpr int kLowNoteLabel = 297;
+inline constexpr int kHighNoteLabel = 298;
+inline constexpr int kNoteShiftLabel = 299;
+inline constexpr int kVelocityAddLabel = 300;
+inline constexpr int kVelocityMinLabel = 301;
+inline constexpr int kVelocityMaxLabel = 302;
+inline constexpr int kVolumeLabel = 303;
+inline constexpr int kPanLabel = 304;
+inline constexpr int kVolumeSliderGroup = 305;
+inline constexpr int kModWheelGroup = 306;
+inline constexpr int kSustainPedalGroup = 307;
+inline constexpr int kControllerGroup = 308;
+inline constexpr int kController1InLabel = 309;
+inline constexpr int kController2InLabel = 310;
+inline constexpr int kController3InLabel = 311;
+inline constexpr int kController1OutLabel = 312;
+inline constexpr int kController2OutLabel = 313;
+inline constexpr int kController3OutLabel = 314;
+inline constexpr int kVoiceLabel = 315;
+inline constexpr int kLastAreaLabel = 315;
+}  // namespace Ctl
