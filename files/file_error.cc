@@ -9,7 +9,8 @@ struct ErrorText {
   const char* text;  // %1 is the file's path
 };
 
-// The framework's standard messages, and the two of the patchbank check.
+// The framework's standard messages, the two of the patchbank check and
+// those that name a failure the framework's messages do not tell apart.
 constexpr ErrorText kTexts[] = {
     {FileError::kOpenFailed, "Failed to open document."},
     {FileError::kSaveFailed, "Failed to save document."},
@@ -27,6 +28,14 @@ constexpr ErrorText kTexts[] = {
     {FileError::kOlderLayout,
      "%1\nis a KORU patchbank of the older layout with 16-bit switches.\n"
      "Convert it with bankwiden first; the file was not opened."},
+    {FileError::kNameTooLong,
+     "%1\nThe name is too long: a file name holds at most 255 bytes.\n"
+     "Please choose a shorter name."},
+    {FileError::kNotRegularFile,
+     "%1\nis not a regular file but a device, a pipe or a socket.\n"
+     "KORU reads and writes regular files only; nothing was changed."},
+    {FileError::kReadOnly, "Unable to write to %1, it is read-only.\nThe file was not changed."},
+    {FileError::kTooLarge, "%1\nis too large to be read.\nThe file was not changed."},
 };
 
 struct ErrnoMap {
@@ -35,18 +44,30 @@ struct ErrnoMap {
 };
 
 constexpr ErrnoMap kReadErrors[] = {
-    {ENOENT, FileError::kNotFound},      {ENOTDIR, FileError::kNotFound},
-    {ENAMETOOLONG, FileError::kNotFound}, {EACCES, FileError::kAccessDenied},
-    {EPERM, FileError::kAccessDenied},   {EISDIR, FileError::kOpenFailed},
-    {EAGAIN, FileError::kReadShared},    {ETXTBSY, FileError::kReadShared},
+    {ENOENT, FileError::kNotFound},
+    {ENOTDIR, FileError::kNotFound},
+    {ENAMETOOLONG, FileError::kNameTooLong},
+    {EACCES, FileError::kAccessDenied},
+    {EPERM, FileError::kAccessDenied},
+    {EISDIR, FileError::kOpenFailed},
+    {EAGAIN, FileError::kReadShared},
+    {ETXTBSY, FileError::kReadShared},
+    {ENXIO, FileError::kNotRegularFile},  // a socket, or a device without its driver
+    {EOVERFLOW, FileError::kTooLarge},
+    {EFBIG, FileError::kTooLarge},
 };
 
 constexpr ErrnoMap kWriteErrors[] = {
-    {ENOENT, FileError::kNotFound},         {ENOTDIR, FileError::kNotFound},
-    {ENAMETOOLONG, FileError::kNotFound},   {ENOSPC, FileError::kDiskFull},
-    {EDQUOT, FileError::kDiskFull},         {EFBIG, FileError::kDiskFull},
-    {EACCES, FileError::kWriteProtected},   {EPERM, FileError::kWriteProtected},
-    {EROFS, FileError::kWriteProtected},    {ETXTBSY, FileError::kWriteProtected},
+    {ENOENT, FileError::kNotFound},
+    {ENOTDIR, FileError::kNotFound},
+    {ENAMETOOLONG, FileError::kNameTooLong},
+    {ENOSPC, FileError::kDiskFull},
+    {EDQUOT, FileError::kDiskFull},
+    {EFBIG, FileError::kDiskFull},
+    {EACCES, FileError::kWriteProtected},
+    {EPERM, FileError::kWriteProtected},
+    {EROFS, FileError::kReadOnly},
+    {ETXTBSY, FileError::kWriteProtected},
     {EISDIR, FileError::kSaveFailed},
 };
 

@@ -48,8 +48,34 @@ TEST(FileErrorText, SystemErrorsMapToTheirKinds) {
   EXPECT_EQ(WriteErrorFromErrno(ENOSPC), FileError::kDiskFull);
   EXPECT_EQ(WriteErrorFromErrno(EDQUOT), FileError::kDiskFull);
   EXPECT_EQ(WriteErrorFromErrno(EACCES), FileError::kWriteProtected);
-  EXPECT_EQ(WriteErrorFromErrno(EROFS), FileError::kWriteProtected);
+  EXPECT_EQ(WriteErrorFromErrno(EROFS), FileError::kReadOnly);
   EXPECT_EQ(WriteErrorFromErrno(EIO), FileError::kWriteUnexpected);
+  EXPECT_EQ(WriteErrorFromErrno(ENAMETOOLONG), FileError::kNameTooLong);
+  EXPECT_EQ(ReadErrorFromErrno(ENAMETOOLONG), FileError::kNameTooLong);
+  EXPECT_EQ(ReadErrorFromErrno(ENXIO), FileError::kNotRegularFile);
+}
+
+// The failures the framework's messages do not tell apart each name what
+// happened and the file.
+TEST(FileErrorText, NamedFailuresSayWhatTheyAreAndNameTheFile) {
+  const struct {
+    FileError error;
+    const char* says;
+  } cases[] = {
+      {FileError::kNameTooLong, "too long"},
+      {FileError::kNotRegularFile, "not a regular file"},
+      {FileError::kReadOnly, "read-only"},
+      {FileError::kTooLarge, "too large"},
+      {FileError::kDiskFull, "full"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = FileErrorText(c.error, "/b/K.PBK");
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    if (c.error != FileError::kDiskFull) {
+      EXPECT_NE(text.find("/b/K.PBK"), std::string::npos) << text;
+    }
+  }
+  EXPECT_NE(FileErrorText(FileError::kNotFound, "/b/K.PBK"), FileErrorText(FileError::kNameTooLong, "/b/K.PBK"));
 }
 
 }  // namespace
