@@ -33,28 +33,60 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A symbolic link is replaced through the file it names, not by a file.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+// The kernel's own limit of links followed in one path.
+constexpr int kMaxLinkHops = 40;
+
+// The file a path names once its symbolic links are followed. A link that
+// names no file yet gives the path it names, so the save creates the file
+// there and the link keeps pointing at it, as it does for a file that exists.
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+    if (n <= 0 || size_t(n) >= sizeof target) return current;
+    const std::string next(target, size_t(n));
+    current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
+  }
+  return current;
 }
 
 // Creates a fresh temporary file beside 'target'; -1 with errno on failure.
+// The name is short whatever the target's name, so a target name of the
+// longest valid length still gets one.
 int CreateTemporary(const std::string& target, std::string& tempPath) {
   const std::string folder = FolderOf(target);
-  const std::string name = target.substr(target.rfind('/') == std::string::npos
-                                             ? 0
-                                             : target.rfind('/') + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = folder + "/." + name + "." + std::to_string(::getpid()) + "-" +
+    tempPath = folder + "/.koru-" + std::to_string(::getpid()) + "-" +
                std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// Why an existing file may not be replaced; kNone when it may.
+FileError ReplaceRefusal(const std::string& target, const struct stat& st) {
+  // Directories keep the framework's message; devices, pipes and sockets
+  // would turn into regular files.
+  if (S_ISDIR(st.st_mode)) return FileError::kSaveFailed;
+  if (!S_ISREG(st.st_mode)) return FileError::kNotRegularFile;
+  // A file the user made read-only stays protected, although a rename
+  // would replace it.
+  if (::access(target.c_str(), W_OK) == 0) return FileError::kNone;
+  if (errno == EROFS || (errno == EACCES && (st.st_mode & 0222) == 0)) return FileError::kReadOnly;
+  return WriteErrorFromErrno(errno);
+}
+
+// The replacing file gets the owner, group and permission bits of the file
+// it replaces: the owner and group only where the process may set them (the
+// group alone when the user is a member of it), the bits last, since a
+// change of owner clears the set-id bits.
+void TakeOwnerAndMode(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+  ::fchmod(fd, old.st_mode & 07777);
 }
 
 void SyncFolder(const std::string& path) {
@@ -74,26 +106,32 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return true;
 }
 
-CFd::~CFd() {
+CFd::~CFd() { Reset(-1); }
+
+void CFd::Reset(int fd) {
   if (m_fd >= 0) ::close(m_fd);
+  m_fd = fd;
 }
 
 CAtomicFile::~CAtomicFile() { Discard(); }
 
 FileError CAtomicFile::Create(const std::string& path, bool replace) {
   Discard();
-  m_target = ResolveTarget(path);
+  m_target = FollowLinks(path);
   m_replace = replace;
   m_error = 0;
-  // A file the user made read-only stays protected, although a rename
-  // would replace it.
-  if (::access(m_target.c_str(), F_OK) == 0 && ::access(m_target.c_str(), W_OK) != 0)
-    return WriteErrorFromErrno(errno);
-  m_fd = CreateTemporary(m_target, m_tempPath);
-  if (m_fd < 0) return WriteErrorFromErrno(errno ? errno : EIO);
-  // A replaced file keeps its permissions.
   struct stat old {};
-  if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+  const bool exists = ::stat(m_target.c_str(), &old) == 0;
+  if (exists) {
+    if (const FileError refusal = ReplaceRefusal(m_target, old); refusal != FileError::kNone)
+      return refusal;
+  }
+  m_fd = CreateTemporary(m_target, m_tempPath);
+  if (m_fd < 0) {
+    m_tempPath.clear();
+    return WriteErrorFromErrno(errno ? errno : EIO);
+  }
+  if (exists) TakeOwnerAndMode(m_fd, old);
   return FileError::kNone;
 }
 

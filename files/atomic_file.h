@@ -22,6 +22,8 @@ class CFd {
   CFd(const CFd&) = delete;
   CFd& operator=(const CFd&) = delete;
   int Get() const { return m_fd; }
+  // Closes the descriptor held and takes 'fd'.
+  void Reset(int fd);
 
  private:
   int m_fd;
@@ -30,8 +32,10 @@ class CFd {
 // A file written in steps that appears under its name only on Commit: until
 // then the data goes to a temporary file beside it, which the destructor
 // removes when Commit was not reached or failed. An existing file keeps its
-// permissions, a symbolic link keeps pointing at the file it names, and a
-// file the user made read-only is not replaced.
+// permission bits, and its owner and group where the process may set them; a
+// symbolic link keeps pointing at the file it names, also one that names no
+// file yet; only a regular file is replaced: a file the user made read-only,
+// a device, a pipe or a socket is refused and left as it is.
 class CAtomicFile {
  public:
   CAtomicFile() = default;
@@ -39,8 +43,9 @@ class CAtomicFile {
   CAtomicFile(const CAtomicFile&) = delete;
   CAtomicFile& operator=(const CAtomicFile&) = delete;
 
-  // Creates the temporary file for 'path'. With 'replace' false, Commit
-  // fails with kWriteProtected rather than replace an existing file.
+  // Creates the temporary file for 'path', or tells why 'path' may not be
+  // written (kNotRegularFile, kReadOnly, ...; nothing is created then).
+  // With 'replace' false, Commit fails rather than replace an existing file.
   FileError Create(const std::string& path, bool replace);
   // The permission bits the file gets in place of those of the file it
   // replaces (a new file gets 0666 less the umask otherwise). After Create.

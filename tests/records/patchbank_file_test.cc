@@ -155,7 +155,7 @@ TEST_F(PatchbankFailedSave, OtherWriteErrorsMapToTheirMessages) {
             FileError::kWriteUnexpected);
   SetAtomicWriteFault(EROFS);
   EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()),
-            FileError::kWriteProtected);
+            FileError::kReadOnly);
   EXPECT_EQ(ReadBytes(m_dir.File("KORU.PBK")), m_old.Bytes());
 }
 
@@ -172,7 +172,7 @@ TEST_F(PatchbankFailedSave, AReadOnlyFileIsNotReplaced) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
   ASSERT_EQ(::chmod(m_dir.File("KORU.PBK").c_str(), 0444), 0);
   EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()),
-            FileError::kWriteProtected);
+            FileError::kReadOnly);
   EXPECT_EQ(ReadBytes(m_dir.File("KORU.PBK")), m_old.Bytes());
 }
 
