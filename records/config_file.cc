@@ -10,7 +10,8 @@
 
 bool ReadConfigFile(const std::string& path, ConfigFile& config) {
   std::vector<uint8_t> data;
-  if (ReadWholeFile(path, data) != FileError::kNone) return false;
+  // Only the 2070 bytes are read: a huge (or sparse) file costs no more.
+  if (ReadFileStart(path, sizeof config, data) != FileError::kNone) return false;
   if (!data.empty()) std::memcpy(&config, data.data(), std::min(data.size(), sizeof config));
   return true;
 }

@@ -11,9 +11,12 @@ FileError ReadPatchbankFile(const std::string& path, const PatchPointers& record
   if (const FileError error = FileLength(path, length); error != FileError::kNone) return error;
   if (length == kOlderPatchbankFileSize) return FileError::kOlderLayout;
   if (length != kPatchbankFileSize) return FileError::kWrongLength;
+  // The file may change length between the two looks.
   std::vector<uint8_t> data;
-  if (const FileError error = ReadWholeFile(path, data); error != FileError::kNone) return error;
-  if (data.size() != kPatchbankFileSize) return FileError::kWrongLength;
+  const FileError error = ReadWholeFile(path, data, kPatchbankFileSize);
+  if (error == FileError::kTooLarge || (error == FileError::kNone && data.size() != kPatchbankFileSize))
+    return FileError::kWrongLength;
+  if (error != FileError::kNone) return error;
   for (int i = 0; i < kPatches; ++i)
     std::memcpy(records[i], data.data() + size_t(i) * kPatchRecordSize, kPatchRecordSize);
   return FileError::kNone;

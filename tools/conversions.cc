@@ -20,7 +20,8 @@ std::span<const uint8_t> BytesOf(const T& value) {
 template <class From, class To, void (*Convert)(const From&, To&)>
 bool ConvertConfigFile(const std::string& source, const std::string& target) {
   std::vector<uint8_t> data;
-  if (ReadWholeFile(source, data) != FileError::kNone || data.size() < sizeof(From)) return false;
+  if (ReadFileStart(source, sizeof(From), data) != FileError::kNone || data.size() < sizeof(From))
+    return false;
   From from{};
   std::memcpy(&from, data.data(), sizeof from);
   To to{};
@@ -34,7 +35,7 @@ bool ConvertConfigFile(const std::string& source, const std::string& target) {
 template <class From, class To, void (*Convert)(const From&, To&)>
 bool ConvertPatchbank(const std::string& source, const std::string& target) {
   std::vector<uint8_t> data;
-  if (ReadWholeFile(source, data) != FileError::kNone) return false;
+  if (ReadFileStart(source, kPatches * sizeof(From), data) != FileError::kNone) return false;
   if (data.size() < kPatches * sizeof(From)) return false;
   CAtomicFile file;
   if (file.Create(target, false) != FileError::kNone) return false;

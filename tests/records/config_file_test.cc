@@ -1,8 +1,14 @@
 // koru.cfg: bytes as written by hand, round trip, short and missing files.
 #include "config_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +116,40 @@ TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
   SetAtomicWriteFault(0);
   EXPECT_EQ(ReadBytes(dir.File("koru.cfg")), SampleBytes());
   EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
+// A 64 GiB koru.cfg (sparse) gives its 2070 bytes; reading it whole would
+// take all the memory there is.
+TEST(ConfigFile, AHugeFileGivesItsFirst2070Bytes) {
+  CTempDir dir;
+  WriteBytes(dir.File("koru.cfg"), SampleBytes());
+  ASSERT_EQ(::truncate(dir.File("koru.cfg").c_str(), off_t(64) << 30), 0);
+  ConfigFile c{};
+  ASSERT_TRUE(ReadConfigFile(dir.File("koru.cfg"), c));
+  EXPECT_TRUE(Same(c, SampleConfig()));
+}
+
+// A pipe named koru.cfg, directly or through a link, is not read: the
+// start-up would wait on it for ever. The tables keep what they held, and a
+// save leaves the pipe a pipe.
+TEST(ConfigFile, APipeIsNeitherReadNorReplaced) {
+  CTempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
+  std::filesystem::create_symlink("pipe", dir.File("koru.cfg"));
+  const std::string path = dir.File("koru.cfg");
+  // In a child process, which the alarm ends should the read block (a
+  // safety net that a correct reader never reaches).
+  EXPECT_EXIT(
+      {
+        ::alarm(60);
+        ConfigFile c = SampleConfig();
+        const bool read = ReadConfigFile(path, c);
+        std::_Exit(!read && Same(c, SampleConfig()) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(WriteConfigFile(path, SampleConfig()), FileError::kNotRegularFile);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
 }
 
 }  // namespace
