@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "atomic_file.h"
+#include "file_names.h"
 #include "file_read.h"
 
 namespace {
@@ -12,12 +13,18 @@ constexpr const char* kPatchbankExtension = ".PBK";
 // A file name, with its extension, holds at most this many characters.
 constexpr size_t kMaxFileName = 255;
 
-// The length of a file that opens for reading; false when it does not open.
+// The length of a regular file that opens for reading; false when it does
+// not open. A pipe or a device of the name is not opened, so the tool cannot
+// hang on it.
 bool OpenedLength(const std::string& path, uint64_t& length) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
   return FileLength(path, length) == FileError::kNone;
+}
+
+// The patchbank the argument names: KORU saves name.pbk, older versions and
+// other programs NAME.PBK, so the extension is found whatever its case.
+std::string ExistingPatchbankName(const std::string& name) {
+  const std::string found = FindFileIgnoringCase(name, std::string(kPatchbankExtension).size());
+  return found.empty() ? name : found;
 }
 
 // Step 2: koru.cfg of the source layout is kept under the saved name and
@@ -33,12 +40,13 @@ void MigrateConfig(const MigrationDirection& d) {
 
 // Steps 4 to 7 for one patchbank.
 int MigratePatchbank(const MigrationDirection& d, const std::string& argument) {
-  const std::string name = argument + kPatchbankExtension;
-  if (name.size() > kMaxFileName) {
+  const std::string expected = argument + kPatchbankExtension;
+  if (expected.size() > kMaxFileName) {
     std::printf("The name %s is too long: a patchbank file name holds at most %zu characters.\n",
-                name.c_str(), kMaxFileName);
+                expected.c_str(), kMaxFileName);
     return 1;
   }
+  const std::string name = ExistingPatchbankName(expected);
   uint64_t length = 0;
   if (!OpenedLength(name, length)) {
     std::printf("There is no Patchbank %s\n", name.c_str());

@@ -1,5 +1,6 @@
 // banknarrow and bankwiden as the user runs them: in a folder of their own,
 // with koru.cfg and the patchbank beside them.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -20,9 +21,10 @@ struct ToolRun {
   std::string output;
 };
 
-// Runs a tool with its working folder set to 'folder'.
+// Runs a tool with its working folder set to 'folder'. The time limit is
+// only a safety net for a tool that would wait on a pipe for ever.
 ToolRun RunTool(const char* tool, const std::string& folder, const std::string& arguments = "") {
-  const std::string command = "cd '" + folder + "' && '" + tool + "' " + arguments;
+  const std::string command = "cd '" + folder + "' && timeout 120 '" + tool + "' " + arguments;
   ToolRun run;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -278,6 +280,73 @@ TEST(Migration, ANameTooLongForAFileEndsWithAMessageAndExitCodeOne) {
   const ToolRun fits = RunTool(BANKNARROW, dir.Path(), std::string(251, 'n'));
   EXPECT_EQ(fits.output, kNarrowBanner + "There is no Patchbank " + std::string(251, 'n') + ".PBK\n");
   EXPECT_TRUE(dir.Entries().empty());
+}
+
+// KORU saves live.pbk; the user types the name without its extension, as
+// for LIVE.PBK.
+struct CaseOfExtension {
+  const char* tool;
+  size_t sourceSize;
+  const char* savedExtension;
+  friend void PrintTo(const CaseOfExtension& c, std::ostream* os) { *os << c.tool; }
+};
+
+class ExtensionOfAnyCase : public testing::TestWithParam<CaseOfExtension> {};
+
+TEST_P(ExtensionOfAnyCase, FindsThePatchbankKoruSavedAndNamesIt) {
+  const CaseOfExtension& c = GetParam();
+  CTempDir dir;
+  const auto bank = PatternBytes(c.sourceSize, 8);
+  WriteBytes(dir.File("live.pbk"), bank);
+  const ToolRun run = RunTool(c.tool, dir.Path(), "live");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string saved = std::string("live") + c.savedExtension;
+  EXPECT_TRUE(run.output.ends_with("Patchbank live.pbk is migrated.\nOld live.pbk is saved as " + saved + "\n"))
+      << run.output;
+  EXPECT_EQ(ReadBytes(dir.File(saved)), bank);
+  EXPECT_NE(ReadBytes(dir.File("live.pbk")).size(), c.sourceSize);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("live.PBK")));
+}
+
+TEST_P(ExtensionOfAnyCase, TheExactNameComesFirstAndTheOtherIsLeftAlone) {
+  const CaseOfExtension& c = GetParam();
+  CTempDir dir;
+  const auto other = PatternBytes(c.sourceSize, 9);
+  WriteBytes(dir.File("live.PBK"), PatternBytes(c.sourceSize, 8));
+  WriteBytes(dir.File("live.pbk"), other);
+  const ToolRun run = RunTool(c.tool, dir.Path(), "live");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.output.ends_with("Patchbank live.PBK is migrated.\nOld live.PBK is saved as live" +
+                                   std::string(c.savedExtension) + "\n"))
+      << run.output;
+  EXPECT_EQ(ReadBytes(dir.File("live.pbk")), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ExtensionOfAnyCase,
+                         testing::Values(CaseOfExtension{BANKNARROW, 174080, ".B32"},
+                                         CaseOfExtension{BANKWIDEN, 129024, ".B16"}),
+                         [](const testing::TestParamInfo<CaseOfExtension>& info) {
+                           return std::filesystem::path(info.param.tool).filename().string();
+                         });
+
+TEST(Migration, OnlyTheExtensionIsFoundWhateverItsCase) {
+  CTempDir dir;
+  WriteBytes(dir.File("LIVE.pbk"), PlainBank());
+  const ToolRun run = RunTool(BANKNARROW, dir.Path(), "live");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.output.ends_with("There is no Patchbank live.PBK\n")) << run.output;
+}
+
+// Pipes named like the files are passed over, not waited on.
+TEST(Migration, PipesNamedKoruCfgOrThePatchbankAreNotOpened) {
+  CTempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("koru.cfg").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(dir.File("live.pbk").c_str(), 0644), 0);
+  const ToolRun run = RunTool(BANKNARROW, dir.Path(), "live");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, kNarrowBanner + "There is no Patchbank live.pbk\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("koru.cfg")));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.File("live.pbk")));
 }
 
 }  // namespace
