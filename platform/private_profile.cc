@@ -4,15 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "atomic_file.h"
+#include "file_read.h"
 #include "text_encoding.h"
 
 namespace {
@@ -29,6 +31,15 @@ std::string_view Trim(std::string_view text) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
+// Lines of the file looked at, for the test of the linear lookups.
+std::atomic<uint64_t> g_linesExamined{0};
+
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -36,33 +47,64 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A section header's name, or nothing when the line is no header.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (!line.starts_with('[')) return std::nullopt;
+  line.remove_prefix(1);
+  return Trim(line.substr(0, line.find(']')));
+}
+
+// Position of the '=' of a key line, or npos for comments and other lines.
+size_t KeyEquals(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
+    return std::string_view::npos;
+  return line.find('=');
+}
+
+// Where each key's line is, so a read looks at no line: the first section
+// of each name (later ones of the same name are never read) and in it the
+// first line of each key. Names in lower case, as they are compared without
+// regard to case.
+using CSectionIndex = std::unordered_map<std::string, size_t>;
+using CProfileIndex = std::unordered_map<std::string, CSectionIndex>;
+
 // The file as lines without their line ends, and how it was written, so a
 // save changes nothing but the line that was written.
 struct CProfileText {
   std::vector<std::string> lines;
   std::string lineEnd = "\n";
   bool bom = false;
+  CProfileIndex index;
+  // Why the file could not be read; kNotFound (no file yet) reads as empty.
+  FileError error = FileError::kNotFound;
 };
 
-bool ReadAll(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, size_t(n));
+CProfileIndex IndexOf(const std::vector<std::string>& lines) {
+  CProfileIndex index;
+  CSectionIndex* current = nullptr;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    g_linesExamined.fetch_add(1, std::memory_order_relaxed);
+    const std::string_view line = lines[i];
+    if (const auto name = SectionName(line)) {
+      const auto [entry, added] = index.try_emplace(LowerAscii(*name));
+      current = added ? &entry->second : nullptr;
+      continue;
+    }
+    const size_t equals = KeyEquals(line);
+    if (current && equals != std::string_view::npos)
+      current->try_emplace(LowerAscii(Trim(line.substr(0, equals))), i);
   }
-  ::close(fd);
-  return true;
+  return index;
 }
 
 CProfileText ParseText(const std::string& path) {
   CProfileText text;
-  std::string bytes;
-  if (!ReadAll(path, bytes)) return text;
-  std::string_view view = bytes;
+  std::vector<uint8_t> data;
+  text.error = ReadWholeFile(path, data, kMaxProfileSize);
+  if (text.error != FileError::kNone) return text;
+  std::string_view view(reinterpret_cast<const char*>(data.data()), data.size());
   if (view.starts_with(kUtf8Bom)) {
     text.bom = true;
     view.remove_prefix(kUtf8Bom.size());
@@ -82,6 +124,7 @@ CProfileText ParseText(const std::string& path) {
     if (end == std::string_view::npos) break;
     view.remove_prefix(end + 1);
   }
+  text.index = IndexOf(text.lines);
   return text;
 }
 
@@ -123,28 +166,10 @@ const CProfileText& CachedText(const std::string& path) {
   return g_profileCache.text;
 }
 
-CProfileText LoadText(const std::string& path) { return CachedText(path); }
-
 std::string Join(const CProfileText& text) {
   std::string bytes = text.bom ? std::string(kUtf8Bom) : std::string();
   for (const std::string& line : text.lines) bytes += line + text.lineEnd;
   return bytes;
-}
-
-// A section header's name, or nothing when the line is no header.
-std::optional<std::string_view> SectionName(std::string_view line) {
-  line = Trim(line);
-  if (!line.starts_with('[')) return std::nullopt;
-  line.remove_prefix(1);
-  return Trim(line.substr(0, line.find(']')));
-}
-
-// Position of the '=' of a key line, or npos for comments and other lines.
-size_t KeyEquals(std::string_view line) {
-  const std::string_view trimmed = Trim(line);
-  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
-    return std::string_view::npos;
-  return line.find('=');
 }
 
 struct CSectionRange {
@@ -154,6 +179,7 @@ struct CSectionRange {
 
 std::optional<CSectionRange> FindSection(const CProfileText& text, std::string_view section) {
   for (size_t i = 0; i < text.lines.size(); ++i) {
+    g_linesExamined.fetch_add(1, std::memory_order_relaxed);
     const auto name = SectionName(text.lines[i]);
     if (!name || !SameName(*name, section)) continue;
     size_t end = i + 1;
@@ -166,6 +192,7 @@ std::optional<CSectionRange> FindSection(const CProfileText& text, std::string_v
 std::optional<size_t> FindKey(const CProfileText& text, CSectionRange range,
                               std::string_view key) {
   for (size_t i = range.header + 1; i < range.end; ++i) {
+    g_linesExamined.fetch_add(1, std::memory_order_relaxed);
     const std::string_view line = text.lines[i];
     const size_t equals = KeyEquals(line);
     if (equals != std::string_view::npos && SameName(Trim(line.substr(0, equals)), key))
@@ -188,11 +215,11 @@ std::string_view ValueOf(std::string_view line) {
 std::optional<std::string> Lookup(const std::string& path, const std::string& section,
                                   const std::string& key) {
   const CProfileText& text = CachedText(path);
-  const auto range = FindSection(text, Trim(section));
-  if (!range) return std::nullopt;
-  const auto line = FindKey(text, *range, Trim(key));
-  if (!line) return std::nullopt;
-  return std::string(ValueOf(text.lines[*line]));
+  const auto entry = text.index.find(LowerAscii(Trim(section)));
+  if (entry == text.index.end()) return std::nullopt;
+  const auto line = entry->second.find(LowerAscii(Trim(key)));
+  if (line == entry->second.end()) return std::nullopt;
+  return std::string(ValueOf(text.lines[line->second]));
 }
 
 // Leading sign and decimal digits; nothing when there is no digit.
@@ -267,6 +294,13 @@ std::string CPrivateProfile::DefaultPath() {
   return std::string(home && *home ? home : ".") + "/.config/koru/KORU.INI";
 }
 
+FileError CPrivateProfile::ReadError() const {
+  const FileError error = CachedText(m_path).error;
+  return error == FileError::kNotFound ? FileError::kNone : error;
+}
+
+uint64_t ProfileLinesExamined() { return g_linesExamined.load(); }
+
 int CPrivateProfile::GetInt(const std::string& section, const std::string& key,
                             int defaultValue) const {
   const auto text = Lookup(m_path, section, key);
@@ -286,7 +320,10 @@ bool CPrivateProfile::WriteInt(const std::string& section, const std::string& ke
 bool CPrivateProfile::WriteString(const std::string& section, const std::string& key,
                                   const std::string& value) {
   if (!IsWritable(section, key, value)) return false;
-  CProfileText text = LoadText(m_path);
+  CProfileText text = CachedText(m_path);
+  // A file that exists but cannot be read is kept as it is: writing the one
+  // key would replace everything the user has in it.
+  if (text.error != FileError::kNone && text.error != FileError::kNotFound) return false;
   const std::string before = Join(text);
   // Text that is not UTF-8 comes from a Latin-1 caller; the file stays UTF-8.
   SetValue(text, AsUtf8(Trim(section)), AsUtf8(Trim(key)), AsUtf8(value));

@@ -5,9 +5,22 @@
 // unknown lines are kept; an integer is read from a leading sign and digits
 // (else the default); every write is saved atomically. UTF-8, with a
 // Latin-1 fallback for other files.
+//
+// The file is read whole once while it is unchanged, into an index of its
+// sections and keys, so reading many keys costs no more than reading the
+// file. A file that cannot be read (a pipe or device of that name, one
+// larger than kMaxProfileSize, one without read permission) reads as empty
+// and is never written, so it stays as the user has it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "file_error.h"
+
+// A profile holds some kilobytes; this holds thousands of voice-name sets
+// and keeps a huge file from stalling the start.
+inline constexpr uint64_t kMaxProfileSize = uint64_t(16) << 20;
 
 class CPrivateProfile {
  public:
@@ -20,15 +33,24 @@ class CPrivateProfile {
 
   const std::string& Path() const { return m_path; }
 
+  // UI thread. Why the file as it is now cannot be read (kNotRegularFile,
+  // kTooLarge, kAccessDenied, ...); kNone when it can or does not exist yet.
+  FileError ReadError() const;
+
   // UI thread. Reads the file as it is now.
   int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
   std::string GetString(const std::string& section, const std::string& key,
                         const std::string& defaultValue = {}) const;
 
-  // UI thread. False when the file could not be saved; the old file is kept.
+  // UI thread. False when the file could not be saved or cannot be read
+  // (ReadError); the old file is kept.
   bool WriteInt(const std::string& section, const std::string& key, int value);
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
  private:
   std::string m_path;
 };
+
+// Test seam: the lines of profile files looked at so far, by the index and
+// by the writes' searches.
+uint64_t ProfileLinesExamined();

@@ -1,6 +1,7 @@
 // koru.cfg storage and the voice-name sets of the profile.
 #include "config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -179,6 +180,38 @@ TEST_F(ConfigTest, AFailedWriteKeepsThePreviousFile) {
   SetAtomicWriteFault(0);
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_FALSE(WriteConfig(m_dir.File("missing/koru.cfg")));
+}
+
+// A profile of many sections (a studio's worth of hand-kept lists besides
+// the sixteen instrument lists) loads its 2048 names by looking at each line
+// of the file a bounded number of times, not once per name: the loading
+// time grows with the file, not with the file times the names.
+TEST_F(ConfigTest, VoiceNamesOfAProfileOfManySectionsLoadInLinearTime) {
+  std::string text = "[Instrument List]\n";
+  for (int n = 0; n < kMaxInstrumentLists; ++n) text += std::to_string(n) + "=List " + std::to_string(n) + "\n";
+  for (int s = 0; s < 3000; ++s) {
+    text += "[Other " + std::to_string(s) + "]\n";
+    for (int k = 0; k < 20; ++k) text += std::to_string(k) + "=x\n";
+  }
+  for (int n = 0; n < kMaxInstrumentLists; ++n) {
+    text += "[list " + std::to_string(n) + "]\n";  // titles match without regard to case
+    for (int v = 0; v < kPrograms; ++v)
+      text += std::to_string(v) + "=Voice " + std::to_string(n) + "." + std::to_string(v) + "\n";
+  }
+  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+  const CPrivateProfile profile = Profile(text);
+  const uint64_t before = ProfileLinesExamined();
+  LoadInstrumentLists(profile);
+  ASSERT_TRUE(LoadVoiceNames(profile));
+  const uint64_t examined = ProfileLinesExamined() - before;
+  EXPECT_LE(examined, 2 * lines) << "lines of a " << lines << "-line profile looked at";
+
+  ASSERT_EQ(g_instrumentListCount, kMaxInstrumentLists);
+  for (int n = 0; n < kMaxInstrumentLists; ++n) {
+    g_voiceSetIndex[ConfigEntry(n, 0)] = 2 + n;
+    for (const int v : {0, 77, 127})
+      EXPECT_EQ(GetVoiceName(v, 0, n), "Voice " + std::to_string(n) + "." + std::to_string(v));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,8 @@ const ReadCase kReadCases[] = {
     {"missing_section", "[T]\nKey=1\n", "S", "Key", nullptr},
     {"key_of_other_section", "[T]\nKey=1\n[S]\nOther=2\n", "S", "Key", nullptr},
     {"first_of_duplicates", "[S]\nKey=1\nKey=2\n", "S", "Key", "1"},
+    {"second_section_of_a_name_unread", "[S]\nA=1\n[s]\nKey=2\n", "S", "Key", nullptr},
+    {"first_section_of_a_name_read", "[S]\nKey=1\n[T]\n[S]\nKey=2\n", "s", "KEY", "1"},
     {"comment_is_no_key", "[S]\n;Key=1\n", "S", "Key", nullptr},
     {"crlf_lines", "[S]\r\nKey=value\r\n", "S", "Key", "value"},
     {"no_final_line_end", "[S]\nKey=value", "S", "Key", "value"},
@@ -278,6 +281,71 @@ TEST_F(ProfileTest, SaveToAnUnwritablePlaceFails) {
   // A regular file stands where the folder should be.
   CPrivateProfile profile(m_path + "/KORU.INI");
   EXPECT_FALSE(profile.WriteString("S", "K", "v"));
+}
+
+// ---- files that cannot be read -----------------------------------------------
+
+// A pipe named KORU.INI, directly or through a link, held open by no writer:
+// a blocking open would wait for ever and hold up the start. It reads as
+// empty at once, tells why, and a save leaves it a pipe.
+TEST_F(ProfileTest, APipeReadsAsEmptyAtOnceAndIsNeverReplaced) {
+  ASSERT_EQ(mkfifo((m_dir + "/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("pipe", m_path.c_str()), 0);
+  const std::string path = m_path;
+  // In a child process, which the alarm ends should a read block (a safety
+  // net that a correct reader never reaches).
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        CPrivateProfile profile(path);
+        const bool ok = profile.GetString("Opend Ports", "Out_0", "none") == "none" &&
+                        profile.ReadError() == FileError::kNotRegularFile &&
+                        !profile.WriteString("Opend Ports", "Out_0", "Synth");
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fs::is_symlink(m_path));
+  EXPECT_TRUE(fs::is_fifo(m_dir + "/pipe"));
+}
+
+// A huge KORU.INI (1 GiB, sparse) is refused without being read, and kept.
+TEST_F(ProfileTest, AProfileOverTheSaneSizeIsRefusedAndKept) {
+  WriteFile("[Settings]\nProg. Change Channel=5\n");
+  const off_t huge = off_t(1) << 30;
+  ASSERT_EQ(truncate(m_path.c_str(), huge), 0);
+  CPrivateProfile profile(m_path);
+  EXPECT_EQ(profile.ReadError(), FileError::kTooLarge);
+  EXPECT_EQ(profile.GetInt("Settings", "Prog. Change Channel", 0), 0);
+  EXPECT_FALSE(profile.WriteInt("Settings", "Prog. Change Channel", 3));
+  EXPECT_EQ(fs::file_size(m_path), uintmax_t(huge));
+  EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(ProfileTest, AProfileOfTheSaneSizeIsRead) {
+  std::string text = "[Settings]\nProg. Change Channel=5\n[Filler]\n";
+  const std::string line = "; " + std::string(1000, 'x') + "\n";
+  while (text.size() + line.size() <= kMaxProfileSize) text += line;
+  WriteFile(text);
+  CPrivateProfile profile(m_path);
+  EXPECT_EQ(profile.ReadError(), FileError::kNone);
+  EXPECT_EQ(profile.GetInt("Settings", "Prog. Change Channel", 0), 5);
+}
+
+TEST_F(ProfileTest, AnUnreadableProfileIsNotOverwritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may read every file";
+  const std::string before = "[Opend Ports]\nOut_0=Synth\n";
+  WriteFile(before);
+  ASSERT_EQ(chmod(m_path.c_str(), 0200), 0);
+  CPrivateProfile profile(m_path);
+  EXPECT_EQ(profile.ReadError(), FileError::kAccessDenied);
+  EXPECT_FALSE(profile.WriteString("Settings", "Prog. Change Channel", "1"));
+  ASSERT_EQ(chmod(m_path.c_str(), 0600), 0);
+  EXPECT_EQ(ReadFile(), before);
+}
+
+TEST_F(ProfileTest, AMissingProfileIsNoError) {
+  CPrivateProfile profile(m_path);
+  EXPECT_EQ(profile.ReadError(), FileError::kNone);
 }
 
 // ---- where the file is -----------------------------------------------------
