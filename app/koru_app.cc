@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 
+#include "app_prompts.h"
 #include "edit_filter.h"
 #include "koru_doc.h"
 #include "main_frame.h"
@@ -30,6 +31,12 @@ CKoruApp::~CKoruApp() { Shutdown(); }
 
 bool CKoruApp::StartUp(const Options& options) {
   if (options.warning) m_warning = options.warning;
+  // A settings file that cannot be read is left as it is; the user learns
+  // why KORU runs with its default settings.
+  if (const FileError error = m_profile.ReadError(); error != FileError::kNone) {
+    AppPrompts().showMessage(
+        nullptr, QString::fromStdString(FileErrorText(error, m_profile.Path()) + kProfileNotReadText));
+  }
   m_recent.Read(m_profile);
 
   // File New: the document, the frame with the editor, the new-document
@@ -46,9 +53,9 @@ bool CKoruApp::StartUp(const Options& options) {
 
   if (options.openStartFile && !m_quitRequested) {
     QString path = options.arguments.isEmpty() ? QString() : options.arguments.first();
-    if (path.isEmpty()) {
-      path = QString::fromStdString(m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank));
-    }
+    // An empty File1 (nothing was open at the last exit) names no file.
+    if (path.isEmpty()) path = QString::fromStdString(m_profile.GetString(kRecentFileSection, "File1", ""));
+    if (path.isEmpty()) path = QString::fromStdString(DefaultPatchbankPath());
     m_framework->OpenDocumentFile(path);
   }
   return true;

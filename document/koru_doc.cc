@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "config.h"
+#include "file_names.h"
 #include "midi_engine.h"
 #include "patch_list.h"
 #include "patchbank.h"
@@ -24,6 +25,11 @@ std::string FileTitle(const std::string& path) {
 }
 
 }  // namespace
+
+std::string DefaultPatchbankPath() {
+  const std::string found = FindFileIgnoringCase(kDefaultPatchbank);
+  return found.empty() ? kDefaultPatchbank : found;
+}
 
 CKoruDoc::CKoruDoc(CMidiEngine& engine, const CPrivateProfile& profile, CDocShell* shell,
                    std::string configPath)
@@ -88,7 +94,7 @@ std::string CKoruDoc::SaveQuestionText() const {
 }
 
 std::string CKoruDoc::ProposedSaveName() const {
-  return m_pathName.empty() ? m_title + kPatchbankExtension : m_pathName;
+  return m_pathName.empty() ? kDefaultPatchbank : m_pathName;
 }
 
 void CKoruDoc::OnCopyPatch() {

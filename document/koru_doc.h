@@ -32,6 +32,12 @@ inline constexpr const char* kFileFilterName = "Koru Files (*.pbk)";
 inline constexpr const char* kPatchbankExtension = ".pbk";
 inline constexpr const char* kDefaultPatchbank = "KORU.PBK";
 
+// The patchbank the start-up opens when neither the command line nor the
+// recent-file list names one: KORU.PBK in the current folder, whatever the
+// case of its name (a bank saved as koru.pbk comes back). kDefaultPatchbank
+// when there is none, so the message names the file looked for.
+std::string DefaultPatchbankPath();
+
 // Patch list export: save dialog settings and the export's failure message.
 inline constexpr const char* kPatchListProposedName = "KORU";
 inline constexpr const char* kPatchListDefaultExtension = "txt";
@@ -111,7 +117,8 @@ class CKoruDoc {
   const std::string& GetTitle() const { return m_title; }
   // "Save changes to %1?" for the current patchbank.
   std::string SaveQuestionText() const;
-  // What Save As proposes: the current file, or the title and ".pbk".
+  // What Save As proposes: the current file, or for a new patchbank the
+  // name the start-up looks for, KORU.PBK.
   std::string ProposedSaveName() const;
 
   // Commands.

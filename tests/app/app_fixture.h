@@ -4,9 +4,11 @@
 // file), in a temporary working directory for koru.cfg.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,9 @@ class CAppFixture {
     bool withDevices = true;
     bool openStartFile = false;
     QStringList arguments;
+    bool profileIsPipe = false;  // KORU.INI is a pipe, not a file
+    // Runs in the working folder before the start, to put files there.
+    std::function<void(const QDir&)> prepareFolder;
   };
 
   CAppFixture() : CAppFixture(Setup{}) {}
@@ -87,10 +92,15 @@ class CAppFixture {
     }
     SetMidiSystem(std::move(system));
     iniPath = m_dir.filePath(QStringLiteral("KORU.INI"));
-    QFile ini(iniPath);
-    ini.open(QIODevice::WriteOnly);
-    ini.write(setup.profile);
-    ini.close();
+    if (setup.profileIsPipe) {
+      ::mkfifo(iniPath.toLocal8Bit().constData(), 0644);
+    } else {
+      QFile ini(iniPath);
+      ini.open(QIODevice::WriteOnly);
+      ini.write(setup.profile);
+      ini.close();
+    }
+    if (setup.prepareFolder) setup.prepareFolder(QDir(m_dir.path()));
     profile = std::make_unique<CPrivateProfile>(iniPath.toStdString());
     engine = std::make_unique<CMidiEngine>(*profile);
     app = std::make_unique<CKoruApp>(*engine, *profile);

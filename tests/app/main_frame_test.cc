@@ -22,6 +22,8 @@ class MainFrameTest : public QObject {
 
  private slots:
   void FirstStartWithoutProfileOrPatchbank();
+  void FirstStartFindsTheDefaultBankWhateverTheCaseOfItsName();
+  void AnUnreadableProfileIsNamedAndKept();
   void StartWithAPathOpensItAndIgnoresTheRecentList();
   void StartOpensTheMostRecentFile();
   void PortsOpenOnceOverEveryInitialUpdate();
@@ -68,6 +70,43 @@ void MainFrameTest::FirstStartWithoutProfileOrPatchbank() {
   QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("1 Initial Patch"));
   QCOMPARE(f.Frame().windowTitle(), QString("KORU - Koru  Master Keyboard Controller"));
   QCOMPARE(f.engine->PanicController(), 123);
+}
+
+// A bank saved as KORU.pbk (what Save As used to propose) or koru.pbk comes
+// back at the next start; an empty File1 names no file.
+void MainFrameTest::FirstStartFindsTheDefaultBankWhateverTheCaseOfItsName() {
+  for (const char* name : {"KORU.pbk", "koru.pbk"}) {
+    CAppFixture::Setup setup;
+    setup.profile = "[Recent File List]\nFile1=\n";
+    setup.openStartFile = true;
+    setup.prepareFolder = [name](const QDir& folder) { WriteBank(folder.filePath(name), "Saved before"); };
+    CAppFixture f(setup);
+    QVERIFY(f.started);
+    QCOMPARE(int(CScriptedPrompts::messages.size()), 0);
+    QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("Saved before"));
+    QCOMPARE(f.Frame().windowTitle(), QString(name) + " - Koru  Master Keyboard Controller");
+    QCOMPARE(QString::fromStdString(f.Doc().ProposedSaveName()), f.Path(name));
+  }
+}
+
+// A pipe named KORU.INI neither holds up the start nor is replaced at the
+// exit; the user is told why the settings are the defaults.
+void MainFrameTest::AnUnreadableProfileIsNamedAndKept() {
+  CAppFixture::Setup setup;
+  setup.profileIsPipe = true;
+  {
+    CAppFixture f(setup);
+    QVERIFY(f.started);
+    QVERIFY(!CScriptedPrompts::messages.empty());
+    const QString first = CScriptedPrompts::messages[0];
+    QVERIFY2(first.startsWith(f.iniPath + "\nis not a regular file"), qPrintable(first));
+    QVERIFY(first.endsWith(QString::fromLatin1(kProfileNotReadText)));
+    QCOMPARE(f.warnings.texts, std::vector<std::string>{kNoPortsWarning});
+    f.app->Shutdown();
+    struct stat st {};
+    QCOMPARE(::stat(f.iniPath.toLocal8Bit().constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+  }
 }
 
 void MainFrameTest::StartWithAPathOpensItAndIgnoresTheRecentList() {

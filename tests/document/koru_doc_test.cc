@@ -144,7 +144,7 @@ TEST_F(DocTest, NewReinitialisesPatchesAndLeavesConfigAndPlaylistAlone) {
   EXPECT_EQ(m_doc->GetPathName(), "");
   EXPECT_FALSE(m_doc->IsModified());
   EXPECT_EQ(m_doc->SaveQuestionText(), "Save changes to KORU?");
-  EXPECT_EQ(m_doc->ProposedSaveName(), "KORU.pbk");
+  EXPECT_EQ(m_doc->ProposedSaveName(), "KORU.PBK");
   EXPECT_EQ(g_voiceSetIndex[3], 1);
   EXPECT_EQ(g_panicWithNotes[4], 1);
   EXPECT_EQ(+g_routes[0].controller, 5);
