@@ -1,34 +1,24 @@
-// make_initial_bank FILE: writes the patchbank of the installation medium,
-// 128 initial patches made by KORU's own record code.
+// make_initial_bank FILE: writes the starter bank (records/starter_bank.h)
+// with KORU's own record code, for the installation medium and for the
+// working folder of `make run`.
 #include <cstdio>
-#include <memory>
+#include <vector>
 
-#include "patch_record.h"
-#include "patchbank.h"
-
-namespace {
-
-struct CFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
+#include "patchbank_file.h"
+#include "starter_bank.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_initial_bank FILE\n");
     return 2;
   }
-  if (!AllocPatchbank()) return 1;
-  InitAllPatches();
-  std::unique_ptr<std::FILE, CFileCloser> file(std::fopen(argv[1], "wb"));
-  if (!file) {
-    std::perror(argv[1]);
+  std::vector<PatchRecord> records(kPatches);
+  PatchPointers pointers{};
+  for (int i = 0; i < kPatches; ++i) pointers[size_t(i)] = &records[size_t(i)];
+  MakeStarterBank(pointers);
+  if (const FileError error = WritePatchbankFile(argv[1], pointers); error != FileError::kNone) {
+    std::fprintf(stderr, "make_initial_bank: %s\n", FileErrorText(error, argv[1]).c_str());
     return 1;
   }
-  for (const PatchRecord* record : g_patchbank)
-    if (std::fwrite(record, sizeof *record, 1, file.get()) != 1) return 1;
-  const bool closed = std::fclose(file.release()) == 0;
-  FreePatchbank();
-  return closed ? 0 : 1;
+  return 0;
 }

@@ -16,6 +16,7 @@
 #include "command_ids.h"
 #include "midi_input_handler.h"
 #include "patchbank_file.h"
+#include "starter_bank.h"
 
 class MainFrameTest : public QObject {
   Q_OBJECT
@@ -24,6 +25,7 @@ class MainFrameTest : public QObject {
   void FirstStartWithoutProfileOrPatchbank();
   void FirstStartFindsTheDefaultBankWhateverTheCaseOfItsName();
   void AnUnreadableProfileIsNamedAndKept();
+  void TheStarterBankPlaysOnceThePortsAreChosen();
   void StartWithAPathOpensItAndIgnoresTheRecentList();
   void StartOpensTheMostRecentFile();
   void PortsOpenOnceOverEveryInitialUpdate();
@@ -107,6 +109,44 @@ void MainFrameTest::AnUnreadableProfileIsNamedAndKept() {
     QCOMPARE(::stat(f.iniPath.toLocal8Bit().constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
   }
+}
+
+// The bank an installation (and make run) starts with: the first note
+// sounds without an edit, and the examples do what their names say.
+void MainFrameTest::TheStarterBankPlaysOnceThePortsAreChosen() {
+  CAppFixture::Setup setup;
+  setup.openStartFile = true;
+  setup.prepareFolder = [](const QDir& folder) {
+    std::vector<PatchRecord> records(kPatches);
+    PatchPointers pointers{};
+    for (int i = 0; i < kPatches; ++i) pointers[size_t(i)] = &records[size_t(i)];
+    MakeStarterBank(pointers);
+    QCOMPARE(WritePatchbankFile(folder.filePath("KORU.PBK").toStdString(), pointers), FileError::kNone);
+  };
+  CAppFixture f(setup);
+  QVERIFY(f.started);
+  QCOMPARE(int(CScriptedPrompts::messages.size()), 0);
+  QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("Full keyboard"));
+  f.Sent();
+  f.Play(Msg(0x90, 60, 100));
+  f.Play(Msg(0x90, 21, 30));
+  QCOMPARE(f.Sent(0), (std::vector<uint32_t>{Msg(0x90, 60, 100), Msg(0x90, 21, 30)}));
+
+  f.List(Ctl::kPatchList)->setCurrentIndex(1);  // the split at C4
+  f.Sent();
+  f.Play(Msg(0x90, 59, 90));
+  f.Play(Msg(0x90, 60, 90));
+  QCOMPARE(f.Sent(0), (std::vector<uint32_t>{Msg(0x91, 59, 90), Msg(0x90, 60, 90)}));
+
+  f.List(Ctl::kPatchList)->setCurrentIndex(2);  // the layer
+  f.Sent();
+  f.Play(Msg(0x90, 64, 80));
+  QCOMPARE(f.Sent(0), (std::vector<uint32_t>{Msg(0x90, 64, 80), Msg(0x91, 64, 80)}));
+
+  f.List(Ctl::kPatchList)->setCurrentIndex(3);  // an octave up
+  f.Sent();
+  f.Play(Msg(0x90, 64, 80));
+  QCOMPARE(f.Sent(0), std::vector<uint32_t>{Msg(0x90, 76, 80)});
 }
 
 void MainFrameTest::StartWithAPathOpensItAndIgnoresTheRecentList() {

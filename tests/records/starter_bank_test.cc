@@ -1,0 +1,85 @@
+// The starter bank of a new installation: patch 1 plays the whole keyboard,
+// three named examples follow, the rest are initial patches.
+#include "starter_bank.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "bank_fixture.h"
+
+namespace {
+
+// A filter the example switches on, as the patch record must hold it.
+struct ExpectedFilter {
+  int filter;
+  uint8_t lowNote, highNote, outChannel;
+  int8_t noteShift;
+};
+
+struct ExpectedPatch {
+  int index;
+  const char* name;
+  std::vector<ExpectedFilter> filters;
+  friend void PrintTo(const ExpectedPatch& p, std::ostream* os) { *os << p.name; }
+};
+
+// Keys inclusive; middle C = C4 = 60; channel 1 is 0.
+const ExpectedPatch kExamples[] = {
+    {0, "Full keyboard", {{0, 0, 127, 0, 0}}},
+    {1, "Split C4: bass 2, keys 1", {{0, 0, 59, 1, 0}, {1, 60, 127, 0, 0}}},
+    {2, "Layer: channels 1 and 2", {{0, 0, 127, 0, 0}, {1, 0, 127, 1, 0}}},
+    {3, "Octave up", {{0, 0, 127, 0, 12}}},
+};
+
+class StarterExample : public testing::TestWithParam<ExpectedPatch> {};
+
+// Every byte is that of the initial patch but the switched-on filters' keys,
+// channel and shift, and the name: input channel 1, output port 1, full
+// velocity, voice and volume not sent.
+TEST_P(StarterExample, IsTheInitialPatchWithItsFiltersOnAndItsName) {
+  CTestBank bank;
+  MakeStarterBank(bank.Pointers());
+  const ExpectedPatch& e = GetParam();
+  PatchRecord expected{};
+  InitPatch(expected, e.index);
+  for (const ExpectedFilter& f : e.filters) {
+    expected.filterOn[f.filter] = 1;
+    expected.lowNote[f.filter] = f.lowNote;
+    expected.highNote[f.filter] = f.highNote;
+    expected.outChannel[f.filter] = f.outChannel;
+    expected.noteShift[f.filter] = f.noteShift;
+  }
+  std::memset(expected.name, 0, sizeof expected.name);
+  std::strcpy(expected.name, e.name);
+  EXPECT_EQ(std::memcmp(&bank[e.index], &expected, sizeof expected), 0);
+  EXPECT_EQ(+bank[e.index].inChannel[0], 0);
+  EXPECT_EQ(+bank[e.index].outPort[0], 0);
+  EXPECT_LE(std::strlen(bank[e.index].name), size_t(kPatchNameMax));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, StarterExample, testing::ValuesIn(kExamples),
+                         [](const testing::TestParamInfo<ExpectedPatch>& info) {
+                           return "Patch" + std::to_string(info.param.index + 1);
+                         });
+
+TEST(StarterBank, TheOtherPatchesAreInitialPatches) {
+  CTestBank bank;
+  MakeStarterBank(bank.Pointers());
+  for (int i = 4; i < kPatches; ++i) {
+    PatchRecord initial{};
+    InitPatch(initial, i);
+    EXPECT_EQ(std::memcmp(&bank[i], &initial, sizeof initial), 0) << "patch " << i + 1;
+  }
+}
+
+TEST(StarterBank, EveryRecordIsWrittenWhateverItHeldBefore) {
+  CTestBank dirty;
+  dirty.SetBytes(std::vector<uint8_t>(kPatchbankFileSize, 0xA5));
+  MakeStarterBank(dirty.Pointers());
+  CTestBank clean;
+  MakeStarterBank(clean.Pointers());
+  EXPECT_EQ(dirty.Bytes(), clean.Bytes());
+}
+
+}  // namespace
