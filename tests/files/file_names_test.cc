@@ -13,6 +13,7 @@ struct NameCase {
   std::string lookedFor;
   size_t caseFreeTail;
   std::string found;  // empty: none
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const NameCase kNameCases[] = {
