@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the benchmarks; they are built with the rest.
+# Runs the benchmarks, which `make bench` builds optimised; each prints what
+# it measured and every figure with its unit.
 set -euo pipefail
 build=$1
 for b in "$build"/bin/bench_*; do
   [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
   "$b"
 done

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "bench_report.h"
+
 #include "live_patch_table.h"
 #include "live_table_alloc.h"
 #include "loopback_midi.h"
@@ -99,4 +101,31 @@ BENCHMARK(BM_ControllerThrough16SlotsLastMapEntry);
 BENCHMARK(BM_SystemMessage);
 BENCHMARK(BM_NoteMatchingNoSlot);
 BENCHMARK(BM_LoopbackSendAlone);
-BENCHMARK_MAIN();
+
+namespace {
+
+constexpr CBenchText kTexts[] = {
+    {"BM_NoteOnThrough16Slots", "note-on through 16 filters (16 sends)", "message"},
+    {"BM_ControllerThrough16SlotsLastMapEntry", "controller, renamed by each of 16 filters", "message"},
+    {"BM_SystemMessage", "system message (passed over, nothing sent)", "message"},
+    {"BM_NoteMatchingNoSlot", "note no filter takes (nothing sent)", "message"},
+    {"BM_LoopbackSendAlone", "one send to a loopback output, alone", "send"},
+};
+
+constexpr CFigureText kFigures[] = {
+    {"messages_per_s", "messages per second"},
+    {"sends_per_s", "sends per second"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CBenchTable table("bench_callback: KORU's input callback on one incoming MIDI message, "
+                    "sending to loopback outputs",
+                    kTexts, kFigures);
+  RunBenchTable(table);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_report.h"
 #include "jack_midi.h"
 #include "jack_peer.h"
 #include "jack_server.h"
@@ -160,12 +161,26 @@ BENCHMARK(BM_DirectConnection)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThroughKoruCallback)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MostMessagesPerCycle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+constexpr CBenchText kTexts[] = {
+    {"BM_DirectConnection", "a note over a direct JACK connection", nullptr},
+    {"BM_ThroughKoruCallback", "a note through KORU's backend and callback", nullptr},
+    {"BM_MostMessagesPerCycle", "the largest burst one cycle passes whole", nullptr},
+};
+
+constexpr CFigureText kFigures[] = {
+    {"latency_frames", "frames of latency"},
+    {"added_frames", "frames added by KORU"},
+    {"added_periods", "periods of 128 frames added"},
+    {"messages_per_cycle", "messages in one cycle"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("JACK_DEFAULT_SERVER", kServer, 1);
   ::setenv("JACK_NO_START_SERVER", "1", 1);
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   pid_t server = 0;
   if (!JackServerAnswers(kServer)) {
     JackServerSettings settings;
@@ -178,7 +193,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  benchmark::RunSpecifiedBenchmarks();
+  CBenchTable table("bench_jack_latency: latency of KORU's JACK backend on a private dummy server "
+                    "(48 kHz, periods of 128 frames)",
+                    kTexts, kFigures);
+  RunBenchTable(table);
   benchmark::Shutdown();
   std::string error;
   if (server != 0 && !EndJackServer(server, error)) {

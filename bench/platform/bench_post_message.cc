@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bench_report.h"
 #include "window_messages.h"
 
 namespace {
@@ -42,4 +43,27 @@ void PostBursts(benchmark::State& state) {
 
 BENCHMARK(PostBursts)->Name("BM_PostMessageSingle")->Arg(1)->UseManualTime();
 BENCHMARK(PostBursts)->Name("BM_PostMessageBurst")->Arg(64)->UseManualTime();
-BENCHMARK_MAIN();
+
+namespace {
+
+constexpr CBenchText kTexts[] = {
+    {"BM_PostMessageSingle", "one post into an empty queue (wakes the UI thread)", "post"},
+    {"BM_PostMessageBurst", "64 posts before the UI thread drains", "burst"},
+};
+
+constexpr CFigureText kFigures[] = {
+    {"per_message", "ns per message", 1e9},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CBenchTable table("bench_post_message: PostMessage from a thread other than the UI thread, as the "
+                    "input callback posts",
+                    kTexts, kFigures);
+  RunBenchTable(table);
+  benchmark::Shutdown();
+  return 0;
+}
