@@ -1,8 +1,21 @@
-# make run  - installs what is missing, builds and starts KORU
-# make test - installs what is missing, builds and runs every test
+# make run   - installs what is missing, builds the program and starts KORU
+#              in build/run, beside the starter bank KORU.PBK
+# make test  - installs what is missing, builds everything and runs every test
+# make bench - builds and runs the benchmarks (optimised) and prints a table
+# make dist  - makes the installation medium in dist/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The nested makes of the CMake build do not name every folder they enter.
+MAKEFLAGS += --no-print-directory
+
+# What each command needs built; make build and make test build everything.
+RUN_TARGETS = koru make_initial_bank
+DIST_TARGETS = koru koru_install make_initial_bank
+BENCH_TARGETS = benchmarks
+
+# Builds the given targets, showing the compiler's output only on failure.
+quiet_build = @scripts/build_quietly.sh $(BUILD) $(JOBS)
 
 .PHONY: deps configure build run test bench dist screenshots clean
 
@@ -15,19 +28,23 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	$(quiet_build) $(RUN_TARGETS)
 	@scripts/run.sh $(BUILD) $(ARGS)
 
 test: build
 	@scripts/test.sh $(BUILD)
 
-bench: build
+bench: configure
+	$(quiet_build) $(BENCH_TARGETS)
 	@scripts/bench.sh $(BUILD)
 
-dist: build
+dist: configure
+	$(quiet_build) $(DIST_TARGETS)
 	@scripts/dist.sh $(BUILD)
 
-screenshots: build
+screenshots: configure
+	$(quiet_build) koru
 	@scripts/screenshots.sh $(BUILD)
 
 clean:

@@ -11,6 +11,7 @@
 #include "app_prompts.h"
 #include "app_style.h"
 #include "koru_app.h"
+#include "message_log.h"
 #include "midi_engine.h"
 #include "private_profile.h"
 #include "quit_signals.h"
@@ -31,6 +32,7 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
   application.setApplicationName(QStringLiteral("KORU"));
   application.setQuitOnLastWindowClosed(false);
   ApplyDialogColours(application);
+  InstallMessageLogFromEnvironment();
 
   QStringList arguments = application.arguments().mid(1);
   std::optional<QString> screenshotFolder;

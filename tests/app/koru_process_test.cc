@@ -115,8 +115,24 @@ class KoruProcessTest : public ::testing::Test {
   }
 
   void StartKoru(const fs::path& bank) {
+    std::string program = KORU_BINARY;
+    std::string argument = bank.string();
+    // koru reads and writes koru.cfg in its working directory.
+    Spawn({program.data(), argument.data(), nullptr}, m_folder, {});
+  }
+
+  // As `make run` starts it: scripts/run.sh with the build tree, which makes
+  // the starter bank in the working folder and starts koru there.
+  void StartAsMakeRunDoes() {
+    std::string script = KORU_RUN_SCRIPT;
+    std::string build = KORU_BUILD_DIR;
+    Spawn({script.data(), build.data(), nullptr}, m_folder, {"KORU_RUN_FOLDER=" + (m_folder / "run").string()});
+  }
+
+  void Spawn(std::array<char*, 3> argv, const fs::path& folder, const std::vector<std::string>& more) {
     std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KORU_MIDI=jack",
                                  "KORU_INI=" + (m_folder / "KORU.INI").string()};
+    env.insert(env.end(), more.begin(), more.end());
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const bool ours = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("KORU_", 0) == 0;
@@ -125,15 +141,25 @@ class KoruProcessTest : public ::testing::Test {
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = KORU_BINARY;
-    std::string argument = bank.string();
-    std::array<char*, 3> argv{program.data(), argument.data(), nullptr};
-    // koru reads and writes koru.cfg in its working directory.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, m_folder.c_str());
-    ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    ASSERT_EQ(posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // koru uses the first 16 ports of each direction. Test runs that share the
+  // server may have more clients for a while; waits until ours are among the
+  // first (the timeout is only a safety net).
+  bool OurPortsAreAmongTheFirst16() {
+    const auto ready = [&] {
+      const int in = PortPosition(m_peer.InputName(m_in), JackPortIsInput);
+      const int out = PortPosition(m_peer.OutputName(m_out), JackPortIsOutput);
+      return in >= 0 && in < 16 && out >= 0 && out < 16;
+    };
+    const auto end = std::chrono::steady_clock::now() + 180s;
+    while (!ready() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+    return ready();
   }
 
   // Waits for the program to end; the timeout is only a safety net.
@@ -177,17 +203,7 @@ TEST_F(KoruProcessTest, PlaysAnEveningThroughJack) {
   const fs::path bank = m_folder / "evening.pbk";
   WriteBank(bank);
   WriteProfile();
-  // koru uses the first 16 ports of each direction. Test runs that share the
-  // server may have more clients for a while; wait until ours are among the
-  // first (the timeout is only a safety net).
-  const auto ready = [&] {
-    const int in = PortPosition(m_peer.InputName(m_in), JackPortIsInput);
-    const int out = PortPosition(m_peer.OutputName(m_out), JackPortIsOutput);
-    return in >= 0 && in < 16 && out >= 0 && out < 16;
-  };
-  const auto end = std::chrono::steady_clock::now() + 180s;
-  while (!ready() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(ready()) << "the server has more than 16 other MIDI ports";
+  ASSERT_TRUE(OurPortsAreAmongTheFirst16()) << "the server has more than 16 other MIDI ports";
   StartKoru(bank);
 
   // Patch 1 of the file on the command line becomes live: its filters'
@@ -230,6 +246,34 @@ TEST_F(KoruProcessTest, PlaysAnEveningThroughJack) {
   const std::string profile((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
   EXPECT_NE(profile.find("[Recent File List]"), std::string::npos);
   EXPECT_NE(profile.find("File1=" + fs::absolute(bank).string()), std::string::npos) << profile;
+}
+
+// A newcomer's first start: `make run` with the ports chosen (the profile
+// names them, as the MIDI Ports dialog would) and no other setting. The
+// starter bank plays at once; its split answers a program change.
+TEST_F(KoruProcessTest, AFirstStartAsMakeRunDoesPlaysTheStarterBank) {
+  WriteProfile();
+  ASSERT_TRUE(OurPortsAreAmongTheFirst16()) << "the server has more than 16 other MIDI ports";
+  StartAsMakeRunDoes();
+  // Patch 1 of the starter bank becomes live: its one filter sends only its
+  // pan (centre), no program change and no volume.
+  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 1)) << "koru did not connect and send patch 1";
+  EXPECT_EQ(Received(), std::vector<uint32_t>{Msg(0xB0, 10, 63)});
+  EXPECT_EQ(Exchange({Msg(0x90, 60, 100)}, 1), std::vector<uint32_t>{Msg(0x90, 60, 100)});
+  EXPECT_EQ(Exchange({Msg(0x80, 60, 0), Msg(0x90, 21, 40)}, 2),
+            (std::vector<uint32_t>{Msg(0x80, 60, 0), Msg(0x90, 21, 40)}));
+  // Program change 1 on the master channel: patch 2, the split at C4, with
+  // the pans of its two filters.
+  EXPECT_EQ(Exchange({Msg(0xC0, 1)}, 2), (std::vector<uint32_t>{Msg(0xB1, 10, 63), Msg(0xB0, 10, 63)}));
+  EXPECT_EQ(Exchange({Msg(0x90, 59, 90), Msg(0x90, 60, 90)}, 2),
+            (std::vector<uint32_t>{Msg(0x91, 59, 90), Msg(0x90, 60, 90)}));
+
+  ASSERT_EQ(kill(m_pid, SIGTERM), 0);
+  const int status = WaitForExit(60s);
+  ASSERT_TRUE(WIFEXITED(status)) << "koru did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(m_folder / "run" / "KORU.PBK"), 174080u);
+  EXPECT_EQ(fs::file_size(m_folder / "run" / "koru.cfg"), 2070u);
 }
 
 }  // namespace
