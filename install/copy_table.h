@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-enum class CopyDestination { kSettingsDir, kProgramDir };
+enum class CopyDestination { kSettingsDir, kProgramDir, kIconDir };
 enum class CopyRule { kOnlyIfMissing, kAlways };
 
 struct CopyStep {
@@ -14,8 +14,9 @@ struct CopyStep {
 };
 
 // The user's settings and the default patchbank survive a reinstallation;
-// the program, its libraries, help and read-me are replaced.
-inline constexpr std::array<CopyStep, 8> kCopyTable{{
+// the program, its libraries, help, read-me, uninstaller and icon are
+// replaced.
+inline constexpr std::array<CopyStep, 10> kCopyTable{{
     {"KORU.INI", CopyDestination::kSettingsDir, CopyRule::kOnlyIfMissing},
     {"koru", CopyDestination::kProgramDir, CopyRule::kAlways},
     {"KORU.HLP", CopyDestination::kProgramDir, CopyRule::kAlways},
@@ -24,7 +25,12 @@ inline constexpr std::array<CopyStep, 8> kCopyTable{{
     {"libkoruplatform.so", CopyDestination::kProgramDir, CopyRule::kAlways},
     {"libkorufiles.so", CopyDestination::kProgramDir, CopyRule::kAlways},
     {"README.ASC", CopyDestination::kProgramDir, CopyRule::kAlways},
+    {"uninstall", CopyDestination::kProgramDir, CopyRule::kAlways},
+    {"koru.svg", CopyDestination::kIconDir, CopyRule::kAlways},
 }};
+
+// The name of the program icon in the icon theme (the file koru.svg).
+inline constexpr const char* kIconName = "koru";
 
 // Every path is built in a buffer of this many bytes, terminating zero
 // included.

@@ -56,6 +56,7 @@ std::string EscapeKeyFileValue(const std::string& value) {
 std::string DesktopEntryText(const DesktopItem& item) {
   std::string text = "[Desktop Entry]\nVersion=1.4\nType=Application\n";
   text += Line("Name", item.name);
+  if (!item.icon.empty()) text += Line("Icon", item.icon);
   text += Line("Exec", JoinExecLine(ExecArguments(item.arguments)));
   if (!item.workingDirectory.empty()) text += Line("Path", item.workingDirectory);
   text += "Terminal=false\n";
@@ -63,8 +64,10 @@ std::string DesktopEntryText(const DesktopItem& item) {
   return text;
 }
 
-std::string DirectoryEntryText(const std::string& name) {
-  return "[Desktop Entry]\nVersion=1.4\nType=Directory\n" + Line("Name", name);
+std::string DirectoryEntryText(const std::string& name, const std::string& icon) {
+  std::string text = "[Desktop Entry]\nVersion=1.4\nType=Directory\n" + Line("Name", name);
+  if (!icon.empty()) text += Line("Icon", icon);
+  return text;
 }
 
 std::string MergedMenuText(const std::string& menuName, const std::string& directoryFile,

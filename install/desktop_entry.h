@@ -16,10 +16,12 @@ struct DesktopItem {
   std::vector<std::string> arguments;  // the program and its arguments
   std::string workingDirectory;        // empty: none
   std::string category;                // places the item in its menu folder
+  std::string icon;                    // a theme's icon name or a file; empty: none
 };
 
 std::string DesktopEntryText(const DesktopItem& item);
-std::string DirectoryEntryText(const std::string& name);
+// The menu folder's entry; 'icon' as for an item.
+std::string DirectoryEntryText(const std::string& name, const std::string& icon = {});
 
 // A menu named menuName inside the applications menu, described by
 // directoryFile, holding every item of the category.

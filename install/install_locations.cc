@@ -24,8 +24,12 @@ std::string BaseDirectory(const char* variable, const char* fallbackUnderHome) {
 InstallLocations LocationsFromEnvironment(std::string medium) {
   const std::string config = BaseDirectory("XDG_CONFIG_HOME", ".config");
   const std::string data = BaseDirectory("XDG_DATA_HOME", ".local/share");
-  return {std::move(medium), config + "/koru", data + "/applications",
-          data + "/desktop-directories", config + "/menus/applications-merged"};
+  return {std::move(medium),
+          config + "/koru",
+          data + "/applications",
+          data + "/desktop-directories",
+          config + "/menus/applications-merged",
+          data + "/icons/hicolor/scalable/apps"};
 }
 
 std::string DefaultProgramDirectory() { return HomeDirectory() + "/KORU20"; }

@@ -10,6 +10,7 @@ struct InstallLocations {
   std::string applicationsDir;  // the user's desktop entries
   std::string directoriesDir;   // menu folder descriptions (.directory files)
   std::string mergedMenusDir;   // menu layouts merged into the applications menu
+  std::string iconsDir;         // scalable application icons of the hicolor theme
 };
 
 // The folders of the current user from HOME, XDG_CONFIG_HOME and

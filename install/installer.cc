@@ -25,10 +25,21 @@ bool Exists(const std::string& path) {
 CInstaller::CInstaller(InstallLocations locations, DrawTextFunction draw)
     : m_locations(std::move(locations)), m_draw(std::move(draw)) {}
 
+const std::string& CInstaller::FolderOf(const CopyStep& step, const std::string& programDir) const {
+  switch (step.destination) {
+    case CopyDestination::kProgramDir:
+      return programDir;
+    case CopyDestination::kIconDir:
+      return m_locations.iconsDir;
+    case CopyDestination::kSettingsDir:
+      break;
+  }
+  return m_locations.settingsDir;
+}
+
 bool CInstaller::Fits(const std::string& programDir) const {
   for (const CopyStep& step : kCopyTable) {
-    const std::string& folder =
-        step.destination == CopyDestination::kProgramDir ? programDir : m_locations.settingsDir;
+    const std::string& folder = FolderOf(step, programDir);
     if (folder.size() + 1 + std::char_traits<char>::length(step.name) + 1 > kPathBufferSize) return false;
   }
   return true;
@@ -46,8 +57,10 @@ InstallResult CInstaller::InstallFiles(const std::string& installDir) {
   m_draw(kTextX, kProgressY, "Creating directory  ");
   // One level only, as typed; a failure shows in the copies.
   if (!Exists(programDir)) ::mkdir(programDir.c_str(), 0777);
-  // The settings folder is koru's own place; the desktop may not have made it yet.
+  // The settings folder is koru's own place, the icon theme's folder the
+  // desktop's; either may not exist yet.
   MakeFolders(m_locations.settingsDir);
+  MakeFolders(m_locations.iconsDir);
   CopyFiles(programDir, result);
   RegisterGroup(programDir, result);
   if (result.failed.empty()) {
@@ -63,9 +76,7 @@ InstallResult CInstaller::InstallFiles(const std::string& installDir) {
 void CInstaller::CopyFiles(const std::string& programDir, InstallResult& result) {
   for (const CopyStep& step : kCopyTable) {
     m_draw(kTextX, kProgressY, ProgressText(step));
-    const std::string& folder =
-        step.destination == CopyDestination::kProgramDir ? programDir : m_locations.settingsDir;
-    const std::string destination = folder + "/" + step.name;
+    const std::string destination = FolderOf(step, programDir) + "/" + step.name;
     if (step.rule == CopyRule::kOnlyIfMissing && Exists(destination)) continue;
     if (!CopyExpanded(m_locations.medium + "/" + step.name, destination)) result.failed.push_back(step.name);
   }

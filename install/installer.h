@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_table.h"
 #include "install_locations.h"
 
 // Draws a text at a pixel position of the window's client area, covering what
@@ -29,6 +30,9 @@ class CInstaller {
   // Every destination path would fit the path buffer, terminating zero
   // included.
   bool Fits(const std::string& programDir) const;
+
+  // The folder a step copies into.
+  const std::string& FolderOf(const CopyStep& step, const std::string& programDir) const;
 
  private:
   void CopyFiles(const std::string& programDir, InstallResult& result);

@@ -23,7 +23,8 @@ constexpr std::array<CommandEntry, 3> kCommands{{
     {"AddItem", &CProgramManager::OnAddItem},
 }};
 
-enum AddItemArgument { kCommandLine = 0, kName = 1, kWorkingDirectory = 6 };
+enum AddItemArgument { kCommandLine = 0, kName = 1, kIcon = 2, kWorkingDirectory = 6 };
+enum CreateGroupArgument { kGroupTitle = 0, kGroupFileName = 1, kGroupIcon = 2 };
 
 std::string Argument(const std::vector<std::string>& arguments, size_t index) {
   return index < arguments.size() ? arguments[index] : std::string();
@@ -85,16 +86,17 @@ int CProgramManager::FindGroup(const std::string& nameOrFile) const {
 std::string CProgramManager::Category() const { return "X-ProgramGroup-" + m_groups[m_current].id; }
 
 bool CProgramManager::OnCreateGroup(const std::vector<std::string>& arguments) {
-  const std::string name = Argument(arguments, 0);
+  const std::string name = Argument(arguments, kGroupTitle);
   if (name.empty()) return false;
-  const std::string file = Argument(arguments, 1);
+  const std::string file = Argument(arguments, kGroupFileName);
   const std::string id = GroupId(file.empty() ? name : file);
   if (!MakeFolders(m_folders.applicationsDir + "/" + id)) return false;
   if (FindGroup(id) < 0) m_groups.push_back({id, name});
   m_current = FindGroup(id);
   // The folder in the menu; desktops that show no menus still list the items.
   if (MakeFolders(m_folders.directoriesDir))
-    WriteTextFile(m_folders.directoriesDir + "/" + id + ".directory", DirectoryEntryText(name));
+    WriteTextFile(m_folders.directoriesDir + "/" + id + ".directory",
+                  DirectoryEntryText(name, Argument(arguments, kGroupIcon)));
   if (MakeFolders(m_folders.mergedMenusDir))
     WriteTextFile(m_folders.mergedMenusDir + "/" + id + ".menu", MergedMenuText(name, id + ".directory", Category()));
   return true;
@@ -112,6 +114,7 @@ bool CProgramManager::OnAddItem(const std::vector<std::string>& arguments) {
   if (m_current < 0 || !SplitExecLine(Argument(arguments, kCommandLine), item.arguments)) return false;
   item.name = Argument(arguments, kName);
   if (item.name.empty()) item.name = BaseName(item.arguments.front());
+  item.icon = Argument(arguments, kIcon);
   item.workingDirectory = Argument(arguments, kWorkingDirectory);
   item.category = Category();
   const std::string path =

@@ -27,8 +27,9 @@ class CProgramManager {
   // or for a text that does not parse (nothing is run). Needs Connect.
   bool Execute(const std::string& text);
 
-  // CreateGroup(name[,group file]): the group folder; it becomes the current
-  // group. The folder's name is made from the group file, else the name.
+  // CreateGroup(name[,group file[,icon]]): the group folder; it becomes the
+  // current group. The folder's name is made from the group file, else the
+  // name. The icon (KORU's addition) is the menu folder's.
   bool OnCreateGroup(const std::vector<std::string>& arguments);
   // ShowGroup(group[,show command]): makes a group created before current.
   bool OnShowGroup(const std::vector<std::string>& arguments);

@@ -2,7 +2,8 @@
 checker: for a program directory whose name holds quotes, blanks and the
 characters the Exec and key-file rules treat specially, every item must start
 its program with exactly that path as its one argument, the program item in
-exactly that directory.
+exactly that directory; every entry names KORU's icon, which is installed in
+the icon theme.
 
 Usage: desktop_entries_test.py INSTALL_INTO [DESKTOP_FILE_VALIDATE]
 """
@@ -29,7 +30,8 @@ RECORDER = """#!/bin/sh
 """
 
 MEDIUM_FILES = ["KORU.INI", "KORU.HLP", "KORU.PBK", "liblivefilter.so",
-                "libkoruplatform.so", "libkorufiles.so", "README.ASC"]
+                "libkoruplatform.so", "libkorufiles.so", "README.ASC", "koru.svg"]
+PROGRAMS = ["koru", "uninstall"]
 
 DIRECTORY_NAMES = [
     'KORU "20" (x) [y] 100% a;b',
@@ -43,6 +45,7 @@ ITEMS = {
     "owner-manual.desktop": ("opener", "KORU.HLP"),
     "read-me.desktop": ("opener", "README.ASC"),
     "edit-koru-ini.desktop": ("opener", "KORU.INI"),
+    "uninstall-koru.desktop": ("tool", "uninstall"),
 }
 
 
@@ -80,7 +83,8 @@ class DesktopEntriesTest(unittest.TestCase):
             os.makedirs(folder)
         for name in MEDIUM_FILES:
             write_file(os.path.join(self.medium, name), name + "\n")
-        write_file(os.path.join(self.medium, "koru"), RECORDER, 0o755)
+        for program in PROGRAMS:
+            write_file(os.path.join(self.medium, program), RECORDER, 0o755)
         write_file(os.path.join(self.tools, "xdg-open"), RECORDER, 0o755)
         self.saved = dict(os.environ)
         os.environ.update({
@@ -107,6 +111,9 @@ class DesktopEntriesTest(unittest.TestCase):
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         self.assertNotIn("error", checked.stdout + checked.stderr, path)
 
+    def icon_file(self):
+        return os.path.join(os.environ["XDG_DATA_HOME"], "icons", "hicolor", "scalable", "apps", "koru.svg")
+
     def test_every_item_starts_with_exactly_its_path(self):
         settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "koru")
         for name in DIRECTORY_NAMES:
@@ -121,6 +128,8 @@ class DesktopEntriesTest(unittest.TestCase):
                     keys = GLib.KeyFile()
                     keys.load_from_file(path, GLib.KeyFileFlags.NONE)
                     self.assertEqual(keys.get_groups()[0], ["Desktop Entry"])
+                    self.assertEqual(keys.get_string("Desktop Entry", "Icon"), "koru")
+                    self.assertTrue(os.path.isfile(self.icon_file()))
                     folder = settings if file_name == "KORU.INI" else program_dir
                     target = os.path.join(folder, file_name)
                     arguments, cwd = launch_and_record(path, self.records)
@@ -128,6 +137,9 @@ class DesktopEntriesTest(unittest.TestCase):
                         self.assertEqual(keys.get_string("Desktop Entry", "Path"), program_dir)
                         self.assertEqual(arguments, [])
                         self.assertEqual(cwd, program_dir)
+                    elif kind == "tool":
+                        self.assertNotIn("Path", keys.get_keys("Desktop Entry")[0])
+                        self.assertEqual(arguments, [])
                     else:
                         self.assertNotIn("Path", keys.get_keys("Desktop Entry")[0])
                         self.assertEqual(arguments, [target])
@@ -139,6 +151,7 @@ class DesktopEntriesTest(unittest.TestCase):
         keys = GLib.KeyFile()
         keys.load_from_file(directory, GLib.KeyFileFlags.NONE)
         self.assertEqual(keys.get_string("Desktop Entry", "Name"), "KORU - MIDI Master")
+        self.assertEqual(keys.get_string("Desktop Entry", "Icon"), "koru")
 
 
 if __name__ == "__main__":

@@ -64,14 +64,22 @@ TEST(DesktopEntryTest, KeyFileValuesAreEscaped) {
 }
 
 TEST(DesktopEntryTest, ProgramItemNamesProgramAndWorkingDirectory) {
-  const DesktopItem item{"MIDI - Controller", {"/home/ann/KORU20/koru"}, "/home/ann/KORU20", "X-Group"};
+  const DesktopItem item{"MIDI - Controller", {"/home/ann/KORU20/koru"}, "/home/ann/KORU20", "X-Group", ""};
   EXPECT_EQ(DesktopEntryText(item),
             "[Desktop Entry]\nVersion=1.4\nType=Application\nName=MIDI - Controller\n"
             "Exec=/home/ann/KORU20/koru\nPath=/home/ann/KORU20\nTerminal=false\nCategories=X-Group;\n");
 }
 
+TEST(DesktopEntryTest, IconIsNamedBeforeTheCommand) {
+  DesktopItem item{"KORU", {"/opt/koru"}, "", "", ""};
+  item.icon = "koru";
+  EXPECT_NE(DesktopEntryText(item).find("\nName=KORU\nIcon=koru\nExec=/opt/koru\n"), std::string::npos)
+      << DesktopEntryText(item);
+  EXPECT_EQ(DirectoryEntryText("G", "koru"), "[Desktop Entry]\nVersion=1.4\nType=Directory\nName=G\nIcon=koru\n");
+}
+
 TEST(DesktopEntryTest, ProgramWithAPercentSignIsStartedThroughEnv) {
-  const DesktopItem item{"x", {"/tmp/100% a/koru", "-v"}, "", ""};
+  const DesktopItem item{"x", {"/tmp/100% a/koru", "-v"}, "", "", ""};
   EXPECT_NE(DesktopEntryText(item).find("\nExec=env \"/tmp/100%% a/koru\" -v\n"), std::string::npos)
       << DesktopEntryText(item);
 }
@@ -114,17 +122,20 @@ TEST(GroupCommandsTest, NoDirectoryNameAddsACommandOrAnArgument) {
   const std::string settings = "/tmp/conf ig\"]/koru";
   std::vector<CommandCall> calls;
   ASSERT_TRUE(ParseCommandText(BuildGroupCommands(dir, settings), calls));
-  ASSERT_EQ(calls.size(), 6u);
-  const std::vector<std::string> names = {"CreateGroup", "ShowGroup", "AddItem", "AddItem", "AddItem", "AddItem"};
+  ASSERT_EQ(calls.size(), 7u);
+  const std::vector<std::string> names = {"CreateGroup", "ShowGroup", "AddItem", "AddItem",
+                                          "AddItem",     "AddItem",   "AddItem"};
   const std::vector<std::vector<std::string>> commandLines = {
       {dir + "/koru"},
       {"xdg-open", dir + "/KORU.HLP"},
       {"xdg-open", dir + "/README.ASC"},
       {"xdg-open", settings + "/KORU.INI"},
+      {dir + "/uninstall"},
   };
-  const std::vector<std::string> titles = {"MIDI - Controller", "Owner manual", "read me", "Edit KORU.INI"};
+  const std::vector<std::string> titles = {"MIDI - Controller", "Owner manual", "read me", "Edit KORU.INI",
+                                           "Uninstall KORU"};
   for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].name, names[i]);
-  EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"KORU - MIDI Master", "KORU.GRP"}));
+  EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"KORU - MIDI Master", "KORU.GRP", "koru"}));
   EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"KORU.GRP", "1"}));
   for (size_t i = 0; i < commandLines.size(); ++i) {
     const CommandCall& item = calls[2 + i];
@@ -133,10 +144,11 @@ TEST(GroupCommandsTest, NoDirectoryNameAddsACommandOrAnArgument) {
     ASSERT_TRUE(SplitExecLine(item.arguments[0], arguments)) << item.arguments[0];
     EXPECT_EQ(arguments, commandLines[i]);
     EXPECT_EQ(item.arguments[1], titles[i]);
+    EXPECT_EQ(item.arguments[2], "koru");
   }
   ASSERT_EQ(calls[2].arguments.size(), 7u);
   EXPECT_EQ(calls[2].arguments[6], dir);
-  for (size_t i = 3; i < calls.size(); ++i) EXPECT_EQ(calls[i].arguments.size(), 2u);
+  for (size_t i = 3; i < calls.size(); ++i) EXPECT_EQ(calls[i].arguments.size(), 3u);
 }
 
 }  // namespace

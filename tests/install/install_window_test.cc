@@ -155,7 +155,9 @@ class InstallWindowTest : public QObject {
     QCOMPARE(window->Progress()->TextAt({40, 50}), QStringLiteral("Installation done.  "));
     QCOMPARE(window->Progress()->TextAt({40, 70}), QString());
     for (const auto& [name, bytes] : m_medium->Contents()) {
-      const std::string folder = name == "KORU.INI" ? m_home->SettingsDir() : ProgramDir().toStdString();
+      const std::string folder = name == "KORU.INI"   ? m_home->SettingsDir()
+                                 : name == "koru.svg" ? m_home->IconsDir()
+                                                      : ProgramDir().toStdString();
       QVERIFY2(ReadBytes(folder + "/" + name) == bytes, name.c_str());
     }
     QVERIFY(Exists(m_home->ApplicationsDir() + "/koru/midi-controller.desktop"));

@@ -35,8 +35,15 @@ class InstallerTest : public ::testing::Test {
   }
   std::string ProgramDir() const { return m_home.Home() + "/KORU20"; }
   std::string Destination(const CopyStep& step, const std::string& programDir) const {
-    const std::string& folder = step.destination == CopyDestination::kProgramDir ? programDir : m_home.SettingsDir();
-    return folder + "/" + step.name;
+    switch (step.destination) {
+      case CopyDestination::kProgramDir:
+        return programDir + "/" + step.name;
+      case CopyDestination::kIconDir:
+        return m_home.IconsDir() + "/" + step.name;
+      case CopyDestination::kSettingsDir:
+        break;
+    }
+    return m_home.SettingsDir() + "/" + step.name;
   }
   void ExpectEveryFileInstalled(const std::string& programDir) const {
     for (const CopyStep& step : kCopyTable)
@@ -71,7 +78,7 @@ TEST_F(InstallerTest, ProgramKeepsItsExecutePermission) {
   EXPECT_EQ(info.st_mode & 0777, 0755u);
 }
 
-TEST_F(InstallerTest, FreshInstallWritesTheFourItemsOfTheGroup) {
+TEST_F(InstallerTest, FreshInstallWritesTheItemsOfTheGroupWithTheIcon) {
   Install(ProgramDir());
   const std::string programDir = ProgramDir();
   const std::string settingsDir = m_home.SettingsDir();
@@ -84,16 +91,20 @@ TEST_F(InstallerTest, FreshInstallWritesTheFourItemsOfTheGroup) {
       {"owner-manual.desktop", "Owner manual", "xdg-open " + programDir + "/KORU.HLP", ""},
       {"read-me.desktop", "read me", "xdg-open " + programDir + "/README.ASC", ""},
       {"edit-koru-ini.desktop", "Edit KORU.INI", "xdg-open " + settingsDir + "/KORU.INI", ""},
+      {"uninstall-koru.desktop", "Uninstall KORU", programDir + "/uninstall", ""},
   };
   for (const ItemCase& item : items) {
-    std::string expected = "[Desktop Entry]\nVersion=1.4\nType=Application\nName=" + item.name + "\nExec=" + item.exec +
+    std::string expected = "[Desktop Entry]\nVersion=1.4\nType=Application\nName=" + item.name +
+                           "\nIcon=koru\nExec=" + item.exec +
                            "\n" + (item.path.empty() ? "" : "Path=" + item.path + "\n") +
                            "Terminal=false\nCategories=X-ProgramGroup-koru;\n";
     EXPECT_EQ(Entry(item.file), expected) << item.file;
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_home.ApplicationsDir() + "/koru"), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_home.ApplicationsDir() + "/koru"), {}), 5);
   EXPECT_EQ(ReadText(m_home.DataHome() + "/desktop-directories/koru.directory"),
-            "[Desktop Entry]\nVersion=1.4\nType=Directory\nName=KORU - MIDI Master\n");
+            "[Desktop Entry]\nVersion=1.4\nType=Directory\nName=KORU - MIDI Master\nIcon=koru\n");
+  // The icon the entries name, in the icon theme every desktop looks in.
+  EXPECT_EQ(ReadBytes(m_home.IconsDir() + "/koru.svg"), m_medium.Contents().at("koru.svg"));
   EXPECT_NE(ReadText(m_home.ConfigHome() + "/menus/applications-merged/koru.menu")
                 .find("<Name>KORU - MIDI Master</Name>"),
             std::string::npos);
@@ -132,7 +143,9 @@ TEST_F(InstallerTest, OnlyTheLastLevelOfAMissingDirectoryIsCreated) {
   for (const CopyStep& step : kCopyTable)
     if (step.destination == CopyDestination::kProgramDir) expected.push_back(step.name);
   EXPECT_EQ(result.failed, expected);
-  EXPECT_EQ(LastText(), "Not copied: koru, KORU.HLP, KORU.PBK, liblivefilter.so, libkoruplatform.so, libkorufiles.so, README.ASC  ");
+  EXPECT_EQ(LastText(),
+            "Not copied: koru, KORU.HLP, KORU.PBK, liblivefilter.so, libkoruplatform.so, libkorufiles.so, README.ASC, "
+            "uninstall  ");
   EXPECT_EQ(ReadBytes(m_home.SettingsDir() + "/KORU.INI"), m_medium.Contents().at("KORU.INI"));
 }
 

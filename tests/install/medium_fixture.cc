@@ -102,8 +102,10 @@ CTestMedium::CTestMedium() : m_folder("koru-medium") {
       {"libkoruplatform.so", Pattern(30000, 3)},
       {"libkorufiles.so", Pattern(10000, 4)},
       {"README.ASC", FromText("KORU read me\n")},
+      {"uninstall", FromText("#!/bin/sh\necho uninstall\n")},
+      {"koru.svg", FromText("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"/>\n")},
   };
   for (const auto& [name, bytes] : m_contents) WriteBytes(Path() + "/" + name, bytes);
-  ::chmod((Path() + "/koru").c_str(), 0755);
+  for (const char* program : {"koru", "uninstall"}) ::chmod((Path() + "/" + program).c_str(), 0755);
   for (const char* name : kCompressed) CompressInPlace(Path() + "/" + name);
 }

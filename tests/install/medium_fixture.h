@@ -40,6 +40,7 @@ class CTestHome {
   std::string DataHome() const { return m_home + "/data"; }
   std::string SettingsDir() const { return ConfigHome() + "/koru"; }
   std::string ApplicationsDir() const { return DataHome() + "/applications"; }
+  std::string IconsDir() const { return DataHome() + "/icons/hicolor/scalable/apps"; }
 
  private:
   CTempFolder m_folder;
