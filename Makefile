@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 
 # What each command needs built; make build and make test build everything.
 RUN_TARGETS = koru make_initial_bank
-DIST_TARGETS = koru koru_install make_initial_bank
+DIST_TARGETS = koru koru_install koru_uninstall make_initial_bank
 BENCH_TARGETS = benchmarks
 
 # Builds the given targets, showing the compiler's output only on failure.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Assembles the installation medium from a build: scripts/dist.sh BUILD [FOLDER]
 # The medium is the folder dist/ at the top of the tree unless FOLDER is given.
-# It holds install, koru and the libraries koru loads from the build tree, the
-# help as KORU.HLP, an initial KORU.PBK, README.ASC and KORU.INI. KORU.PBK,
-# KORU.HLP and koru are stored SZDD-compressed; install expands them as it
-# copies.
+# It holds install, koru and the libraries koru loads from the build tree,
+# uninstall, the help as KORU.HLP, the starter bank KORU.PBK, README.ASC,
+# KORU.INI and the icon koru.svg. The programs and libraries are stripped.
+# KORU.PBK, KORU.HLP and koru are stored SZDD-compressed; install expands
+# them as it copies.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: scripts/dist.sh BUILD [FOLDER]}" && pwd)
@@ -14,19 +15,19 @@ bank_size=174080
 compressed=(KORU.PBK KORU.HLP koru)
 
 fail() { echo "dist: $*" >&2; exit 1; }
-for tool in "$bin/install" "$bin/make_initial_bank"; do
+for tool in "$bin/install" "$bin/uninstall" "$bin/make_initial_bank"; do
   [ -x "$tool" ] || fail "$tool is missing; build first (make build)"
 done
-for tool in mscompress msexpand; do
+for tool in mscompress msexpand strip; do
   command -v "$tool" >/dev/null || fail "$tool is missing; run make deps"
 done
 
 rm -rf "$medium"
 mkdir -p "$medium"
 cp "$bin/install" "$medium/install"
-
-# The installer copies only the files its copy table names.
 copied_by_installer() { grep -q "{\"$1\"," "$top/install/copy_table.h"; }
+copied_by_installer uninstall || fail "install does not copy uninstall; add it to install/copy_table.h"
+cp "$bin/uninstall" "$medium/uninstall"
 
 copy_library() {
   copied_by_installer "$1" || fail "koru needs $1, which install does not copy; add it to install/copy_table.h"
@@ -71,7 +72,13 @@ fi
 "$bin/make_initial_bank" "$medium/KORU.PBK"
 [ "$(stat -c %s "$medium/KORU.PBK")" -eq "$bank_size" ] || fail "KORU.PBK is not $bank_size bytes"
 
-cp "$top/install/medium/README.ASC" "$top/install/medium/KORU.INI" "$medium/"
+cp "$top/install/medium/README.ASC" "$top/install/medium/KORU.INI" "$top/install/medium/koru.svg" "$medium/"
+
+# The medium carries no symbols: the programs and libraries are smaller and
+# load the same.
+for file in "$medium"/*; do
+  if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ]; then strip --strip-unneeded "$file"; fi
+done
 
 # mscompress writes NAME_ beside NAME; the medium keeps the plain name.
 for name in "${compressed[@]}"; do
@@ -83,5 +90,25 @@ for name in "${compressed[@]}"; do
   mv "${file}_" "$file"
 done
 
+describe() {
+  case $1 in
+    install) echo "the installer; start it from this folder" ;;
+    uninstall) echo "removes KORU again; copied into the program directory" ;;
+    koru) echo "the program" ;;
+    lib*.so) echo "a library koru loads" ;;
+    KORU.HLP) echo "the help (HTML)" ;;
+    KORU.PBK) echo "the starter bank" ;;
+    KORU.INI) echo "the first settings" ;;
+    README.ASC) echo "the read-me" ;;
+    koru.svg) echo "the icon of the menu entries" ;;
+    *) echo "" ;;
+  esac
+}
 echo "Installation medium in $medium:"
-ls -l "$medium"
+for file in "$medium"/*; do
+  name=$(basename "$file")
+  packed=""
+  for c in "${compressed[@]}"; do [ "$c" = "$name" ] && packed=", SZDD-compressed"; done
+  printf '  %-20s %9s bytes  %s%s\n' "$name" "$(stat -c %s "$file")" "$(describe "$name")" "$packed"
+done
+echo "Start $medium/install to install KORU."
