@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -145,38 +146,65 @@ constexpr std::array<IconDef, 9> kIcons{{
     {Cmd::kAbout, DrawAbout},
 }};
 
-QPixmap Render(Painter paint, int scale, bool disabled) {
-  QPixmap pixmap(16 * scale, 16 * scale);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(scale, scale);
-  painter.setPen(QPen(kInk, 1));
-  if (disabled) painter.setOpacity(0.35);
-  paint(painter);
-  return pixmap;
-}
+// The images are drawn on a grid of 16 by 16 units.
+constexpr qreal kGrid = 16;
 
-QIcon MakeIcon(Painter paint) {
-  QIcon icon;
-  for (int scale : {1, 2}) {
-    icon.addPixmap(Render(paint, scale, false), QIcon::Normal);
-    icon.addPixmap(Render(paint, scale, true), QIcon::Disabled);
+// An icon drawn at whatever size it is shown, so it is as sharp at 150 % or
+// 200 % as at 100 %: no pixmap of another size is scaled.
+class CPaintedIconEngine : public QIconEngine {
+ public:
+  explicit CPaintedIconEngine(Painter paint) : m_paint(paint) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(rect.topLeft());
+    painter->scale(rect.width() / kGrid, rect.height() / kGrid);
+    painter->setPen(QPen(kInk, 1));
+    if (mode == QIcon::Disabled) painter->setOpacity(0.35);
+    m_paint(*painter);
+    painter->restore();
   }
-  return icon;
-}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap image = pixmap(size, mode, state);
+    image.setDevicePixelRatio(scale);
+    return image;
+  }
+
+  QIconEngine* clone() const override { return new CPaintedIconEngine(m_paint); }
+
+ private:
+  Painter m_paint;
+};
+
+// QIcon owns the engine.
+QIcon PaintedIcon(Painter paint) { return QIcon(new CPaintedIconEngine(paint)); }
 
 }  // namespace
 
 QIcon ToolbarIcon(int commandId) {
   for (const IconDef& def : kIcons) {
-    if (def.id == commandId) return MakeIcon(def.paint);
+    if (def.id == commandId) return PaintedIcon(def.paint);
   }
   return {};
 }
 
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (int scale : {1, 2, 4}) icon.addPixmap(Render(DrawKeyboard, scale, false));
-  return icon;
+QIcon ProgramIcon() { return PaintedIcon(DrawKeyboard); }
+
+QPixmap PaintedIconPixmap(int commandId, int size, bool disabled) {
+  for (const IconDef& def : kIcons) {
+    if (def.id != commandId) continue;
+    CPaintedIconEngine engine(def.paint);
+    return engine.pixmap(QSize(size, size), disabled ? QIcon::Disabled : QIcon::Normal, QIcon::Off);
+  }
+  return {};
 }

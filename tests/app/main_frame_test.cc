@@ -17,6 +17,7 @@
 #include "midi_input_handler.h"
 #include "patchbank_file.h"
 #include "starter_bank.h"
+#include "toolbar_icons.h"
 
 class MainFrameTest : public QObject {
   Q_OBJECT
@@ -32,6 +33,7 @@ class MainFrameTest : public QObject {
   void NoMidiSystemWarnsOnceAndRuns();
   void MenusCarryTheirShortcutsAndPrompts();
   void ToolbarHasItsTwelveEntriesAndNoToolTips();
+  void ToolbarIconsAreDrawnAtTheScaleOfTheScreen();
   void StatusBarHasFivePanes();
   void ViewTogglesShowAndHideTheBars();
   void CancelInTheSaveQuestionKeepsTheProgramRunning();
@@ -265,6 +267,28 @@ void MainFrameTest::ToolbarHasItsTwelveEntriesAndNoToolTips() {
   QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(button, &tip);
   QVERIFY(!QToolTip::isVisible());
+}
+
+// At 150 %, 200 % or 300 % a button's image is drawn at that many pixels,
+// not a pixmap of another size scaled up or down, so it stays sharp.
+void MainFrameTest::ToolbarIconsAreDrawnAtTheScaleOfTheScreen() {
+  CAppFixture f;
+  const QSize shown = f.Frame().ToolBar()->iconSize();
+  QCOMPARE(shown, QSize(16, 16));
+  const auto image = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
+  for (const int id : {Cmd::kFileNew, Cmd::kFileOpen, Cmd::kFileSave, Cmd::kSolo, Cmd::kRefreshPatch, Cmd::kPanic,
+                       Cmd::kCopyFilter, Cmd::kPasteFilter, Cmd::kAbout}) {
+    const QIcon icon = f.Frame().Action(id)->icon();
+    for (const qreal scale : {1.0, 1.5, 2.0, 3.0}) {
+      const int pixels = qRound(16 * scale);
+      for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        const QPixmap pixmap = icon.pixmap(shown, scale, mode);
+        QCOMPARE(pixmap.size(), QSize(pixels, pixels));
+        QVERIFY2(image(pixmap) == image(PaintedIconPixmap(id, pixels, mode == QIcon::Disabled)),
+                 qPrintable(QStringLiteral("command %1 at %2").arg(id).arg(scale)));
+      }
+    }
+  }
 }
 
 void MainFrameTest::StatusBarHasFivePanes() {
