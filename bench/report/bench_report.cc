@@ -23,8 +23,10 @@ std::string ShortNumber(double value) {
       return text;
     }
   }
-  // Counts stay whole numbers; other figures keep three digits.
-  std::snprintf(text, sizeof text, value == std::round(value) ? "%.0f" : "%.3g", value);
+  // Counts and figures of four digits stay whole numbers; smaller ones keep
+  // three digits.
+  const bool whole = value == std::round(value) || std::fabs(value) >= 1000;
+  std::snprintf(text, sizeof text, whole ? "%.0f" : "%.3g", value);
   return text;
 }
 
