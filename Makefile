@@ -1,9 +1,12 @@
-# make run   - installs what is missing, builds the program and starts KORU
-#              in build/run, beside the starter bank KORU.PBK
-# make test  - installs what is missing, builds everything and runs every test
-# make bench - builds and runs the benchmarks (optimised) and prints a table
-# make dist  - makes the installation medium in dist/
+# make run      - installs what is missing, builds the program and starts KORU
+#                 in build/run, beside the starter bank KORU.PBK
+# make test     - installs what is missing, builds everything and runs every test
+# make sanitize - the same in build-sanitize/, a tree of its own built under
+#                 AddressSanitizer and UndefinedBehaviorSanitizer
+# make bench    - builds and runs the benchmarks (optimised) and prints a table
+# make dist     - makes the installation medium in dist/
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # The nested makes of the CMake build do not name every folder they enter.
@@ -17,7 +20,7 @@ BENCH_TARGETS = benchmarks
 # Builds the given targets, showing the compiler's output only on failure.
 quiet_build = @scripts/build_quietly.sh $(BUILD) $(JOBS)
 
-.PHONY: deps configure build run test bench dist screenshots clean
+.PHONY: deps configure build run test sanitize bench dist screenshots clean
 
 deps:
 	@scripts/deps.sh
@@ -34,6 +37,11 @@ run: configure
 
 test: build
 	@scripts/test.sh $(BUILD)
+
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DKORU_SANITIZE=address $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@scripts/test.sh $(SANITIZE_BUILD)
 
 bench: configure
 	$(quiet_build) $(BENCH_TARGETS)

@@ -1,0 +1,89 @@
+# The one sanitizer mechanism of the build.
+#
+# KORU_SANITIZE=address builds every target of the tree under
+# AddressSanitizer and UndefinedBehaviorSanitizer (`make sanitize` does so in
+# a build folder of its own and runs every test there).
+#
+# A plain tree still runs a few tests under a sanitizer. They use variants of
+# the libraries made here, from each library's own target, so no source is
+# listed twice:
+#
+#   koru_sanitized_libraries(<kind> <library>...)
+#
+# makes <library>_<kind> for each library, in order (kind: asan for
+# AddressSanitizer with UndefinedBehaviorSanitizer, tsan for
+# ThreadSanitizer): a static library of the library's SOURCES with its include
+# directories, definitions and options, linked to what the library links,
+# where a library that already has a <kind> variant is replaced by it. The
+# sanitizer's flags pass on to what links the variant, so a test program
+# linking one is built and linked with the sanitizer too. In a tree built
+# under KORU_SANITIZE=address an asan variant is the library itself, and tsan
+# variants cannot be made (one program cannot hold both sanitizers):
+# KORU_TSAN_TESTS says whether the ThreadSanitizer tests are built.
+
+set(KORU_SANITIZE "" CACHE STRING
+    "Build the whole tree under sanitizers: empty (none) or address (AddressSanitizer and UndefinedBehaviorSanitizer)")
+set_property(CACHE KORU_SANITIZE PROPERTY STRINGS "" address)
+
+set(KORU_SANITIZER_COMPILE_asan -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+set(KORU_SANITIZER_LINK_asan -fsanitize=address,undefined)
+set(KORU_SANITIZER_COMPILE_tsan -fsanitize=thread -fno-omit-frame-pointer)
+set(KORU_SANITIZER_LINK_tsan -fsanitize=thread)
+
+if(KORU_SANITIZE STREQUAL "address")
+  add_compile_options(${KORU_SANITIZER_COMPILE_asan})
+  add_link_options(${KORU_SANITIZER_LINK_asan})
+  set(KORU_TSAN_TESTS OFF)
+  message(STATUS "KORU_SANITIZE=address: the whole tree is built under AddressSanitizer and "
+                 "UndefinedBehaviorSanitizer; the ThreadSanitizer tests are left out "
+                 "(the two sanitizers cannot share a program)")
+elseif(KORU_SANITIZE STREQUAL "")
+  set(KORU_TSAN_TESTS ON)
+else()
+  message(FATAL_ERROR "KORU_SANITIZE=${KORU_SANITIZE}: empty or address")
+endif()
+
+function(koru_sanitized_libraries kind)
+  if(NOT DEFINED KORU_SANITIZER_COMPILE_${kind})
+    message(FATAL_ERROR "koru_sanitized_libraries: no sanitizer kind '${kind}' (asan or tsan)")
+  endif()
+  if(kind STREQUAL "tsan" AND NOT KORU_TSAN_TESTS)
+    message(FATAL_ERROR "koru_sanitized_libraries: no tsan variants in this tree (KORU_TSAN_TESTS)")
+  endif()
+  foreach(library IN LISTS ARGN)
+    set(variant ${library}_${kind})
+    if(TARGET ${variant})
+      continue()
+    endif()
+    if(kind STREQUAL "asan" AND KORU_SANITIZE STREQUAL "address")
+      add_library(${variant} ALIAS ${library})
+      continue()
+    endif()
+
+    get_target_property(sources ${library} SOURCES)
+    get_target_property(folder ${library} SOURCE_DIR)
+    list(TRANSFORM sources PREPEND "${folder}/" REGEX "^[^/$]")
+    add_library(${variant} STATIC ${sources})
+    get_target_property(automoc ${library} AUTOMOC)
+    set_target_properties(${variant} PROPERTIES AUTOMOC "${automoc}")
+
+    foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      set_property(TARGET ${variant} PROPERTY ${property} "$<TARGET_PROPERTY:${library},${property}>")
+      set_property(TARGET ${variant} PROPERTY INTERFACE_${property}
+                   "$<TARGET_PROPERTY:${library},INTERFACE_${property}>")
+    endforeach()
+    target_compile_options(${variant} PUBLIC ${KORU_SANITIZER_COMPILE_${kind}})
+    target_link_options(${variant} INTERFACE ${KORU_SANITIZER_LINK_${kind}})
+
+    get_target_property(links ${library} LINK_LIBRARIES)
+    if(links)
+      foreach(link IN LISTS links)
+        if(TARGET ${link}_${kind})
+          target_link_libraries(${variant} PUBLIC ${link}_${kind})
+        else()
+          target_link_libraries(${variant} PUBLIC ${link})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endfunction()
