@@ -21,8 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.h"
 #include "patchbank_file.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -109,7 +110,7 @@ class FirstStartTest : public testing::Test {
     return -1;
   }
 
-  CTempDir m_dir;
+  CTempFolder m_dir;
   pid_t m_pid = -1;
 };
 

@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include "jack_peer.h"
+#include "packed_message.h"
 #include "patch_record.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -29,10 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr uint32_t Msg(uint32_t status, uint32_t data1, uint32_t data2 = 0) {
-  return status | (data1 << 8) | (data2 << 16);
-}
 
 // Patch 1: a keyboard split. Filter 1 takes keys up to B3 to channel 2 an
 // octave up, with the mod wheel sent as expression; filter 2 takes C4 and
@@ -88,9 +86,7 @@ int PortPosition(const std::string& port, unsigned long flags) {
 class KoruProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() / ("koru-process-" + std::to_string(getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
+    ASSERT_FALSE(m_folder.empty());
     ASSERT_TRUE(m_peer.Open()) << m_peer.Error();
     m_in = m_peer.AddInput("in");
     m_out = m_peer.AddOutput("out");
@@ -105,7 +101,6 @@ class KoruProcessTest : public ::testing::Test {
       WaitForExit(30s);
     }
     m_peer.Close();
-    fs::remove_all(m_folder);
   }
 
   void WriteProfile() {
@@ -192,7 +187,8 @@ class KoruProcessTest : public ::testing::Test {
     return messages;
   }
 
-  fs::path m_folder;
+  CTempFolder m_tempFolder{"koru-process"};
+  const fs::path m_folder = m_tempFolder.Path();
   CJackPeer m_peer{"kp" + std::to_string(getpid())};
   int m_in = -1;
   int m_out = -1;

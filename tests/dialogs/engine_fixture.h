@@ -3,91 +3,70 @@
 // callback posts to the notify window are collected.
 #pragma once
 
-#include <QFile>
+#include <QByteArray>
+#include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
-#include <utility>
 #include <string>
 #include <vector>
 
-#include "loopback_midi.h"
+#include "captured_warnings.h"
+#include "loopback_fixture.h"
 #include "midi_engine.h"
 #include "private_profile.h"
-#include "window_messages.h"
+#include "temp_profile.h"
+#include "window_posts.h"
 
 class CDialogEngine {
  public:
-  struct Posted {
-    uint32_t id;
-    uintptr_t wParam;
-  };
+  using Posted = CPostRecorder::Posted;
 
   // Devices in system order; ini: the profile's text before the engine starts.
-  CDialogEngine(const QStringList& inputs, const QStringList& outputs, const QByteArray& ini = {}) {
-    auto loop = std::make_unique<CLoopbackMidiSystem>();
-    for (const QString& name : inputs) loop->AddInput(name.toStdString());
-    for (const QString& name : outputs) loop->AddOutput(name.toStdString());
-    midi = loop.get();
-    SetMidiSystem(std::move(loop));
-    const QString path = m_dir.filePath(QStringLiteral("KORU.INI"));
-    if (!ini.isEmpty()) {
-      QFile file(path);
-      if (file.open(QIODevice::WriteOnly)) file.write(ini);
-    }
-    profile = std::make_unique<CPrivateProfile>(path.toStdString());
+  CDialogEngine(const QStringList& inputs, const QStringList& outputs, const QByteArray& ini = {})
+      : m_profile(ini.toStdString()), m_loopback(Names(inputs), Names(outputs)) {
+    midi = &m_loopback.Midi();
+    profile = &m_profile.Profile();
     engine = std::make_unique<CMidiEngine>(*profile);
   }
   ~CDialogEngine() {
-    if (m_window) UnregisterWindow(m_window);
+    m_posts.reset();
     engine.reset();  // closes every port before the devices go
-    SetMidiSystem(CreateLoopbackMidiSystem());
   }
 
   // Opens the ports the profile names and reads the settings, as at start-up;
   // the callback's messages go to this fixture.
   void StartUp() {
-    m_window = RegisterWindow(&m_target);
-    engine->OpenPortsAtStartup(m_window, m_warnings);
-    engine->SetNotifyWindow(m_window);
+    m_posts = std::make_unique<CPostRecorder>();
+    engine->OpenPortsAtStartup(m_posts->Window(), m_warnings);
+    engine->SetNotifyWindow(m_posts->Window());
   }
 
   // Delivers the queued window messages and returns those for the fixture.
-  std::vector<Posted> TakePosted() {
-    DispatchWindowMessages();
-    return std::exchange(m_target.posted, {});
-  }
+  std::vector<Posted> TakePosted() { return m_posts ? m_posts->Take() : std::vector<Posted>{}; }
 
   std::string Setting(const char* section, const std::string& key) const {
     return profile->GetString(section, key, "<none>");
   }
-  QString ProfileText() const {
-    QFile file(m_dir.filePath(QStringLiteral("KORU.INI")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-  }
+  QString ProfileText() const { return QString::fromStdString(m_profile.Text()); }
 
-  uint32_t Window() const { return m_window; }
+  uint32_t Window() const { return m_posts ? m_posts->Window() : 0; }
 
  private:
-  QTemporaryDir m_dir;
+  static std::vector<std::string> Names(const QStringList& names) {
+    std::vector<std::string> result;
+    for (const QString& name : names) result.push_back(name.toStdString());
+    return result;
+  }
+
+  CTempProfile m_profile;
+  CLoopbackFixture m_loopback;
 
  public:
   CLoopbackMidiSystem* midi = nullptr;
-  std::unique_ptr<CPrivateProfile> profile;
+  CPrivateProfile* profile = nullptr;
   std::unique_ptr<CMidiEngine> engine;
 
  private:
-  struct CTarget final : CMessageTarget {
-    std::vector<Posted> posted;
-    void OnWindowMessage(uint32_t id, uintptr_t wParam, intptr_t) override {
-      posted.push_back({id, wParam});
-    }
-  };
-  struct CNoWarnings final : CWarningBox {
-    void ShowWarning(const std::string&) override {}
-  };
-
-  CTarget m_target;
-  CNoWarnings m_warnings;
-  uint32_t m_window = 0;
+  CCapturedWarnings m_warnings;  // none shown: the dialogs' tests do not look
+  std::unique_ptr<CPostRecorder> m_posts;
 };

@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
+#include "file_bytes.h"
 #include "file_read.h"
 #include "private_profile.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class ConfigTest : public testing::Test {
     ASSERT_TRUE(LoadVoiceNames(profile));
   }
 
-  CTempDir m_dir;
+  CTempFolder m_dir;
 };
 
 TEST_F(ConfigTest, NoInstrumentListGivesTheTwoNumberSets) {

@@ -11,13 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
+#include "file_bytes.h"
 #include "koru_doc.h"
-#include "loopback_midi.h"
+#include "loopback_fixture.h"
 #include "midi_engine.h"
 #include "patchbank.h"
 #include "private_profile.h"
-#include "temp_dir.h"
-#include "window_messages.h"
+#include "temp_folder.h"
+#include "temp_profile.h"
+#include "window_posts.h"
 
 class CTestShell final : public CDocShell {
  public:
@@ -52,26 +54,18 @@ class DocTest : public testing::Test {
   static constexpr uint32_t kViewWindow = 0x77;
 
   void SetUp() override {
-    WindowMessage m{};
-    while (TakeWindowMessage(m)) {
-    }
+    DiscardWindowMessages();
     g_filterViewWnd = 0;
-    auto loop = std::make_unique<CLoopbackMidiSystem>();
-    m_loop = loop.get();
-    for (const char* name : {"Synth A", "Synth B"}) m_loop->AddOutput(name);
-    SetMidiSystem(std::move(loop));
-    m_profile = std::make_unique<CPrivateProfile>(m_dir.File("KORU.INI"));
     m_engine = std::make_unique<CMidiEngine>(*m_profile);
   }
 
   void TearDown() override {
     m_doc.reset();
     m_engine.reset();
-    SetMidiSystem(CreateLoopbackMidiSystem());
     g_filterViewWnd = 0;
   }
 
-  void WriteProfile(const std::string& text) { WriteBytes(m_dir.File("KORU.INI"), {text.begin(), text.end()}); }
+  void WriteProfile(const std::string& text) { m_tempProfile.Write(text); }
   std::string ConfigPath() const { return m_dir.File("koru.cfg"); }
   void MakeDoc(const std::string& configPath = {}) {
     m_doc = std::make_unique<CKoruDoc>(*m_engine, *m_profile, &m_shell,
@@ -90,17 +84,18 @@ class DocTest : public testing::Test {
     for (int i = 0; i < kPatches; ++i)
       std::memcpy(g_patchbank[i], bytes.data() + size_t(i) * kPatchRecordSize, kPatchRecordSize);
   }
-  static std::vector<WindowMessage> Posted() {
-    std::vector<WindowMessage> posted;
-    WindowMessage m{};
-    while (TakeWindowMessage(m)) posted.push_back(m);
-    return posted;
-  }
+  static std::vector<WindowMessage> Posted() { return TakeWindowMessages(); }
 
-  CTempDir m_dir;
+ private:
+  CTempProfile m_tempProfile;
+  CLoopbackFixture m_loopback{{}, {"Synth A", "Synth B"}};
+
+ protected:
+  // The profile's folder holds koru.cfg too.
+  const CTempFolder& m_dir = m_tempProfile.Folder();
   CTestShell m_shell;
-  CLoopbackMidiSystem* m_loop = nullptr;
-  std::unique_ptr<CPrivateProfile> m_profile;
+  CLoopbackMidiSystem* m_loop = &m_loopback.Midi();
+  CPrivateProfile* m_profile = &m_tempProfile.Profile();
   std::unique_ptr<CMidiEngine> m_engine;
   std::unique_ptr<CKoruDoc> m_doc;
 };

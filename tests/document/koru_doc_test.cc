@@ -26,14 +26,8 @@ ConfigFile SampleConfig() {
   return c;
 }
 
-std::vector<uint8_t> Bytes(const ConfigFile& c) {
-  std::vector<uint8_t> b(sizeof c);
-  std::memcpy(b.data(), &c, sizeof c);
-  return b;
-}
-
 TEST_F(DocTest, ConstructionReadsTheConfigAndHandsBothRoutesToTheLiveTable) {
-  WriteBytes(ConfigPath(), Bytes(SampleConfig()));
+  WriteBytes(ConfigPath(), BytesOf(SampleConfig()));
   WriteProfile("[Instrument List]\n0=Drums\n[Drums]\n36=Kick\n");
   g_playlist[0] = 5;
   g_playlistCount = 1;

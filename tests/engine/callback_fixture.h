@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "live_patch_table.h"
 #include "live_table_alloc.h"
-#include "loopback_midi.h"
+#include "loopback_fixture.h"
 #include "midi_input_handler.h"
-#include "window_messages.h"
+#include "packed_message.h"
+#include "window_posts.h"
 
 namespace koru_test {
 
@@ -34,10 +36,6 @@ inline void PrintTo(const SentTo& s, std::ostream* os) {
 }
 inline void PrintTo(const Posted& p, std::ostream* os) {
   *os << "post 0x" << std::hex << p.id << std::dec << " w " << p.wParam;
-}
-
-constexpr uint32_t Msg(uint8_t status, uint8_t data1, uint8_t data2 = 0) {
-  return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
 }
 
 // Slot settings as the engine writes them, defaults as after construction.
@@ -95,10 +93,6 @@ inline void WriteRouter(LivePatchTable* t, int router, const Router& r) {
 class CallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto system = std::make_unique<CLoopbackMidiSystem>();
-    m_midi = system.get();
-    for (int port = 0; port < kPorts; ++port) m_midi->AddOutput("out " + std::to_string(port));
-    SetMidiSystem(std::move(system));
     m_table = AllocLiveTable();
     ASSERT_NE(m_table, nullptr);
     for (int port = 0; port < kPorts; ++port)
@@ -108,14 +102,9 @@ class CallbackTest : public ::testing::Test {
     StoreByte(m_table, LiveOffset::panicController, 123);
     StoreByte(m_table, LiveOffset::incrementController, 96);
     StoreByte(m_table, LiveOffset::decrementController, 97);
-    WindowMessage stale;
-    while (TakeWindowMessage(stale)) {
-    }
+    DiscardWindowMessages();
   }
-  void TearDown() override {
-    FreeLiveTable(m_table);
-    SetMidiSystem(nullptr);
-  }
+  void TearDown() override { FreeLiveTable(m_table); }
 
   void UseSlots(const std::vector<Slot>& slots) {
     for (size_t s = 0; s < slots.size(); ++s) WriteSlot(m_table, int(s), slots[s]);
@@ -134,15 +123,21 @@ class CallbackTest : public ::testing::Test {
 
   std::vector<Posted> Posts() {
     std::vector<Posted> out;
-    WindowMessage m;
-    while (TakeWindowMessage(m)) {
+    for (const WindowMessage& m : TakeWindowMessages()) {
       EXPECT_EQ(m.window, kView);
       out.push_back(Posted{m.id, m.wParam});
     }
     return out;
   }
 
-  CLoopbackMidiSystem* m_midi = nullptr;
+  static std::vector<std::string> OutputNames() {
+    std::vector<std::string> names;
+    for (int port = 0; port < kPorts; ++port) names.push_back("out " + std::to_string(port));
+    return names;
+  }
+
+  CLoopbackFixture m_loopback{{}, OutputNames()};
+  CLoopbackMidiSystem* m_midi = &m_loopback.Midi();
   LivePatchTable* m_table = nullptr;
 };
 

@@ -18,7 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "file_bytes.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -54,10 +55,10 @@ void MakeSocketFile(const std::string& path) {
 // what the save must report, and what must hold afterwards.
 struct OddTarget {
   const char* name;
-  std::function<void(const CTempDir&)> make;
+  std::function<void(const CTempFolder&)> make;
   std::string saveTo;
   FileError expected;
-  std::function<void(const CTempDir&)> check;
+  std::function<void(const CTempFolder&)> check;
   friend void PrintTo(const OddTarget& t, std::ostream* os) { *os << t.name; }
 };
 
@@ -72,101 +73,101 @@ const std::string kTooLongName = std::string(252, 'n') + ".pbk";  // 256
 
 const OddTarget kOddTargets[] = {
     {"RegularFileIsReplaced",
-     [](const CTempDir& d) { WriteBytes(d.File("KORU.PBK"), kOld); }, "KORU.PBK", FileError::kNone,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) { WriteBytes(d.File("KORU.PBK"), kOld); }, "KORU.PBK", FileError::kNone,
+     [](const CTempFolder& d) {
        EXPECT_EQ(ReadBytes(d.File("KORU.PBK")), kNew);
        EXPECT_EQ(d.Entries(), std::vector<std::string>{"KORU.PBK"});
      }},
     {"FifoIsRefusedAndStaysAFifo",
-     [](const CTempDir& d) { ASSERT_EQ(::mkfifo(d.File("koru.cfg").c_str(), 0644), 0); }, "koru.cfg",
+     [](const CTempFolder& d) { ASSERT_EQ(::mkfifo(d.File("koru.cfg").c_str(), 0644), 0); }, "koru.cfg",
      FileError::kNotRegularFile,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(IsFifo(d.File("koru.cfg")));
        EXPECT_EQ(d.Entries(), std::vector<std::string>{"koru.cfg"});
      }},
     {"LinkToAFifoIsRefusedAndBothStay",
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0644), 0);
        fs::create_symlink("pipe", d.File("KORU.INI"));
      },
      "KORU.INI", FileError::kNotRegularFile,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_symlink(d.File("KORU.INI")));
        EXPECT_TRUE(IsFifo(d.File("pipe")));
        EXPECT_EQ(Sorted(d.Entries()), (std::vector<std::string>{"KORU.INI", "pipe"}));
      }},
     {"LinkToALinkToAFifoIsRefused",
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0644), 0);
        fs::create_symlink("pipe", d.File("middle"));
        fs::create_symlink(d.File("middle"), d.File("list.txt"));
      },
      "list.txt", FileError::kNotRegularFile,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_symlink(d.File("list.txt")));
        EXPECT_TRUE(fs::is_symlink(d.File("middle")));
        EXPECT_TRUE(IsFifo(d.File("pipe")));
      }},
-    {"SocketIsRefusedAndStays", [](const CTempDir& d) { MakeSocketFile(d.File("KORU.PBK")); }, "KORU.PBK",
+    {"SocketIsRefusedAndStays", [](const CTempFolder& d) { MakeSocketFile(d.File("KORU.PBK")); }, "KORU.PBK",
      FileError::kNotRegularFile,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(IsSocket(d.File("KORU.PBK")));
        EXPECT_EQ(d.Entries(), std::vector<std::string>{"KORU.PBK"});
      }},
-    {"FolderKeepsTheSaveFailedMessage", [](const CTempDir& d) { fs::create_directory(d.File("KORU.PBK")); },
+    {"FolderKeepsTheSaveFailedMessage", [](const CTempFolder& d) { fs::create_directory(d.File("KORU.PBK")); },
      "KORU.PBK", FileError::kSaveFailed,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_directory(d.File("KORU.PBK")));
        EXPECT_EQ(d.Entries(), std::vector<std::string>{"KORU.PBK"});
      }},
     {"DanglingLinkIsSavedThroughToItsTarget",
-     [](const CTempDir& d) { fs::create_symlink("banks/live.pbk", d.File("link.pbk")); fs::create_directory(d.File("banks")); },
+     [](const CTempFolder& d) { fs::create_symlink("banks/live.pbk", d.File("link.pbk")); fs::create_directory(d.File("banks")); },
      "link.pbk", FileError::kNone,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_symlink(d.File("link.pbk")));
        EXPECT_EQ(ReadBytes(d.File("banks/live.pbk")), kNew);
        EXPECT_EQ(Sorted(d.Entries()), (std::vector<std::string>{"banks", "link.pbk"}));
      }},
     {"DanglingAbsoluteLinkThroughALinkIsSavedThrough",
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        fs::create_symlink(d.File("target.cfg"), d.File("middle"));
        fs::create_symlink("middle", d.File("koru.cfg"));
      },
      "koru.cfg", FileError::kNone,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_symlink(d.File("koru.cfg")));
        EXPECT_TRUE(fs::is_symlink(d.File("middle")));
        EXPECT_EQ(ReadBytes(d.File("target.cfg")), kNew);
      }},
     {"LinkToAFileIsSavedThrough",
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        WriteBytes(d.File("real.pbk"), kOld);
        fs::create_symlink("real.pbk", d.File("link.pbk"));
      },
      "link.pbk", FileError::kNone,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_symlink(d.File("link.pbk")));
        EXPECT_EQ(ReadBytes(d.File("real.pbk")), kNew);
      }},
-    {"NameOf250CharactersSaves", [](const CTempDir&) {}, kLongName, FileError::kNone,
-     [](const CTempDir& d) {
+    {"NameOf250CharactersSaves", [](const CTempFolder&) {}, kLongName, FileError::kNone,
+     [](const CTempFolder& d) {
        EXPECT_EQ(ReadBytes(d.File(kLongName)), kNew);
        EXPECT_EQ(d.Entries(), std::vector<std::string>{kLongName});
      }},
-    {"LongestNameReplacesItsFile", [](const CTempDir& d) { WriteBytes(d.File(kLongestName), kOld); },
+    {"LongestNameReplacesItsFile", [](const CTempFolder& d) { WriteBytes(d.File(kLongestName), kOld); },
      kLongestName, FileError::kNone,
-     [](const CTempDir& d) {
+     [](const CTempFolder& d) {
        EXPECT_EQ(ReadBytes(d.File(kLongestName)), kNew);
        EXPECT_EQ(d.Entries(), std::vector<std::string>{kLongestName});
      }},
-    {"NameTooLongIsReportedAsSuch", [](const CTempDir&) {}, kTooLongName, FileError::kNameTooLong,
-     [](const CTempDir& d) { EXPECT_TRUE(d.Entries().empty()); }},
+    {"NameTooLongIsReportedAsSuch", [](const CTempFolder&) {}, kTooLongName, FileError::kNameTooLong,
+     [](const CTempFolder& d) { EXPECT_TRUE(d.Entries().empty()); }},
 };
 
 class AtomicWriterOddTarget : public testing::TestWithParam<OddTarget> {};
 
 TEST_P(AtomicWriterOddTarget, SavesOnlyWhereARegularFileIsOrWillBe) {
-  CTempDir dir;
+  CTempFolder dir;
   ASSERT_FALSE(dir.Path().empty());
   GetParam().make(dir);
   EXPECT_EQ(WriteFileAtomically(dir.File(GetParam().saveTo), kNew), GetParam().expected);
@@ -194,7 +195,7 @@ class AtomicWriterKeeps : public testing::Test {
     EXPECT_EQ(::stat(m_dir.File("KORU.PBK").c_str(), &st), 0);
     return st;
   }
-  CTempDir m_dir;
+  CTempFolder m_dir;
 };
 
 TEST_F(AtomicWriterKeeps, PermissionBits) {
@@ -242,7 +243,7 @@ TEST_F(AtomicWriterKeeps, AReadOnlyFileIsRefusedAsReadOnly) {
 }
 
 TEST(AtomicWriter, TemporaryNameIsShortForAnyTargetName) {
-  CTempDir dir;
+  CTempFolder dir;
   CAtomicFile file;
   ASSERT_EQ(file.Create(dir.File(kLongestName), true), FileError::kNone);
   const std::string temporary = fs::path(file.TemporaryPath()).filename().string();
@@ -253,7 +254,7 @@ TEST(AtomicWriter, TemporaryNameIsShortForAnyTargetName) {
 // The migration tools' writer of a new file (replace false) refuses a pipe
 // as well, and never replaces an existing file.
 TEST(AtomicWriter, NewFileWriterNeverReplacesAndRefusesAPipe) {
-  CTempDir dir;
+  CTempFolder dir;
   ASSERT_EQ(::mkfifo(dir.File("koru.c32").c_str(), 0644), 0);
   CAtomicFile pipe;
   EXPECT_EQ(pipe.Create(dir.File("koru.c32"), false), FileError::kNotRegularFile);

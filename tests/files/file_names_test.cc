@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include <filesystem>
+
+#include "file_bytes.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ const NameCase kNameCases[] = {
 class FindFileIgnoringCaseTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(FindFileIgnoringCaseTest, FindsTheFileTheUserSaved) {
-  CTempDir dir;
+  CTempFolder dir;
   for (const std::string& name : GetParam().present) WriteBytes(dir.File(name), {1});
   const std::string expected = GetParam().found.empty() ? "" : dir.File(GetParam().found);
   EXPECT_EQ(FindFileIgnoringCase(dir.File(GetParam().lookedFor), GetParam().caseFreeTail), expected);
@@ -41,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FindFileIgnoringCaseTest, testing::ValuesIn(kNam
                          [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
 TEST(FindFileIgnoringCase, ABareNameIsLookedForInTheCurrentFolder) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("koru.pbk"), {1});
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());

@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
-#include "temp_dir.h"
+#include "file_bytes.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void ExpectReturnsTrue(const std::function<bool()>& read) {
 class FileReadTest : public testing::Test {
  protected:
   std::string Path(const char* name) const { return m_dir.File(name); }
-  CTempDir m_dir;
+  CTempFolder m_dir;
 };
 
 TEST_F(FileReadTest, APipeWithoutAWriterIsRefusedAtOnce) {

@@ -1,14 +1,9 @@
 #include "medium_fixture.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -20,18 +15,6 @@ std::string Text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 Bytes FromText(const std::string& text) { return {text.begin(), text.end()}; }
 
 }  // namespace
-
-CTempFolder::CTempFolder(const std::string& prefix) {
-  const char* base = std::getenv("TMPDIR");
-  std::string name = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (::mkdtemp(name.data())) m_path = name;
-}
-
-CTempFolder::~CTempFolder() {
-  if (m_path.empty()) return;
-  std::error_code error;
-  std::filesystem::remove_all(m_path, error);
-}
 
 CTestHome::CTestHome() : m_home(m_folder.Path()) {
   for (const char* variable : kHomeVariables) {
@@ -69,21 +52,6 @@ Bytes Pattern(size_t size, uint32_t seed) {
     }
   }
   return bytes;
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool CompressInPlace(const std::string& path) {

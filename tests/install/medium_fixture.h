@@ -1,6 +1,6 @@
-// What the installer tests share: temporary folders, a temporary HOME with
-// its XDG folders, and a small installation medium with some files stored
-// SZDD-compressed by mscompress.
+// What the installer tests share: a temporary HOME with its XDG folders, and
+// a small installation medium with some files stored SZDD-compressed by
+// mscompress. Temporary folders and file bytes come from the test support.
 #pragma once
 
 #include <cstdint>
@@ -8,23 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "install_locations.h"
+#include "temp_folder.h"
 
 using Bytes = std::vector<uint8_t>;
-
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class CTempFolder {
- public:
-  explicit CTempFolder(const std::string& prefix = "koru-install-test");
-  ~CTempFolder();
-  CTempFolder(const CTempFolder&) = delete;
-  CTempFolder& operator=(const CTempFolder&) = delete;
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 // HOME, XDG_CONFIG_HOME and XDG_DATA_HOME point into a temporary folder for
 // the object's life; the old values come back afterwards.
@@ -43,17 +31,13 @@ class CTestHome {
   std::string IconsDir() const { return DataHome() + "/icons/hicolor/scalable/apps"; }
 
  private:
-  CTempFolder m_folder;
+  CTempFolder m_folder{"koru-install-test"};
   std::string m_home;
   std::map<std::string, std::string> m_saved;  // variable -> old value ("\1": unset)
 };
 
 // Bytes that LZ compression both copies literally and finds repeats in.
 Bytes Pattern(size_t size, uint32_t seed);
-void WriteBytes(const std::string& path, const Bytes& bytes);
-// Empty when the file cannot be read.
-Bytes ReadBytes(const std::string& path);
-bool Exists(const std::string& path);
 // Stores the file SZDD-compressed under its own name (mscompress).
 bool CompressInPlace(const std::string& path);
 
@@ -67,6 +51,6 @@ class CTestMedium {
   InstallLocations Locations() const { return LocationsFromEnvironment(Path()); }
 
  private:
-  CTempFolder m_folder;
+  CTempFolder m_folder{"koru-install-test"};
   std::map<std::string, Bytes> m_contents;
 };

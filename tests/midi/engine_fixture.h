@@ -4,20 +4,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "captured_warnings.h"
 #include "live_patch_table.h"
 #include "live_table_alloc.h"
+#include "loopback_fixture.h"
 #include "loopback_midi.h"
 #include "midi_engine.h"
+#include "packed_message.h"
 #include "private_profile.h"
-#include "window_messages.h"
+#include "temp_profile.h"
+#include "window_posts.h"
 
 // Forwards to a loopback system and records every call but the sends.
 class CRecordingMidiSystem final : public CMidiSystem {
@@ -50,12 +52,6 @@ class CRecordingMidiSystem final : public CMidiSystem {
     calls.push_back(std::string(what) + " " + std::to_string(handle));
     return result;
   }
-};
-
-class CCapturedWarnings final : public CWarningBox {
- public:
-  std::vector<std::string> texts;
-  void ShowWarning(const std::string& text) override { texts.push_back(text); }
 };
 
 // The dialog's list: lines with a selection flag each.
@@ -99,20 +95,13 @@ class EngineTest : public ::testing::Test {
   static constexpr uint32_t kMainWindow = 0x51;
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "koru-midi-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
-    profile = std::make_unique<CPrivateProfile>(m_folder + "/KORU.INI");
-    WindowMessage left{};
-    while (TakeWindowMessage(left)) {
-    }
+    ASSERT_FALSE(m_profile.Folder().Path().empty());
+    DiscardWindowMessages();
   }
 
   void TearDown() override {
     engine.reset();
-    SetMidiSystem(CreateLoopbackMidiSystem());
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
+    m_installed.reset();
   }
 
   // Installs the devices and constructs the engine on them.
@@ -122,7 +111,8 @@ class EngineTest : public ::testing::Test {
     system = recording.get();
     for (const std::string& name : setup.inputs) system->loop.AddInput(name);
     for (const std::string& name : setup.outputs) system->loop.AddOutput(name);
-    SetMidiSystem(std::move(recording));
+    m_installed.reset();
+    m_installed = std::make_unique<CInstalledMidiSystem>(std::move(recording));
     engine = std::make_unique<CMidiEngine>(*profile, allocate);
   }
 
@@ -165,15 +155,13 @@ class EngineTest : public ::testing::Test {
     return result;
   }
 
-  std::unique_ptr<CPrivateProfile> profile;
+ private:
+  CTempProfile m_profile;
+  std::unique_ptr<CInstalledMidiSystem> m_installed;
+
+ protected:
+  CPrivateProfile* profile = &m_profile.Profile();
   std::unique_ptr<CMidiEngine> engine;
   CRecordingMidiSystem* system = nullptr;
   CCapturedWarnings warnings;
-
- private:
-  std::string m_folder;
 };
-
-inline uint32_t Msg(uint8_t status, uint8_t data1, uint8_t data2 = 0) {
-  return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
-}

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +20,8 @@ class MidiJackTest : public ::testing::Test {
   static constexpr uint32_t kWindow = 0x61;
 
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "koru-midi-jack-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
-    m_profile = std::make_unique<CPrivateProfile>(m_folder + "/KORU.INI");
-    WindowMessage left{};
-    while (TakeWindowMessage(left)) {
-    }
+    ASSERT_FALSE(m_tempProfile.Folder().Path().empty());
+    DiscardWindowMessages();
 
     ASSERT_TRUE(m_peer.Open()) << m_peer.Error();
     m_synthA = m_peer.AddInput("a");
@@ -48,8 +41,6 @@ class MidiJackTest : public ::testing::Test {
     m_engine.reset();
     StopMidiSystem();
     m_peer.Close();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
   }
 
   // Waits until connections made now carry data: they take effect at a
@@ -64,9 +55,9 @@ class MidiJackTest : public ::testing::Test {
 
   CJackPeer m_peer{"kmt-" + std::to_string(getpid())};
   int m_synthA = -1, m_synthB = -1, m_keys = -1;
-  std::unique_ptr<CPrivateProfile> m_profile;
+  CTempProfile m_tempProfile;
+  CPrivateProfile* m_profile = &m_tempProfile.Profile();
   std::unique_ptr<CMidiEngine> m_engine;
-  std::string m_folder;
 };
 
 TEST_F(MidiJackTest, LayeredPatchPlaysFromAnOutsideKeyboardToTwoSynths) {

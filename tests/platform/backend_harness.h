@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,9 @@
 #include "alsa_peer.h"
 #include "jack_midi.h"
 #include "jack_peer.h"
-#include "loopback_midi.h"
+#include "loopback_fixture.h"
 #include "midi_system.h"
+#include "wait_for.h"
 
 // What an input callback saw, recorded without allocating (it may run on
 // JACK's process thread), and forwarded to 'outHandle' when that is set.
@@ -54,10 +55,6 @@ struct CPassThrough {
 void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1,
                      uintptr_t param2);
 
-std::string UniqueClientName(const std::string& base);
-// Waits until 'condition' holds; the limit is only a safety net.
-bool WaitFor(const std::function<bool()>& condition, int seconds = 30);
-
 enum class BackendKind { kLoopback, kJack, kAlsa };
 
 class CBackendHarness {
@@ -84,17 +81,6 @@ class CBackendHarness {
 
 class CLoopbackHarness final : public CBackendHarness {
  public:
-  CLoopbackHarness() {
-    auto system = std::make_unique<CLoopbackMidiSystem>();
-    m_system = system.get();
-    m_system->AddInput("other in");
-    m_in = m_system->AddInput("test source");
-    m_system->AddOutput("other out");
-    m_out = m_system->AddOutput("test destination");
-    SetMidiSystem(std::move(system));
-  }
-  ~CLoopbackHarness() override { SetMidiSystem(CreateLoopbackMidiSystem()); }
-
   CMidiSystem& System() override { return *m_system; }
   int InDevice() const override { return m_in; }
   int OutDevice() const override { return m_out; }
@@ -103,18 +89,14 @@ class CLoopbackHarness final : public CBackendHarness {
     for (const uint32_t message : messages) m_system->Inject(m_in, message);
   }
   void Settle() override {}
-  std::vector<uint32_t> Collect(size_t) override {
-    std::vector<uint32_t> messages;
-    for (const auto& sent : m_system->TakeSent())
-      if (sent.device == m_out) messages.push_back(sent.message);
-    return messages;
-  }
+  std::vector<uint32_t> Collect(size_t) override { return m_loopback.Sent(m_out); }
   uint64_t LostSends() const override { return m_system->DroppedSends(); }
 
  private:
-  CLoopbackMidiSystem* m_system = nullptr;
-  int m_in = -1;
-  int m_out = -1;
+  CLoopbackFixture m_loopback{{"other in", "test source"}, {"other out", "test destination"}};
+  CLoopbackMidiSystem* m_system = &m_loopback.Midi();
+  const int m_in = 1;
+  const int m_out = 1;
 };
 
 class CJackHarness final : public CBackendHarness {
@@ -137,9 +119,8 @@ class CJackHarness final : public CBackendHarness {
       if (m_system->OutDevicePort(d) == m_destination.InputName(0)) m_out = d;
     EXPECT_GE(m_in, 0);
     EXPECT_GE(m_out, 0);
-    SetMidiSystem(std::move(system));
+    m_installed.emplace(std::move(system));
   }
-  ~CJackHarness() override { SetMidiSystem(CreateLoopbackMidiSystem()); }
 
   CMidiSystem& System() override { return *m_system; }
   CJackMidiSystem& Jack() { return *m_system; }
@@ -194,6 +175,7 @@ class CJackHarness final : public CBackendHarness {
   int m_out = -1;
   size_t m_injected = 0;
   size_t m_collected = 0;
+  std::optional<CInstalledMidiSystem> m_installed;  // last: goes first
 };
 
 // The peer's source and destination ports exist before the backend starts,
@@ -216,9 +198,8 @@ class CAlsaHarness final : public CBackendHarness {
     m_out = DeviceNamed(destinationName, &CMidiSystem::OutDeviceCount, &CMidiSystem::OutDeviceName);
     EXPECT_GE(m_in, 0);
     EXPECT_GE(m_out, 0);
-    SetMidiSystem(std::move(system));
+    m_installed.emplace(std::move(system));
   }
-  ~CAlsaHarness() override { SetMidiSystem(CreateLoopbackMidiSystem()); }
 
   CMidiSystem& System() override { return *m_system; }
   int InDevice() const override { return m_in; }
@@ -270,4 +251,5 @@ class CAlsaHarness final : public CBackendHarness {
   int m_out = -1;
   uint64_t m_sentToBackend = 0;  // events sent to the backend's input ports so far
   size_t m_collected = 0;
+  std::optional<CInstalledMidiSystem> m_installed;  // last: goes first
 };

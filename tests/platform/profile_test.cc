@@ -15,6 +15,7 @@
 
 #include "atomic_file.h"
 #include "private_profile.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,16 +23,8 @@ namespace fs = std::filesystem;
 
 class ProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/koru-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    m_path = m_dir + "/KORU.INI";
-  }
-  void TearDown() override {
-    SetAtomicWriteFault(0);
-    fs::remove_all(m_dir);
-  }
+  void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
+  void TearDown() override { SetAtomicWriteFault(0); }
   void WriteFile(const std::string& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
   std::string ReadFile() const {
     std::ifstream in(m_path, std::ios::binary);
@@ -43,8 +36,9 @@ class ProfileTest : public ::testing::Test {
     return size_t(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
   }
 
-  std::string m_dir;
-  std::string m_path;
+  CTempFolder m_folder{"koru-profile"};
+  const std::string m_dir = m_folder.Path();
+  const std::string m_path = m_dir + "/KORU.INI";
 };
 
 // ---- reads ---------------------------------------------------------------

@@ -13,8 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
+#include "file_bytes.h"
 #include "file_read.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ std::vector<uint8_t> SampleBytes() {
 bool Same(const ConfigFile& a, const ConfigFile& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(ConfigFile, WritesTheThreeBlocksAsLaidOut) {
-  CTempDir dir;
+  CTempFolder dir;
   ASSERT_EQ(WriteConfigFile(dir.File("koru.cfg"), SampleConfig()), FileError::kNone);
   EXPECT_EQ(ReadBytes(dir.File("koru.cfg")), SampleBytes());
 }
 
 TEST(ConfigFile, ReadsBytesWrittenByHand) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("koru.cfg"), SampleBytes());
   ConfigFile c{};
   ASSERT_TRUE(ReadConfigFile(dir.File("koru.cfg"), c));
@@ -67,7 +68,7 @@ TEST(ConfigFile, ReadsBytesWrittenByHand) {
 }
 
 TEST(ConfigFile, RoundTripOfEveryByte) {
-  CTempDir dir;
+  CTempFolder dir;
   const auto bytes = PatternBytes(2070, 5);
   ConfigFile c{};
   std::memcpy(&c, bytes.data(), 2070);
@@ -79,7 +80,7 @@ TEST(ConfigFile, RoundTripOfEveryByte) {
 }
 
 TEST(ConfigFile, AShortFileFillsInOrderAndTheRestKeepsItsValue) {
-  CTempDir dir;
+  CTempFolder dir;
   const auto full = SampleBytes();
   WriteBytes(dir.File("koru.cfg"), std::vector<uint8_t>(full.begin(), full.begin() + 1030));
   ConfigFile c{};
@@ -95,7 +96,7 @@ TEST(ConfigFile, AShortFileFillsInOrderAndTheRestKeepsItsValue) {
 }
 
 TEST(ConfigFile, ExtraBytesAreIgnoredAndAMissingFileReadsNothing) {
-  CTempDir dir;
+  CTempFolder dir;
   auto bytes = SampleBytes();
   bytes.resize(3000, 0xAB);
   WriteBytes(dir.File("koru.cfg"), bytes);
@@ -109,7 +110,7 @@ TEST(ConfigFile, ExtraBytesAreIgnoredAndAMissingFileReadsNothing) {
 }
 
 TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("koru.cfg"), SampleBytes());
   SetAtomicWriteFault(ENOSPC);
   EXPECT_EQ(WriteConfigFile(dir.File("koru.cfg"), ConfigFile{}), FileError::kDiskFull);
@@ -121,7 +122,7 @@ TEST(ConfigFile, AFailedSaveKeepsThePreviousFile) {
 // A 64 GiB koru.cfg (sparse) gives its 2070 bytes; reading it whole would
 // take all the memory there is.
 TEST(ConfigFile, AHugeFileGivesItsFirst2070Bytes) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("koru.cfg"), SampleBytes());
   ASSERT_EQ(::truncate(dir.File("koru.cfg").c_str(), off_t(64) << 30), 0);
   ConfigFile c{};
@@ -133,7 +134,7 @@ TEST(ConfigFile, AHugeFileGivesItsFirst2070Bytes) {
 // start-up would wait on it for ever. The tables keep what they held, and a
 // save leaves the pipe a pipe.
 TEST(ConfigFile, APipeIsNeitherReadNorReplaced) {
-  CTempDir dir;
+  CTempFolder dir;
   ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
   std::filesystem::create_symlink("pipe", dir.File("koru.cfg"));
   const std::string path = dir.File("koru.cfg");

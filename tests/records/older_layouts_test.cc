@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "file_bytes.h"
+#include "temp_folder.h"
 
 namespace {
 

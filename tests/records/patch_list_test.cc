@@ -7,16 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
-#include "file_read.h"
 #include "bank_fixture.h"
-#include "temp_dir.h"
+#include "file_bytes.h"
+#include "file_read.h"
+#include "temp_folder.h"
 
 namespace {
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST(PatchList, FreshNewPatchbankMatchesTheExpectedFile) {
-  CTempDir dir;
+  CTempFolder dir;
   CTestBank bank;
   bank.InitAll();
   ASSERT_EQ(WritePatchList(dir.File("KORU.txt"), "", bank.Pointers()), FileError::kNone);
@@ -61,7 +62,7 @@ TEST(PatchList, Latin1NamesAreWrittenAsUtf8) {
 }
 
 TEST(PatchList, AFailedWriteLeavesNoCutFile) {
-  CTempDir dir;
+  CTempFolder dir;
   CTestBank bank;
   bank.InitAll();
   WriteBytes(dir.File("old.txt"), {'o', 'l', 'd'});

@@ -12,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
-#include "file_read.h"
 #include "bank_fixture.h"
-#include "temp_dir.h"
+#include "file_bytes.h"
+#include "file_read.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::vector<uint8_t> InitialRecordBytes(int index) {
 }
 
 TEST(PatchbankFile, InitialBankIsWrittenAsTheRecordTableSays) {
-  CTempDir dir;
+  CTempFolder dir;
   CTestBank bank;
   bank.InitAll();
   ASSERT_EQ(WritePatchbankFile(dir.File("KORU.PBK"), bank.Pointers()), FileError::kNone);
@@ -66,7 +67,7 @@ TEST(PatchbankFile, InitialBankIsWrittenAsTheRecordTableSays) {
 }
 
 TEST(PatchbankFile, SaveThenOpenGivesBackEveryByteIncludingReservedRanges) {
-  CTempDir dir;
+  CTempFolder dir;
   CTestBank saved;
   saved.SetBytes(PatternBytes(kPatchbankFileSize, 7));
   ASSERT_EQ(WritePatchbankFile(dir.File("a.pbk"), saved.Pointers()), FileError::kNone);
@@ -78,7 +79,7 @@ TEST(PatchbankFile, SaveThenOpenGivesBackEveryByteIncludingReservedRanges) {
 }
 
 TEST(PatchbankFile, PatchNStartsAtItsRecordOffset) {
-  CTempDir dir;
+  CTempFolder dir;
   auto bytes = PatternBytes(kPatchbankFileSize, 3);
   const char name[] = "Strings and Pad";
   std::copy(name, name + sizeof name, bytes.begin() + 1360 * 99 + 1329);  // patch 100
@@ -101,7 +102,7 @@ struct WrongLength {
 class PatchbankWrongLength : public testing::TestWithParam<WrongLength> {};
 
 TEST_P(PatchbankWrongLength, IsRefusedAndChangesNoRecord) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("x.pbk"), PatternBytes(GetParam().size, 11));
   CTestBank bank;
   bank.InitAll();
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PatchbankWrongLength,
                          });
 
 TEST(PatchbankFile, MissingFileAndFolderAreReportedAsSuch) {
-  CTempDir dir;
+  CTempFolder dir;
   CTestBank bank;
   EXPECT_EQ(ReadPatchbankFile(dir.File("none.pbk"), bank.Pointers()), FileError::kNotFound);
   EXPECT_EQ(ReadPatchbankFile(dir.Path(), bank.Pointers()), FileError::kOpenFailed);
@@ -137,7 +138,7 @@ class PatchbankFailedSave : public testing::Test {
   }
   void TearDown() override { SetAtomicWriteFault(0); }
 
-  CTempDir m_dir;
+  CTempFolder m_dir;
   CTestBank m_old;
   CTestBank m_new;
 };

@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
-#include "file_read.h"
 #include "conversions.h"
 #include "directions.h"
-#include "temp_dir.h"
+#include "file_bytes.h"
+#include "file_read.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class MigrationSteps : public testing::Test {
     return testing::internal::GetCapturedStdout();
   }
 
-  CTempDir m_dir;
+  CTempFolder m_dir;
   std::filesystem::path m_here;
 };
 

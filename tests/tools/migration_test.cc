@@ -11,8 +11,9 @@
 
 #include "bank_fixture.h"
 #include "config_file.h"
+#include "file_bytes.h"
 #include "older_layouts.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -80,14 +81,8 @@ ConfigFile SampleConfig() {
   return c;
 }
 
-std::vector<uint8_t> Bytes(const ConfigFile& c) {
-  std::vector<uint8_t> b(sizeof c);
-  std::memcpy(b.data(), &c, sizeof c);
-  return b;
-}
-
 TEST(Banknarrow, NarrowsA32BitBankKeepsTheSourceAndPrintsEveryPatch) {
-  CTempDir dir;
+  CTempFolder dir;
   const auto bank = PlainBank();
   WriteBytes(dir.File("BANK.PBK"), bank);
   const ToolRun run = RunTool(BANKNARROW, dir.Path(), "BANK");
@@ -107,7 +102,7 @@ TEST(Banknarrow, NarrowsA32BitBankKeepsTheSourceAndPrintsEveryPatch) {
 }
 
 TEST(Bankwiden, SignExtendsSwitchesAndZeroExtendsTheRoutePort) {
-  CTempDir dir;
+  CTempFolder dir;
   std::vector<uint8_t> bank(129024, 0);
   bank[145] = bank[146] = 0xFF;  // patch 1 keyAftertouchOn[0] = 0xFFFF
   std::memcpy(&bank[977], "Old One", 8);
@@ -147,9 +142,9 @@ TEST(Bankwiden, SignExtendsSwitchesAndZeroExtendsTheRoutePort) {
 }
 
 TEST(Migration, NarrowThenWidenRestoresBankAndConfigByteForByte) {
-  CTempDir dir;
+  CTempFolder dir;
   const auto bank = PlainBank();
-  const auto config = Bytes(SampleConfig());
+  const auto config = BytesOf(SampleConfig());
   WriteBytes(dir.File("LIVE.PBK"), bank);
   WriteBytes(dir.File("koru.cfg"), config);
   ASSERT_EQ(RunTool(BANKNARROW, dir.Path(), "LIVE").exitCode, 0);
@@ -170,7 +165,7 @@ struct ConfigRule {
 class ConfigOfTheOtherLayout : public testing::TestWithParam<ConfigRule> {};
 
 TEST_P(ConfigOfTheOtherLayout, IsLeftAloneAndThePatchbankStepStillRuns) {
-  CTempDir dir;
+  CTempFolder dir;
   const auto config = PatternBytes(GetParam().configSize, 4);
   WriteBytes(dir.File("koru.cfg"), config);
   const ToolRun run = RunTool(GetParam().tool, dir.Path(), "NONE");
@@ -190,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, ConfigOfTheOtherLayout,
                          });
 
 TEST(Migration, ASecondRunStopsWithTheWrongLengthMessageAndKeepsTheSavedFile) {
-  CTempDir dir;
+  CTempFolder dir;
   const auto bank = PlainBank();
   WriteBytes(dir.File("BANK.PBK"), bank);
   ASSERT_EQ(RunTool(BANKNARROW, dir.Path(), "BANK").exitCode, 0);
@@ -206,7 +201,7 @@ TEST(Migration, ASecondRunStopsWithTheWrongLengthMessageAndKeepsTheSavedFile) {
 }
 
 TEST(Migration, AnExistingSavedPatchbankIsNeverReplaced) {
-  CTempDir dir;
+  CTempFolder dir;
   const auto bank = PlainBank();
   const std::vector<uint8_t> saved = {'k', 'e', 'e', 'p'};
   WriteBytes(dir.File("BANK.PBK"), bank);
@@ -220,8 +215,8 @@ TEST(Migration, AnExistingSavedPatchbankIsNeverReplaced) {
 }
 
 TEST(Migration, AnExistingSavedConfigIsNeverReplaced) {
-  CTempDir dir;
-  const auto config = Bytes(SampleConfig());
+  CTempFolder dir;
+  const auto config = BytesOf(SampleConfig());
   const std::vector<uint8_t> saved = {'o', 'l', 'd'};
   WriteBytes(dir.File("koru.cfg"), config);
   WriteBytes(dir.File("koru.c32"), saved);
@@ -247,7 +242,7 @@ class WithoutArgument : public testing::TestWithParam<Usage> {};
 
 TEST_P(WithoutArgument, ConvertsTheConfigThenPrintsUsage) {
   const Usage& u = GetParam();
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("koru.cfg"), std::vector<uint8_t>(u.configSize, 0));
   const ToolRun run = RunTool(u.tool, dir.Path());
   EXPECT_EQ(run.exitCode, u.exitCode);
@@ -268,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Migration, ANameTooLongForAFileEndsWithAMessageAndExitCodeOne) {
-  CTempDir dir;
+  CTempFolder dir;
   const std::string longName(252, 'n');  // 256 characters with ".PBK"
   for (const char* tool : {BANKNARROW, BANKWIDEN}) {
     const ToolRun run = RunTool(tool, dir.Path(), longName);
@@ -295,7 +290,7 @@ class ExtensionOfAnyCase : public testing::TestWithParam<CaseOfExtension> {};
 
 TEST_P(ExtensionOfAnyCase, FindsThePatchbankKoruSavedAndNamesIt) {
   const CaseOfExtension& c = GetParam();
-  CTempDir dir;
+  CTempFolder dir;
   const auto bank = PatternBytes(c.sourceSize, 8);
   WriteBytes(dir.File("live.pbk"), bank);
   const ToolRun run = RunTool(c.tool, dir.Path(), "live");
@@ -310,7 +305,7 @@ TEST_P(ExtensionOfAnyCase, FindsThePatchbankKoruSavedAndNamesIt) {
 
 TEST_P(ExtensionOfAnyCase, TheExactNameComesFirstAndTheOtherIsLeftAlone) {
   const CaseOfExtension& c = GetParam();
-  CTempDir dir;
+  CTempFolder dir;
   const auto other = PatternBytes(c.sourceSize, 9);
   WriteBytes(dir.File("live.PBK"), PatternBytes(c.sourceSize, 8));
   WriteBytes(dir.File("live.pbk"), other);
@@ -330,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, ExtensionOfAnyCase,
                          });
 
 TEST(Migration, OnlyTheExtensionIsFoundWhateverItsCase) {
-  CTempDir dir;
+  CTempFolder dir;
   WriteBytes(dir.File("LIVE.pbk"), PlainBank());
   const ToolRun run = RunTool(BANKNARROW, dir.Path(), "live");
   EXPECT_EQ(run.exitCode, 1);
@@ -339,7 +334,7 @@ TEST(Migration, OnlyTheExtensionIsFoundWhateverItsCase) {
 
 // Pipes named like the files are passed over, not waited on.
 TEST(Migration, PipesNamedKoruCfgOrThePatchbankAreNotOpened) {
-  CTempDir dir;
+  CTempFolder dir;
   ASSERT_EQ(::mkfifo(dir.File("koru.cfg").c_str(), 0644), 0);
   ASSERT_EQ(::mkfifo(dir.File("live.pbk").c_str(), 0644), 0);
   const ToolRun run = RunTool(BANKNARROW, dir.Path(), "live");

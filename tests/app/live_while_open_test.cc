@@ -6,17 +6,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "app_fixture.h"
 #include "dialogs.h"
 #include "edit_filter.h"
 #include "edit_filter_controls.h"
-#include "engine_fixture.h"
 #include "koru_app.h"
 #include "main_frame.h"
 #include "patchbank.h"
@@ -24,50 +22,14 @@
 
 namespace {
 
-constexpr uint32_t Msg(uint32_t status, uint32_t data1, uint32_t data2 = 0) {
-  return status | (data1 << 8) | (data2 << 16);
+// The program with one keyboard and one sound module, started without a
+// start file.
+CAppFixture::Setup OneSynth() {
+  CAppFixture::Setup setup;
+  setup.profile = "[Opend Ports]\nOut_0=Synth\nIn_0=Keys\n";
+  setup.outputs = {"Synth"};
+  return setup;
 }
-
-const QByteArray kProfile = "[Opend Ports]\nOut_0=Synth\nIn_0=Keys\n";
-
-// The program on a fixture engine, started without a start file, in a
-// temporary working folder for koru.cfg.
-class CRunningKoru {
- public:
-  CRunningKoru() : m_engine({"Keys"}, {"Synth"}, kProfile) {
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
-    m_app = std::make_unique<CKoruApp>(*m_engine.engine, *m_engine.profile);
-    CKoruApp::Options options;
-    options.openStartFile = false;
-    options.warning = &m_warnings;
-    m_started = m_app->StartUp(options);
-    m_engine.midi->TakeSent();
-  }
-  ~CRunningKoru() {
-    m_app.reset();
-    QDir::setCurrent(m_oldDir);
-  }
-  bool Started() const { return m_started; }
-  CKoruApp& App() { return *m_app; }
-  CLoopbackMidiSystem& Midi() { return *m_engine.midi; }
-  // A message played on the keyboard, and what it posted handled.
-  void Play(uint32_t message) {
-    m_engine.midi->Inject(0, message);
-    DispatchWindowMessages();
-  }
-
- private:
-  struct CNoWarnings final : CWarningBox {
-    void ShowWarning(const std::string&) override {}
-  };
-  QTemporaryDir m_dir;
-  QString m_oldDir;
-  CDialogEngine m_engine;
-  CNoWarnings m_warnings;
-  std::unique_ptr<CKoruApp> m_app;
-  bool m_started = false;
-};
 
 // Runs 'open', which shows a modal dialog, and 'whileOpen' inside its loop;
 // then closes the dialog with Escape. Returns the dialog's title.
@@ -90,15 +52,15 @@ class LiveWhileOpenTest : public QObject {
   Q_OBJECT
  private slots:
   void programChangeReplacesTheEffectRowsOfTheOpenDialog() {
-    CRunningKoru koru;
-    QVERIFY(koru.Started());
+    CAppFixture koru(OneSynth());
+    QVERIFY(koru.started);
     PatchRecord& next = *g_patchbank[5];
     next.effectChannel[0] = 9;
     next.effectPort[0] = 0;
     next.effectVoice[0] = 42;
     QString channelShown, voiceShown;
     int current = -1;
-    auto* button = qobject_cast<QPushButton*>(koru.App().View()->Control(Ctl::kEffectPG));
+    auto* button = qobject_cast<QPushButton*>(koru.View().Control(Ctl::kEffectPG));
     QVERIFY(button);
     const QString title = WithDialogOpen([&] { button->click(); }, [&](QDialog* dlg) {
       koru.Play(Msg(0xC0, 5));  // program change 6 on the master channel
@@ -110,7 +72,7 @@ class LiveWhileOpenTest : public QObject {
     QCOMPARE(current, 5);
     QCOMPARE(channelShown, QStringLiteral("10"));
     QCOMPARE(voiceShown, QStringLiteral("42"));
-    QCOMPARE(koru.App().View()->EffectDialogWindow(), 0u);
+    QCOMPARE(koru.View().EffectDialogWindow(), 0u);
   }
 
   void playlistStepsAndPanicWorkWithEveryDialogOpen_data() {
@@ -121,14 +83,14 @@ class LiveWhileOpenTest : public QObject {
   }
   void playlistStepsAndPanicWorkWithEveryDialogOpen() {
     QFETCH(int, dialog);
-    CRunningKoru koru;
-    QVERIFY(koru.Started());
+    CAppFixture koru(OneSynth());
+    QVERIFY(koru.started);
     g_playlist.fill(-1);
     g_playlist[0] = 3;
     g_playlist[1] = 7;
     g_playlistCount = 2;
     g_playlistPos = -1;
-    CKoruApp& app = koru.App();
+    CKoruApp& app = *koru.app;
     QString name = QStringLiteral("x");
     const std::function<void()> open[] = {
         [&] { app.MainFrame()->Action(32768)->trigger(); },  // Midi Ports
@@ -147,9 +109,9 @@ class LiveWhileOpenTest : public QObject {
       afterFirstStep = g_currentPatch;
       koru.Play(Msg(0xB0, 96, 127));
       afterSecondStep = g_currentPatch;
-      koru.Midi().TakeSent();
+      koru.midi->TakeSent();
       koru.Play(Msg(0xB0, 123, 127));  // panic controller
-      for (const auto& sent : koru.Midi().TakeSent())
+      for (const auto& sent : koru.midi->TakeSent())
         if (sent.message == Msg(0xB0, 123, 0)) panicSent = true;
     });
     QVERIFY(!title.isEmpty());

@@ -1,0 +1,72 @@
+#include "app_fixture.h"
+
+namespace {
+
+const std::vector<std::string> kNoDevices;
+
+}  // namespace
+
+void CScriptedPrompts::Install() {
+  messages.clear();
+  questions.clear();
+  answer = SaveAnswer::kNo;
+  savePath.clear();
+  SetAppPrompts({[](QWidget*, const QString& text) { messages.push_back(text); },
+                 [](QWidget*, const QString& question) {
+                   questions.push_back(question);
+                   return answer;
+                 },
+                 [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; }});
+}
+
+CAppFixture::CAppFixture(const Setup& setup)
+    : m_oldDir(QDir::currentPath()),
+      m_loopback(setup.withDevices ? setup.inputs : kNoDevices, setup.withDevices ? setup.outputs : kNoDevices),
+      midi(&m_loopback.Midi()),
+      iniPath(QString::fromStdString(m_profile.Path())) {
+  QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
+  CScriptedPrompts::Install();
+  if (setup.profileIsPipe) {
+    ::mkfifo(m_profile.Path().c_str(), 0644);
+  } else {
+    m_profile.Write(setup.profile);  // an empty profile is an empty file
+  }
+  if (setup.prepareFolder) setup.prepareFolder(QDir(QString::fromStdString(m_profile.Folder().Path())));
+  engine = std::make_unique<CMidiEngine>(m_profile.Profile());
+  app = std::make_unique<CKoruApp>(*engine, m_profile.Profile());
+  CKoruApp::Options options;
+  options.arguments = setup.arguments;
+  options.openStartFile = setup.openStartFile;
+  options.warning = &warnings;
+  started = app->StartUp(options);
+  if (started) midi->TakeSent();
+}
+
+CAppFixture::~CAppFixture() {
+  app.reset();
+  engine.reset();
+  SetAppPrompts(DefaultAppPrompts());
+  QDir::setCurrent(m_oldDir);
+}
+
+QString CAppFixture::Path(const QString& name) const {
+  return QDir(QString::fromStdString(m_profile.Folder().Path())).filePath(name);
+}
+
+void CAppFixture::Play(uint32_t message) {
+  midi->Inject(0, message);
+  DispatchWindowMessages();
+}
+
+std::array<std::vector<uint32_t>, 2> CAppFixture::SentPerDevice() {
+  std::array<std::vector<uint32_t>, 2> messages;
+  for (const auto& sent : midi->TakeSent()) {
+    if (sent.device == 0 || sent.device == 1) messages[size_t(sent.device)].push_back(sent.message);
+  }
+  return messages;
+}
+
+void CAppFixture::SwitchOn(int filter) {
+  View().SelectFilter(filter);
+  Check(Ctl::kFilterSwitch)->setChecked(true);
+}
