@@ -74,7 +74,7 @@ TEST(LiveTableLayout, FieldsAreLittleEndianInPlace) {
   EXPECT_EQ(bytes[34], 2);
   EXPECT_EQ(bytes[35], 3);
   EXPECT_EQ(bytes[36], 4);
-  EXPECT_EQ(t->router2.outPort, 0x04030201u);
+  EXPECT_EQ(uint32_t{t->router2.outPort}, 0x04030201u);  // a copy: the field is unaligned
   FreeLiveTable(t);
 }
 

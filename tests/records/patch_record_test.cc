@@ -111,7 +111,7 @@ TEST(InitAllPatches, NamesEveryPatchOfTheBank) {
   for (int i = 0; i < kPatches; ++i) {
     ASSERT_NE(g_patchbank[i], nullptr);
     EXPECT_EQ(std::string(g_patchbank[i]->name), std::to_string(i + 1) + " Initial Patch");
-    for (int f = 0; f < kFilters; ++f) EXPECT_EQ(g_patchbank[i]->filterOn[f], 0);
+    for (int f = 0; f < kFilters; ++f) EXPECT_EQ(int32_t{g_patchbank[i]->filterOn[f]}, 0);
   }
   FreePatchbank();
   EXPECT_EQ(g_patchbank[0], nullptr);
