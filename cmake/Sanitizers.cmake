@@ -25,7 +25,12 @@ set(KORU_SANITIZE "" CACHE STRING
     "Build the whole tree under sanitizers: empty (none) or address (AddressSanitizer and UndefinedBehaviorSanitizer)")
 set_property(CACHE KORU_SANITIZE PROPERTY STRINGS "" address)
 
-set(KORU_SANITIZER_COMPILE_asan -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# Without the dynamic-type check (vptr): GCC 12 miscompiles it around a call
+# through a pointer to member in a lambda that captured a polymorphic 'this'
+# (the check reads 'this' from a register loaded on one branch only, and
+# reports a null or wild object that the program never had).
+set(KORU_SANITIZER_COMPILE_asan -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
 set(KORU_SANITIZER_LINK_asan -fsanitize=address,undefined)
 set(KORU_SANITIZER_COMPILE_tsan -fsanitize=thread -fno-omit-frame-pointer)
 set(KORU_SANITIZER_LINK_tsan -fsanitize=thread)
