@@ -21,7 +21,8 @@ void CScriptedPrompts::Install() {
 
 CAppFixture::CAppFixture(const Setup& setup)
     : m_oldDir(QDir::currentPath()),
-      m_loopback(setup.withDevices ? setup.inputs : kNoDevices, setup.withDevices ? setup.outputs : kNoDevices),
+      m_loopback(setup.withDevices ? setup.inputs : kNoDevices,
+                 setup.withDevices ? setup.outputs : kNoDevices),
       midi(&m_loopback.Midi()),
       iniPath(QString::fromStdString(m_profile.Path())) {
   QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));

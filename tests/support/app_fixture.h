@@ -37,8 +37,7 @@
 #include "temp_profile.h"
 #include "window_messages.h"
 
-inline constexpr const char* kTwoPortsProfile =
-    "[Opend Ports]\nOut_0=Synth A\nOut_1=Synth B\nIn_0=Keys\n";
+inline constexpr const char* kTwoPortsProfile = "[Opend Ports]\nOut_0=Synth A\nOut_1=Synth B\nIn_0=Keys\n";
 
 // Messages the user would have seen in boxes, and scripted answers.
 struct CScriptedPrompts {

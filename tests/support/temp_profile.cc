@@ -12,9 +12,7 @@ std::string WrittenFirst(const std::string& path, const std::string& text) {
 }  // namespace
 
 CTempProfile::CTempProfile(const std::string& text)
-    : m_folder("koru-profile"),
-      m_path(m_folder.File("KORU.INI")),
-      m_profile(WrittenFirst(m_path, text)) {}
+    : m_folder("koru-profile"), m_path(m_folder.File("KORU.INI")), m_profile(WrittenFirst(m_path, text)) {}
 
 void CTempProfile::Write(const std::string& text) const { WriteBytes(m_path, {text.begin(), text.end()}); }
 
