@@ -20,6 +20,13 @@
 # under KORU_SANITIZE=address an asan variant is the library itself, and tsan
 # variants cannot be made (one program cannot hold both sanitizers):
 # KORU_TSAN_TESTS says whether the ThreadSanitizer tests are built.
+#
+#   koru_tsan_test(<test> <program> <source>... SANITIZED <library>... LINK <library>...)
+#
+# builds a ThreadSanitizer test program from the sources, linked to the tsan
+# variants of the SANITIZED libraries and to the LINK libraries as they are,
+# and adds the test with the sanitizer's run options; in a tree without
+# ThreadSanitizer it says that the test is left out.
 
 set(KORU_SANITIZE "" CACHE STRING
     "Build the whole tree under sanitizers: empty (none) or address (AddressSanitizer and UndefinedBehaviorSanitizer)")
@@ -91,4 +98,21 @@ function(koru_sanitized_libraries kind)
       endforeach()
     endif()
   endforeach()
+endfunction()
+
+function(koru_tsan_test test program)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SANITIZED;LINK")
+  if(NOT KORU_TSAN_TESTS)
+    message(STATUS "${test} left out: ThreadSanitizer does not build in this tree "
+                   "(KORU_SANITIZE=${KORU_SANITIZE})")
+    return()
+  endif()
+  koru_sanitized_libraries(tsan ${arg_SANITIZED})
+  list(TRANSFORM arg_SANITIZED APPEND _tsan)
+  add_executable(${program} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${program} PRIVATE ${arg_SANITIZED} ${arg_LINK})
+  add_test(NAME ${test} COMMAND ${program})
+  # A report fails the test with an exit status of its own.
+  set_tests_properties(${test} PROPERTIES
+                       ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:exitcode=66:report_signal_unsafe=0")
 endfunction()
