@@ -127,7 +127,7 @@ TEST_F(FirstStartTest, OpensTheStarterBankAndShowsOnlyThePortWarning) {
   PatchRecord first{};
   std::memcpy(&first, bytes.data(), sizeof first);
   EXPECT_STREQ(first.name, "Full keyboard");
-  EXPECT_EQ(first.filterOn[0], 1);
+  EXPECT_EQ(int32_t{first.filterOn[0]}, 1);
   EXPECT_NE(Text(Profile()).find("File1=" + bank + "\n"), std::string::npos) << Text(Profile());
   EXPECT_EQ(fs::file_size(RunFolder() + "/koru.cfg"), 2070u);
 }
