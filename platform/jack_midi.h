@@ -69,6 +69,10 @@ class CJackMidiSystem final : public CMidiSystem {
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
 
+  // The process callback (its argument is the backend), for the benchmark
+  // that times it: it installs a timing wrapper before the client activates.
+  static JackProcessCallback ProcessCallback() { return &CJackMidiSystem::OnProcess; }
+
  private:
   struct Device {
     std::string port;  // full JACK port name
