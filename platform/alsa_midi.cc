@@ -43,6 +43,7 @@ std::unique_ptr<CAlsaMidiSystem> CAlsaMidiSystem::Create(std::string& error) {
 
 CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer) : m_sequencer(sequencer) {
   m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
+  WatchAnnouncements();
   ListDevices();
   m_input = std::thread(&CAlsaMidiSystem::RunInput, this);
 }
@@ -56,6 +57,8 @@ CAlsaMidiSystem::~CAlsaMidiSystem() {
 }
 
 void CAlsaMidiSystem::ListDevices() {
+  m_inDevices.clear();
+  m_outDevices.clear();
   const int own = snd_seq_client_id(m_sequencer);
   snd_seq_client_info_t* client = nullptr;
   snd_seq_port_info_t* port = nullptr;
@@ -120,20 +123,23 @@ void CAlsaMidiSystem::WaitUntilDeliveryEnds() {
 
 uint32_t CAlsaMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
   if (device < 0 || device >= InDeviceCount() || !callback) return 0;
+  const Device& wanted = m_inDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
-    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == device) return 0;
+    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == wanted.name) return 0;
     if (m_inSlots[i].handle.load() == 0 && free == kSlots) free = i;
   }
   if (free == kSlots) return 0;
   Slot& slot = m_inSlots[free];
-  const snd_seq_addr_t from = m_inDevices[size_t(device)].address;
+  const snd_seq_addr_t from = wanted.address;
   if (PortFor(slot, free, false) < 0 ||
       snd_seq_connect_from(m_sequencer, slot.port, from.client, from.port) < 0)
     return 0;
   slot.callback = callback;
   slot.instance = instance;
-  slot.device = device;
+  slot.device = wanted.name;
+  slot.address = from;
+  slot.connected = true;
   slot.started.store(false);
   const uint32_t handle = m_handles.Next(free, false);
   slot.handle.store(handle, std::memory_order_release);
@@ -164,26 +170,28 @@ bool CAlsaMidiSystem::CloseIn(uint32_t handle) {
   slot->started.store(false);
   slot->handle.store(0);
   WaitUntilDeliveryEnds();
-  const snd_seq_addr_t from = m_inDevices[size_t(slot->device)].address;
-  snd_seq_disconnect_from(m_sequencer, slot->port, from.client, from.port);
-  slot->device = -1;
+  Disconnect(*slot, true);
+  slot->device.clear();
   return true;
 }
 
 uint32_t CAlsaMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= OutDeviceCount()) return 0;
+  const Device& wanted = m_outDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
-    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == device) return 0;
+    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == wanted.name) return 0;
     if (m_outSlots[i].handle.load() == 0 && free == kSlots) free = i;
   }
   if (free == kSlots) return 0;
   Slot& slot = m_outSlots[free];
-  const snd_seq_addr_t to = m_outDevices[size_t(device)].address;
+  const snd_seq_addr_t to = wanted.address;
   if (PortFor(slot, free, true) < 0 ||
       snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
     return 0;
-  slot.device = device;
+  slot.device = wanted.name;
+  slot.address = to;
+  slot.connected = true;
   const uint32_t handle = m_handles.Next(free, true);
   slot.handle.store(handle, std::memory_order_release);
   return handle;
@@ -194,9 +202,8 @@ bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
   if (!slot) return false;
   slot->handle.store(0);
   WaitUntilDeliveryEnds();
-  const snd_seq_addr_t to = m_outDevices[size_t(slot->device)].address;
-  snd_seq_disconnect_to(m_sequencer, slot->port, to.client, to.port);
-  slot->device = -1;
+  Disconnect(*slot, false);
+  slot->device.clear();
   return true;
 }
 
@@ -225,7 +232,12 @@ void CAlsaMidiSystem::RunInput() {
     if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
     if (fds[size_t(count)].revents & POLLIN) return;
     snd_seq_event_t* event = nullptr;
-    while (snd_seq_event_input(m_sequencer, &event) >= 0 && event) Deliver(*event);
+    while (snd_seq_event_input(m_sequencer, &event) >= 0 && event) {
+      if (event->dest.port == m_announcePort)
+        OnAnnounce(*event);
+      else
+        Deliver(*event);
+    }
   }
 }
 

@@ -4,7 +4,10 @@
 // unique and at most 31 bytes. Opening a device gives it a port of KORU's
 // own ("in_1", "out_1", ...; kept and reused after a close) subscribed to the
 // device's port. One input thread delivers the events of every open input
-// to its callback; sends are direct (unqueued) events written at once.
+// to its callback; sends are direct (unqueued) events written at once. The
+// same thread reads the sequencer's announce port and announces devices
+// that come, go or change (alsa_devices.cc); RefreshDevices lists them again
+// and connects every open port to the device of its name.
 #pragma once
 
 #include <alsa/asoundlib.h>
@@ -43,6 +46,9 @@ class CAlsaMidiSystem final : public CMidiSystem {
   bool CloseOut(uint32_t handle) override;
   // Input thread (inside the callback) or UI thread; never blocks.
   void SendShort(uint32_t handle, uint32_t message) override;
+  // Devices that come and go (alsa_devices.cc). UI thread.
+  void RefreshDevices(std::vector<uint32_t>& reconnected) override;
+  bool IsConnected(uint32_t handle) override;
 
   // KORU's client number on the sequencer.
   int ClientId() const { return snd_seq_client_id(m_sequencer); }
@@ -63,10 +69,17 @@ class CAlsaMidiSystem final : public CMidiSystem {
     std::atomic<bool> started{false};
     MidiInProc callback = nullptr;  // set before the handle is published
     uintptr_t instance = 0;
-    int device = -1;  // UI thread
+    std::string device;         // UI thread: the device's name while open
+    snd_seq_addr_t address{};   // UI thread: the device's port when connected
+    bool connected = false;     // UI thread
   };
 
   void ListDevices();
+  // Devices that come and go (alsa_devices.cc).
+  void WatchAnnouncements();
+  void OnAnnounce(const snd_seq_event_t& event);
+  void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
+  void Disconnect(Slot& slot, bool input);
   void RunInput();
   void Deliver(const snd_seq_event_t& event);
   Slot* Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output);
@@ -75,6 +88,7 @@ class CAlsaMidiSystem final : public CMidiSystem {
 
   snd_seq_t* m_sequencer;
   int m_wakeFd = -1;
+  int m_announcePort = -1;  // receives the announce port's events
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
   std::array<Slot, kSlots> m_inSlots;

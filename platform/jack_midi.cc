@@ -65,16 +65,20 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
 CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client) {
   m_sampleRate = jack_get_sample_rate(client);
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
-  jack_on_shutdown(client, &CJackMidiSystem::OnShutdown, this);
+  WatchClient();
   ListDevices();
 }
 
 CJackMidiSystem::~CJackMidiSystem() {
+  if (!m_client) return;
   jack_deactivate(m_client);
   jack_client_close(m_client);
 }
 
 void CJackMidiSystem::ListDevices() {
+  m_inDevices.clear();
+  m_outDevices.clear();
+  if (!m_client) return;
   // Other clients' outputs are KORU's input devices, and the other way round.
   const auto sources = PortsOfOthers(m_client, JackPortIsOutput);
   const auto destinations = PortsOfOthers(m_client, JackPortIsInput);
@@ -102,7 +106,9 @@ std::string CJackMidiSystem::OutDevicePort(int device) const {
                                                              : "";
 }
 
-std::string CJackMidiSystem::ClientName() const { return jack_get_client_name(m_client); }
+std::string CJackMidiSystem::ClientName() const {
+  return m_client ? jack_get_client_name(m_client) : "";
+}
 
 // ---- handles ---------------------------------------------------------------
 
@@ -121,6 +127,7 @@ CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) {
 }
 
 std::string CJackMidiSystem::PortOfHandle(uint32_t handle) const {
+  if (!m_client) return "";
   jack_port_t* port = nullptr;
   if (const OutSlot* out = FindOut(handle)) {
     port = out->port.load();
@@ -155,21 +162,22 @@ void CJackMidiSystem::WaitUntilCycleEnds() {
 
 uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
   if (device < 0 || device >= InDeviceCount() || !callback || m_serverGone.load()) return 0;
+  const Device& wanted = m_inDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
-    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == device) return 0;
+    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == wanted.name) return 0;
     if (m_inSlots[i].handle.load() == 0 && free == kSlots) free = i;
   }
   if (free == kSlots) return 0;
   InSlot& slot = m_inSlots[free];
   jack_port_t* port = PortFor(slot.port, "in_" + std::to_string(free + 1), JackPortIsInput);
   if (!port) return 0;
-  const int connected =
-      jack_connect(m_client, m_inDevices[size_t(device)].port.c_str(), jack_port_name(port));
+  const int connected = jack_connect(m_client, wanted.port.c_str(), jack_port_name(port));
   if (connected != 0 && connected != EEXIST) return 0;
   slot.callback = callback;
   slot.instance = instance;
-  slot.device = device;
+  slot.device = wanted.name;
+  slot.connected = true;
   slot.started.store(false);
   const uint32_t handle = m_handles.Next(free, false);
   slot.handle.store(handle, std::memory_order_release);
@@ -179,7 +187,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
 bool CJackMidiSystem::StartIn(uint32_t handle) {
   InSlot* slot = FindIn(handle);
   if (!slot) return false;
-  slot->startFrame.store(jack_frame_time(m_client));
+  slot->startFrame.store(m_client ? jack_frame_time(m_client) : 0);
   slot->started.store(true, std::memory_order_release);
   return true;
 }
@@ -201,8 +209,9 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
   slot->started.store(false);
   slot->handle.store(0);
   WaitUntilCycleEnds();
-  jack_port_disconnect(m_client, slot->port.load());
-  slot->device = -1;
+  if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  slot->device.clear();
+  slot->connected = false;
   slot->callback = nullptr;
   return true;
 }
@@ -211,19 +220,20 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
 
 uint32_t CJackMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= OutDeviceCount() || m_serverGone.load()) return 0;
+  const Device& wanted = m_outDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
-    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == device) return 0;
+    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == wanted.name) return 0;
     if (m_outSlots[i].handle.load() == 0 && free == kSlots) free = i;
   }
   if (free == kSlots) return 0;
   OutSlot& slot = m_outSlots[free];
   jack_port_t* port = PortFor(slot.port, "out_" + std::to_string(free + 1), JackPortIsOutput);
   if (!port) return 0;
-  const int connected =
-      jack_connect(m_client, jack_port_name(port), m_outDevices[size_t(device)].port.c_str());
+  const int connected = jack_connect(m_client, jack_port_name(port), wanted.port.c_str());
   if (connected != 0 && connected != EEXIST) return 0;
-  slot.device = device;
+  slot.device = wanted.name;
+  slot.connected = true;
   const uint32_t handle = m_handles.Next(free, true);
   slot.handle.store(handle, std::memory_order_release);
   return handle;
@@ -235,8 +245,9 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
   // Queued sends carry the old handle; the process callback drops them.
   slot->handle.store(0);
   WaitUntilCycleEnds();
-  jack_port_disconnect(m_client, slot->port.load());
-  slot->device = -1;
+  if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  slot->device.clear();
+  slot->connected = false;
   return true;
 }
 
@@ -272,11 +283,6 @@ void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
 int CJackMidiSystem::OnProcess(jack_nframes_t frames, void* self) {
   static_cast<CJackMidiSystem*>(self)->Process(frames);
   return 0;
-}
-
-// JACK notification thread; wait-free.
-void CJackMidiSystem::OnShutdown(void* self) {
-  static_cast<CJackMidiSystem*>(self)->m_serverGone.store(true);
 }
 
 // JACK process thread; wait-free.

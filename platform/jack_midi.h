@@ -1,7 +1,11 @@
 // The JACK backend. Devices are the MIDI ports of other JACK clients, listed
-// once when the backend starts. Opening a device gives it a port of KORU's
-// own client ("in_1", "out_1", ...; a port is kept and reused after a close)
-// connected to the device's port; closing disconnects it.
+// when the backend starts and again by RefreshDevices, after the server
+// announced ports or clients that came, went or were renamed (or its own
+// stop: jack_devices.cc). Opening a device gives it a port of KORU's own
+// client ("in_1", "out_1", ...; a port is kept and reused after a close)
+// connected to the device's port; closing disconnects it. An open port
+// remembers its device's name and is connected again when the device is
+// back, also after the server itself stopped and returned.
 //
 // Input events reach the callback inside JACK's process callback, merged
 // over all open inputs in frame order. A send made inside the callback goes
@@ -53,6 +57,11 @@ class CJackMidiSystem final : public CMidiSystem {
   bool CloseOut(uint32_t handle) override;
   // JACK process thread (inside the callback) or the UI thread; wait-free.
   void SendShort(uint32_t handle, uint32_t message) override;
+  // Devices and the server that come and go (jack_devices.cc). UI thread.
+  void RefreshDevices(std::vector<uint32_t>& reconnected) override;
+  bool IsConnected(uint32_t handle) override;
+  bool ServerRunning() const override { return m_client != nullptr; }
+  bool Reconnect() override;
 
   // Full JACK names: of a device's port, and of KORU's port behind a handle.
   std::string InDevicePort(int device) const;
@@ -66,6 +75,9 @@ class CJackMidiSystem final : public CMidiSystem {
   uint64_t FullRingSends() const { return m_fullRingSends.load(std::memory_order_relaxed); }
   uint64_t LostCallbackSends() const { return m_lostCallbackSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
+  // UI sends that were still queued when the server stopped; dropped when
+  // it returned, since they are late by then. UI thread.
+  uint64_t StaleSends() const { return m_staleSends; }
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
 
@@ -89,12 +101,14 @@ class CJackMidiSystem final : public CMidiSystem {
     std::atomic<jack_nframes_t> startFrame{0};
     MidiInProc callback = nullptr;  // set before the handle is published
     uintptr_t instance = 0;
-    int device = -1;                // UI thread
+    std::string device;             // UI thread: the device's name while open
+    bool connected = false;         // UI thread: connected to that device
   };
   struct OutSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::atomic<uint32_t> handle{0};
-    int device = -1;                // UI thread
+    std::string device;             // UI thread: the device's name while open
+    bool connected = false;         // UI thread: connected to that device
     CSpscRing<QueuedSend> ring{kRingCapacity};
     void* buffer = nullptr;         // this cycle's buffer; process thread
   };
@@ -109,8 +123,20 @@ class CJackMidiSystem final : public CMidiSystem {
 
   void ListDevices();
 
+  // Devices and the server that come and go (jack_devices.cc).
+  void WatchClient();
+  static void OnPortRegistration(jack_port_id_t port, int registered, void* self);
+  static void OnPortRename(jack_port_id_t port, const char* before, const char* after,
+                           void* self);
+  static void OnClientRegistration(const char* name, int registered, void* self);
+  static void OnInfoShutdown(jack_status_t code, const char* reason, void* self);
+  void LeaveStoppedServer();
+  bool RegisterPortsAgain();
+  void DropStaleSends();
+  template <typename Slot>
+  void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
+
   static int OnProcess(jack_nframes_t frames, void* self);
-  static void OnShutdown(void* self);
   void Process(jack_nframes_t frames);
   void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
   void DispatchInputs(jack_nframes_t frames);
@@ -124,7 +150,7 @@ class CJackMidiSystem final : public CMidiSystem {
                        unsigned long flags);
   void WaitUntilCycleEnds();
 
-  jack_client_t* m_client;
+  jack_client_t* m_client;  // null while the server is away; UI thread
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
   std::array<InSlot, kSlots> m_inSlots;
@@ -139,6 +165,7 @@ class CJackMidiSystem final : public CMidiSystem {
   size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
   std::atomic<uint64_t> m_cycles{0};
   std::atomic<bool> m_serverGone{false};
+  uint64_t m_staleSends = 0;
 
   std::atomic<uint64_t> m_fullRingSends{0};
   std::atomic<uint64_t> m_lostCallbackSends{0};

@@ -10,10 +10,13 @@ namespace {
 // pointer; it changes only while no port is open.
 std::unique_ptr<CMidiSystem> g_midiSystemOwner;
 std::atomic<CMidiSystem*> g_midiSystem{nullptr};
+// The active backend is the empty loopback because nothing answered.
+bool g_withoutMidiSystem = false;
 
-void Install(std::unique_ptr<CMidiSystem> system) {
+void Install(std::unique_ptr<CMidiSystem> system, bool without = false) {
   g_midiSystem.store(system.get(), std::memory_order_release);
   g_midiSystemOwner = std::move(system);
+  g_withoutMidiSystem = without;
 }
 
 std::unique_ptr<CMidiSystem> CreateByName(std::string_view name, std::string& error) {
@@ -24,8 +27,8 @@ std::unique_ptr<CMidiSystem> CreateByName(std::string_view name, std::string& er
   return nullptr;
 }
 
-// ALSA when the sequencer exists, else JACK when a server answers, else an
-// empty loopback. 'notes' collects why the others were passed over.
+// ALSA when the sequencer exists, else JACK when a server answers, else
+// null. 'notes' collects why the others were passed over.
 std::unique_ptr<CMidiSystem> AutoDetect(std::string& notes) {
   std::string error;
   if (auto alsa = CreateAlsaMidiSystem(error)) return alsa;
@@ -33,14 +36,13 @@ std::unique_ptr<CMidiSystem> AutoDetect(std::string& notes) {
   error.clear();
   if (auto jack = CreateJackMidiSystem(error)) return jack;
   notes += "No MIDI system was found (" + why + " " + error +
-           ") KORU runs without MIDI devices.\n";
-  return CreateLoopbackMidiSystem();
+           ") KORU runs without MIDI devices and connects when a JACK server starts.\n";
+  return nullptr;
 }
 
-}  // namespace
-
-CMidiSystem& StartMidiSystem(std::string* message) {
-  std::string notes;
+// The system KORU_MIDI asks for, else the first that answers; null when
+// none does. 'notes' says why what was asked for is not used.
+std::unique_ptr<CMidiSystem> Choose(std::string& notes) {
   std::unique_ptr<CMidiSystem> system;
   const char* wanted = std::getenv("KORU_MIDI");
   if (wanted && *wanted) {
@@ -48,14 +50,36 @@ CMidiSystem& StartMidiSystem(std::string* message) {
     system = CreateByName(wanted, error);
     if (!system) notes = "KORU_MIDI=" + std::string(wanted) + ": " + error + "\n";
   }
-  if (!system) {
-    system = AutoDetect(notes);
-    if (wanted && *wanted)
-      notes += "KORU uses the " + std::string(system->Name()) + " MIDI system instead.\n";
-  }
+  if (system) return system;
+  system = AutoDetect(notes);
+  if (wanted && *wanted)
+    notes += "KORU uses the " + std::string(system ? system->Name() : "loopback") +
+             " MIDI system instead.\n";
+  return system;
+}
+
+}  // namespace
+
+CMidiSystem& StartMidiSystem(std::string* message) {
+  std::string notes;
+  std::unique_ptr<CMidiSystem> system = Choose(notes);
   if (message) *message = notes;
-  Install(std::move(system));
+  if (system)
+    Install(std::move(system));
+  else
+    Install(CreateLoopbackMidiSystem(), true);
   return *g_midiSystem.load(std::memory_order_acquire);
+}
+
+bool IsWithoutMidiSystem() { return g_withoutMidiSystem; }
+
+bool RetryStartMidiSystem() {
+  if (!g_withoutMidiSystem) return false;
+  std::string notes;
+  std::unique_ptr<CMidiSystem> system = Choose(notes);
+  if (!system) return false;
+  Install(std::move(system));
+  return true;
 }
 
 void SetMidiSystem(std::unique_ptr<CMidiSystem> system) { Install(std::move(system)); }

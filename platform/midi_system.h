@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Message codes handed to an input callback; only the low 16 bits count.
 inline constexpr uint32_t MIM_OPEN = 961;
@@ -54,6 +55,27 @@ class CMidiSystem {
   // Hands one complete short message to the output. Any thread, also the
   // input callback; wait-free: never allocates, locks or blocks.
   virtual void SendShort(uint32_t handle, uint32_t message) = 0;
+
+  // --- devices that come and go (announced through device_watch.h) ---
+
+  // Lists the devices again; device ids change here and nowhere else. An
+  // open port keeps its handle and the name of its device: when a device of
+  // that name is present and the port is not connected to it, it is
+  // connected, and its handle is appended to 'reconnected'; when none is, the
+  // port is disconnected and stays open (sends to it go nowhere). After the
+  // server stopped, this lets it go: no devices, nothing connected,
+  // ServerRunning() false. UI thread; may block in the MIDI system.
+  virtual void RefreshDevices(std::vector<uint32_t>& reconnected) = 0;
+  // Whether an open port is connected to its device now. UI thread.
+  virtual bool IsConnected(uint32_t handle) = 0;
+  // False from the server's stop, as RefreshDevices saw it, until Reconnect
+  // succeeds. UI thread.
+  virtual bool ServerRunning() const { return true; }
+  // After the server stopped: tries once to reach it again, never starting a
+  // server, and registers KORU's ports again under their old names; every
+  // handle stays valid. True when the server runs (RefreshDevices then
+  // connects the ports). UI thread; returns at once when none answers.
+  virtual bool Reconnect() { return ServerRunning(); }
 };
 
 // --- the process-wide active backend -----------------------------------
@@ -70,6 +92,15 @@ void SetMidiSystem(std::unique_ptr<CMidiSystem> system);
 
 // The active backend; an empty loopback until one is started. UI thread.
 CMidiSystem& MidiSystem();
+
+// True while the active backend is the empty loopback that StartMidiSystem
+// fell back to because no MIDI system answered (not when KORU_MIDI asked
+// for the loopback). UI thread.
+bool IsWithoutMidiSystem();
+// While IsWithoutMidiSystem: chooses again as StartMidiSystem did and, when
+// a system answers now, installs it and returns true. Never starts a
+// server. Only while no port is open. UI thread.
+bool RetryStartMidiSystem();
 
 // Ends the active backend (at process end, after all ports are closed).
 void StopMidiSystem();

@@ -8,6 +8,11 @@
 
 inline constexpr uint32_t WM_USER = 0x400;
 
+// MIDI devices came, went or were renamed, or the MIDI server stopped; the
+// user-interface thread lists the devices again (device_watch.h). No
+// parameters.
+inline constexpr uint32_t WM_MIDI_DEVICES_CHANGED = WM_USER + 0x30;
+
 // A receiver of window messages; lives on the user-interface thread.
 class CMessageTarget {
  public:

@@ -74,6 +74,12 @@ class CBackendHarness {
   virtual std::vector<uint32_t> Collect(size_t count) = 0;
   // Sends the backend counted as lost or refused so far.
   virtual uint64_t LostSends() const = 0;
+  // Takes the destination (or source) device away, as a synthesizer that
+  // quits or a keyboard pulled out, and brings it back under the same name.
+  virtual void RemoveDestination() = 0;
+  virtual void RestoreDestination() = 0;
+  virtual void RemoveSource() = 0;
+  virtual void RestoreSource() = 0;
 
   static std::unique_ptr<CBackendHarness> Make(BackendKind kind);
 };
@@ -91,6 +97,11 @@ class CLoopbackHarness final : public CBackendHarness {
   void Settle() override {}
   std::vector<uint32_t> Collect(size_t) override { return m_loopback.Sent(m_out); }
   uint64_t LostSends() const override { return m_system->DroppedSends(); }
+  void RemoveDestination() override { EXPECT_TRUE(m_system->RemoveOutput("test destination")); }
+  void RestoreDestination() override { EXPECT_EQ(m_system->AddOutput("test destination"), m_out); }
+  void RemoveSource() override { EXPECT_TRUE(m_system->RemoveInput("test source")); }
+  void RestoreSource() override { EXPECT_EQ(m_system->AddInput("test source"), m_in); }
+  CLoopbackMidiSystem& Loop() { return *m_system; }
 
  private:
   CLoopbackFixture m_loopback{{"other in", "test source"}, {"other out", "test destination"}};
@@ -102,21 +113,18 @@ class CLoopbackHarness final : public CBackendHarness {
 class CJackHarness final : public CBackendHarness {
  public:
   CJackHarness()
-      : m_source(UniqueClientName("koru-src")), m_destination(UniqueClientName("koru-dst")) {
-    EXPECT_TRUE(m_source.Open() && m_source.AddOutput("out") == 0 && m_source.Activate())
-        << m_source.Error();
-    EXPECT_TRUE(m_destination.Open() && m_destination.AddInput("in") == 0 &&
-                m_destination.Activate())
-        << m_destination.Error();
+      : m_sourceName(UniqueClientName("koru-src")), m_destinationName(UniqueClientName("koru-dst")) {
+    RestoreSource();
+    RestoreDestination();
     std::string error;
     auto system = CJackMidiSystem::Create(error);
     EXPECT_TRUE(system) << error;
     if (!system) return;
     m_system = system.get();
     for (int d = 0; d < m_system->InDeviceCount(); ++d)
-      if (m_system->InDevicePort(d) == m_source.OutputName(0)) m_in = d;
+      if (m_system->InDevicePort(d) == m_source->OutputName(0)) m_in = d;
     for (int d = 0; d < m_system->OutDeviceCount(); ++d)
-      if (m_system->OutDevicePort(d) == m_destination.InputName(0)) m_out = d;
+      if (m_system->OutDevicePort(d) == m_destination->InputName(0)) m_out = d;
     EXPECT_GE(m_in, 0);
     EXPECT_GE(m_out, 0);
     m_installed.emplace(std::move(system));
@@ -124,8 +132,8 @@ class CJackHarness final : public CBackendHarness {
 
   CMidiSystem& System() override { return *m_system; }
   CJackMidiSystem& Jack() { return *m_system; }
-  CJackPeer& Source() { return m_source; }
-  CJackPeer& Destination() { return m_destination; }
+  CJackPeer& Source() { return *m_source; }
+  CJackPeer& Destination() { return *m_destination; }
   int InDevice() const override { return m_in; }
   int OutDevice() const override { return m_out; }
   void AfterOpen() override {
@@ -136,29 +144,29 @@ class CJackHarness final : public CBackendHarness {
   void Inject(const std::vector<uint32_t>& messages) override {
     uint32_t frame = 0;
     for (const uint32_t message : messages) {
-      EXPECT_TRUE(m_source.QueueShort(0, frame, message));
+      EXPECT_TRUE(m_source->QueueShort(0, frame, message));
       frame = std::min<uint32_t>(frame + 1, 127);
     }
     m_injected += messages.size();
   }
   void Settle() override {
-    EXPECT_TRUE(WaitFor([&] { return m_source.Sent(0).size() >= m_injected; }));
+    EXPECT_TRUE(WaitFor([&] { return m_source->Sent(0).size() >= m_injected; }));
     const uint64_t cycle = m_system->Cycles();
     EXPECT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
   }
   // What the clients have done so far, for failure messages.
   std::string State() const {
     return "KORU cycles " + std::to_string(m_system->Cycles()) + ", destination cycles " +
-           std::to_string(m_destination.Cycle()) + ", received " +
-           std::to_string(m_destination.ReceivedCount(0)) + ", source cycles " +
-           std::to_string(m_source.Cycle()) + ", sent " + std::to_string(m_source.Sent(0).size()) +
+           std::to_string(m_destination->Cycle()) + ", received " +
+           std::to_string(m_destination->ReceivedCount(0)) + ", source cycles " +
+           std::to_string(m_source->Cycle()) + ", sent " + std::to_string(m_source->Sent(0).size()) +
            ", full ring " + std::to_string(m_system->FullRingSends()) + ", lost " +
            std::to_string(m_system->LostCallbackSends());
   }
   std::vector<uint32_t> Collect(size_t count) override {
-    EXPECT_TRUE(m_destination.WaitForReceived(0, m_collected + count)) << State();
+    EXPECT_TRUE(m_destination->WaitForReceived(0, m_collected + count)) << State();
     std::vector<uint32_t> messages;
-    const auto received = m_destination.Received(0);
+    const auto received = m_destination->Received(0);
     for (size_t i = m_collected; i < received.size(); ++i) messages.push_back(received[i].Packed());
     m_collected = received.size();
     return messages;
@@ -166,10 +174,28 @@ class CJackHarness final : public CBackendHarness {
   uint64_t LostSends() const override {
     return m_system->FullRingSends() + m_system->LostCallbackSends();
   }
+  // The peer closes; a new one registers the same client and port names.
+  void RemoveDestination() override { m_destination.reset(); }
+  void RestoreDestination() override {
+    m_destination = std::make_unique<CJackPeer>(m_destinationName);
+    EXPECT_TRUE(m_destination->Open() && m_destination->AddInput("in") == 0 &&
+                m_destination->Activate())
+        << m_destination->Error();
+    m_collected = 0;
+  }
+  void RemoveSource() override { m_source.reset(); }
+  void RestoreSource() override {
+    m_source = std::make_unique<CJackPeer>(m_sourceName);
+    EXPECT_TRUE(m_source->Open() && m_source->AddOutput("out") == 0 && m_source->Activate())
+        << m_source->Error();
+    m_injected = 0;
+  }
 
  private:
-  CJackPeer m_source;
-  CJackPeer m_destination;
+  std::string m_sourceName;
+  std::string m_destinationName;
+  std::unique_ptr<CJackPeer> m_source;
+  std::unique_ptr<CJackPeer> m_destination;
   CJackMidiSystem* m_system = nullptr;
   int m_in = -1;
   int m_out = -1;
@@ -179,12 +205,15 @@ class CJackHarness final : public CBackendHarness {
 };
 
 // The peer's source and destination ports exist before the backend starts,
-// because the backend lists the devices once, at its start.
+// so the backend finds them in its first listing.
 class CAlsaHarness final : public CBackendHarness {
  public:
-  CAlsaHarness() : m_peer(UniqueClientName("koru-peer")) {
-    const std::string sourceName = UniqueClientName("koru-src");
-    const std::string destinationName = UniqueClientName("koru-dst");
+  CAlsaHarness()
+      : m_peer(UniqueClientName("koru-peer")),
+        m_sourceName(UniqueClientName("koru-src")),
+        m_destinationName(UniqueClientName("koru-dst")) {
+    const std::string& sourceName = m_sourceName;
+    const std::string& destinationName = m_destinationName;
     EXPECT_TRUE(m_peer.Open()) << m_peer.Error();
     m_source = m_peer.AddSource(sourceName);
     m_destination = m_peer.AddDestination(destinationName);
@@ -225,6 +254,18 @@ class CAlsaHarness final : public CBackendHarness {
     return messages;
   }
   uint64_t LostSends() const override { return m_system->LostSends(); }
+  // The peer deletes the port and makes a new one of the same name.
+  void RemoveDestination() override { EXPECT_TRUE(m_peer.RemovePort(m_destination)); }
+  void RestoreDestination() override {
+    m_destination = m_peer.AddDestination(m_destinationName);
+    EXPECT_GE(m_destination, 0) << m_peer.Error();
+    m_collected = 0;
+  }
+  void RemoveSource() override { EXPECT_TRUE(m_peer.RemovePort(m_source)); }
+  void RestoreSource() override {
+    m_source = m_peer.AddSource(m_sourceName);
+    EXPECT_GE(m_source, 0) << m_peer.Error();
+  }
   // What the clients have done so far, for failure messages.
   std::string State() const {
     return "events taken by KORU " + std::to_string(m_system->Deliveries()) + " of " +
@@ -244,6 +285,8 @@ class CAlsaHarness final : public CBackendHarness {
   }
 
   CAlsaPeer m_peer;
+  std::string m_sourceName;
+  std::string m_destinationName;
   CAlsaMidiSystem* m_system = nullptr;
   int m_source = -1;
   int m_destination = -1;

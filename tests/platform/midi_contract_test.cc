@@ -3,7 +3,11 @@
 // where the machine has a sequencer (skipped, saying so, where it has none).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend_harness.h"
+#include "device_watch.h"
+#include "window_messages.h"
 
 static const char* BackendName(BackendKind kind) {
   switch (kind) {
@@ -202,6 +206,144 @@ TEST_P(MidiContractTest, ResetAndCloseEndTheCallbacks) {
   ASSERT_FALSE(m_pass.Calls().empty());
   EXPECT_EQ(m_pass.Calls().back().handle, again);
 }
+
+// Devices that come and go: the test takes the device announcements as the
+// user-interface thread does.
+class MidiDevicesContractTest : public MidiContractTest {
+ protected:
+  static constexpr uint32_t kWatchWindow = 0x7701;
+
+  void SetUp() override {
+    WindowMessage left{};
+    while (TakeWindowMessage(left)) {
+    }
+    SetDeviceWatchWindow(kWatchWindow);
+    MidiContractTest::SetUp();
+  }
+  void TearDown() override { SetDeviceWatchWindow(0); }
+
+  // Waits for the next announcement, takes it and lists the devices again,
+  // until 'done' holds; handles reconnected so far are collected in
+  // m_reconnected. False when no announcement came (safety limit).
+  bool FollowUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      bool announced = false;
+      if (!WaitFor([&] {
+            WindowMessage message{};
+            while (TakeWindowMessage(message))
+              announced = announced || (message.window == kWatchWindow &&
+                                        message.id == WM_MIDI_DEVICES_CHANGED);
+            return announced;
+          }))
+        return false;
+      TakeDevicesChanged();
+      System().RefreshDevices(m_reconnected);
+    }
+    return true;
+  }
+  bool Reconnected(uint32_t handle) const {
+    return std::count(m_reconnected.begin(), m_reconnected.end(), handle) > 0;
+  }
+  bool Listed(bool input, const std::string& name) {
+    const int count = input ? System().InDeviceCount() : System().OutDeviceCount();
+    for (int d = 0; d < count; ++d) {
+      std::string listed;
+      if ((input ? System().InDeviceName(d, listed) : System().OutDeviceName(d, listed)) &&
+          listed == name)
+        return true;
+    }
+    return false;
+  }
+  std::string DeviceName(bool input) {
+    std::string name;
+    if (input)
+      System().InDeviceName(m_harness->InDevice(), name);
+    else
+      System().OutDeviceName(m_harness->OutDevice(), name);
+    return name;
+  }
+
+  std::vector<uint32_t> m_reconnected;
+};
+
+TEST_P(MidiDevicesContractTest, AnOutputWhoseDeviceReturnsIsConnectedAgainUnderItsHandle) {
+  OpenBoth();
+  const std::string name = DeviceName(false);
+  m_harness->RemoveDestination();
+  ASSERT_TRUE(FollowUntil([&] { return !Listed(false, name); }));
+  EXPECT_FALSE(System().IsConnected(m_out));
+  EXPECT_TRUE(System().IsConnected(m_in));
+  EXPECT_TRUE(m_reconnected.empty());
+  MidiOutShortMsg(m_out, 0x403C90);  // reaches nothing, harms nothing
+
+  m_harness->RestoreDestination();
+  ASSERT_TRUE(FollowUntil([&] { return Reconnected(m_out); }));
+  EXPECT_TRUE(System().IsConnected(m_out));
+  EXPECT_EQ(m_reconnected, std::vector<uint32_t>{m_out}) << "only the output came back";
+  m_harness->AfterOpen();
+  m_harness->Inject({0x403D90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403D90});
+}
+
+TEST_P(MidiDevicesContractTest, AnInputWhoseDeviceReturnsDeliversAgainUnderItsHandle) {
+  OpenBoth();
+  const std::string name = DeviceName(true);
+  m_harness->RemoveSource();
+  ASSERT_TRUE(FollowUntil([&] { return !Listed(true, name); }));
+  EXPECT_FALSE(System().IsConnected(m_in));
+  m_harness->RestoreSource();
+  ASSERT_TRUE(FollowUntil([&] { return Reconnected(m_in); }));
+  EXPECT_EQ(m_reconnected, std::vector<uint32_t>{m_in});
+  m_harness->AfterOpen();
+  m_harness->Inject({0x403E90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403E90});
+  ASSERT_FALSE(m_pass.Calls().empty());
+  EXPECT_EQ(m_pass.Calls().back().handle, m_in);
+}
+
+// Another listing with nothing changed reconnects nothing: a port whose
+// connection was never lost does not count as connected again.
+TEST_P(MidiDevicesContractTest, ListingAgainWithoutAChangeReconnectsNothing) {
+  OpenBoth();
+  System().RefreshDevices(m_reconnected);
+  System().RefreshDevices(m_reconnected);
+  EXPECT_TRUE(m_reconnected.empty());
+  EXPECT_TRUE(System().IsConnected(m_in));
+  EXPECT_TRUE(System().IsConnected(m_out));
+  EXPECT_TRUE(Listed(false, DeviceName(false)));
+  m_harness->Inject({0x403F90});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x403F90});
+}
+
+// A device that appears while the backend runs is listed after the
+// announcement, and can be opened.
+TEST_P(MidiDevicesContractTest, ADeviceThatAppearsLaterIsListedAndOpens) {
+  OpenBoth();
+  const std::string name = DeviceName(false);
+  System().CloseOut(m_out);
+  m_harness->RemoveDestination();
+  ASSERT_TRUE(FollowUntil([&] { return !Listed(false, name); }));
+  m_harness->RestoreDestination();
+  ASSERT_TRUE(FollowUntil([&] { return Listed(false, name); }));
+  EXPECT_TRUE(m_reconnected.empty()) << "a closed port is not connected again";
+  int device = -1;
+  for (int d = 0; d < System().OutDeviceCount(); ++d) {
+    std::string listed;
+    if (System().OutDeviceName(d, listed) && listed == name) device = d;
+  }
+  ASSERT_GE(device, 0);
+  const uint32_t out = System().OpenOut(device);
+  ASSERT_NE(out, 0u);
+  m_pass.outHandle = out;
+  m_harness->AfterOpen();
+  m_harness->Inject({0x404090});
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{0x404090});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MidiDevicesContractTest,
+                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack,
+                                           BackendKind::kAlsa),
+                         [](const auto& info) { return std::string(BackendName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, MidiContractTest,
                          ::testing::Values(BackendKind::kLoopback, BackendKind::kJack,

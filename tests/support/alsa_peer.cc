@@ -83,6 +83,12 @@ int CAlsaPeer::AddPort(const std::string& portName, unsigned capabilities) {
 
 int CAlsaPeer::AddSource(const std::string& portName) { return AddPort(portName, kSourceCaps); }
 
+bool CAlsaPeer::RemovePort(int port) {
+  if (!m_sequencer) return false;
+  const int result = snd_seq_delete_simple_port(m_sequencer, port);
+  return result >= 0 || Fail("snd_seq_delete_simple_port", result);
+}
+
 int CAlsaPeer::AddDestination(const std::string& portName) {
   return AddPort(portName, kDestinationCaps);
 }

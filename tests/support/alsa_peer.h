@@ -34,6 +34,8 @@ class CAlsaPeer {
   bool Open();
   int AddSource(const std::string& portName);       // port number
   int AddDestination(const std::string& portName);  // port number
+  // Deletes a port, as a device that goes away; its subscriptions go too.
+  bool RemovePort(int port);
 
   int ClientId() const;
   // Subscribes another client's port to a source.

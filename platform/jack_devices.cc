@@ -1,0 +1,158 @@
+// The JACK backend's devices and server that come and go. The server's
+// notifications (ports registered, unregistered or renamed, clients that
+// come and go, its own stop) arrive on libjack's notification thread; they
+// only announce the change (device_watch.h), and the user-interface thread
+// lists the devices again and connects KORU's open ports by their device's
+// name. The process callback takes no part in it.
+#include <cerrno>
+
+#include "device_watch.h"
+#include "jack_midi.h"
+
+namespace {
+
+template <typename Devices>
+int FindDevice(const Devices& devices, const std::string& name) {
+  for (size_t d = 0; d < devices.size(); ++d)
+    if (devices[d].name == name) return int(d);
+  return -1;
+}
+
+}  // namespace
+
+// Before the client is activated.
+void CJackMidiSystem::WatchClient() {
+  jack_set_port_registration_callback(m_client, &CJackMidiSystem::OnPortRegistration, this);
+  jack_set_port_rename_callback(m_client, &CJackMidiSystem::OnPortRename, this);
+  jack_set_client_registration_callback(m_client, &CJackMidiSystem::OnClientRegistration, this);
+  jack_on_info_shutdown(m_client, &CJackMidiSystem::OnInfoShutdown, this);
+}
+
+// JACK notification thread; wait-free.
+void CJackMidiSystem::OnPortRegistration(jack_port_id_t, int, void*) { AnnounceDevicesChanged(); }
+
+// JACK notification thread; wait-free.
+void CJackMidiSystem::OnPortRename(jack_port_id_t, const char*, const char*, void*) {
+  AnnounceDevicesChanged();
+}
+
+// JACK notification thread; wait-free.
+void CJackMidiSystem::OnClientRegistration(const char*, int, void*) { AnnounceDevicesChanged(); }
+
+// The server stopped or dropped KORU. A thread of libjack's; wait-free: no
+// call into libjack is allowed here.
+void CJackMidiSystem::OnInfoShutdown(jack_status_t, const char*, void* self) {
+  static_cast<CJackMidiSystem*>(self)->m_serverGone.store(true);
+  AnnounceDevicesChanged();
+}
+
+void CJackMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
+  if (m_serverGone.load()) {
+    LeaveStoppedServer();
+    return;
+  }
+  ListDevices();
+  for (InSlot& slot : m_inSlots) FollowDevice(slot, true, reconnected);
+  for (OutSlot& slot : m_outSlots) FollowDevice(slot, false, reconnected);
+}
+
+// Connects an open port to its device when the device is there (again), and
+// disconnects it when not: a renamed device keeps its connections in JACK,
+// but under its old name it is gone. The server reports a connection that
+// exists already (EEXIST), so a port whose connection was never lost is not
+// counted as reconnected, even while the graph has not switched to it yet.
+template <typename Slot>
+void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected) {
+  const uint32_t handle = slot.handle.load();
+  jack_port_t* port = slot.port.load();
+  if (handle == 0 || !port) return;
+  const auto& devices = input ? m_inDevices : m_outDevices;
+  const int device = FindDevice(devices, slot.device);
+  if (device < 0) {
+    if (slot.connected) jack_port_disconnect(m_client, port);
+    slot.connected = false;
+    return;
+  }
+  const std::string& theirs = devices[size_t(device)].port;
+  const char* ours = jack_port_name(port);
+  const int result = input ? jack_connect(m_client, theirs.c_str(), ours)
+                           : jack_connect(m_client, ours, theirs.c_str());
+  const bool wasConnected = slot.connected;
+  slot.connected = result == 0 || result == EEXIST;
+  if (result == 0 || (slot.connected && !wasConnected)) reconnected.push_back(handle);
+}
+
+bool CJackMidiSystem::IsConnected(uint32_t handle) {
+  if (!m_client || m_serverGone.load()) return false;
+  if (const InSlot* in = FindIn(handle)) return in->connected;
+  const OutSlot* out = FindOut(handle);
+  return out && out->connected;
+}
+
+// The client is dead once the server stopped; closing it ends its threads,
+// so no process cycle runs until Reconnect. Open ports keep their handles and
+// their devices' names.
+void CJackMidiSystem::LeaveStoppedServer() {
+  if (!m_client) return;
+  jack_client_close(m_client);
+  m_client = nullptr;
+  m_inProcess.store(false);
+  for (InSlot& slot : m_inSlots) slot.connected = false;
+  for (OutSlot& slot : m_outSlots) slot.connected = false;
+  ListDevices();
+}
+
+bool CJackMidiSystem::Reconnect() {
+  if (m_client) return !m_serverGone.load();
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("KORU", JackNoStartServer, &status);
+  if (!client) return false;
+  m_client = client;
+  m_sampleRate = jack_get_sample_rate(client);
+  m_reserveBytes = 0;  // the new server's buffers may differ in size
+  jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
+  WatchClient();
+  DropStaleSends();
+  if (!RegisterPortsAgain() || jack_activate(client) != 0) {
+    jack_client_close(client);
+    m_client = nullptr;
+    return false;
+  }
+  m_serverGone.store(false);
+  ListDevices();
+  return true;
+}
+
+// The ports of the old client, under the same short names, each in its own
+// slot, so every handle finds its port again. A slot whose port pointer is
+// set had a port (of the closed client: it is only a mark until replaced).
+// Before activation.
+bool CJackMidiSystem::RegisterPortsAgain() {
+  const auto again = [this](std::atomic<jack_port_t*>& slot, const std::string& name,
+                            unsigned long flags) {
+    if (!slot.load()) return true;
+    jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+    if (!port) return false;
+    slot.store(port, std::memory_order_release);
+    return true;
+  };
+  for (size_t i = 0; i < kSlots; ++i) {
+    const std::string number = std::to_string(i + 1);
+    if (!again(m_inSlots[i].port, "in_" + number, JackPortIsInput) ||
+        !again(m_outSlots[i].port, "out_" + number, JackPortIsOutput))
+      return false;
+  }
+  return true;
+}
+
+// What the user-interface thread queued while no cycle ran is late now; it
+// is counted and dropped. No process thread runs, so this thread may take
+// from the rings.
+void CJackMidiSystem::DropStaleSends() {
+  for (OutSlot& slot : m_outSlots) {
+    while (slot.ring.Front()) {
+      slot.ring.DropFront();
+      ++m_staleSends;
+    }
+  }
+}
