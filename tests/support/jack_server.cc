@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -121,6 +122,17 @@ bool IsJackServerProcess(pid_t pid, const std::string& name) {
   return false;
 }
 
+pid_t FindJackServer(const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string file = entry.path().filename().string();
+    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(file));
+    if (IsJackServerProcess(pid, name)) return pid;
+  }
+  return 0;
+}
+
 bool IsJackServerOf(pid_t pid, const JackServerSettings& settings) {
   return pid > 0 && CommandLineOf(pid) == Arguments(settings);
 }
@@ -143,4 +155,26 @@ bool EndJackServer(pid_t pid, std::string& error) {
   if (ready == 1) return true;
   error = "jackd " + std::to_string(pid) + " did not end within a minute after SIGTERM";
   return false;
+}
+
+CRestartableJackServer::CRestartableJackServer(std::string name) { m_spec.name = std::move(name); }
+
+CRestartableJackServer::~CRestartableJackServer() {
+  std::string ignored;
+  Stop(ignored);
+}
+
+bool CRestartableJackServer::Start(std::string& error) {
+  if (m_pid != 0) return true;
+  if (const pid_t left = FindJackServer(m_spec.name); left != 0 && !EndJackServer(left, error))
+    return false;
+  m_pid = LaunchJackServer(m_spec, error);
+  return m_pid != 0;
+}
+
+bool CRestartableJackServer::Stop(std::string& error) {
+  if (m_pid == 0) return true;
+  const bool ended = EndJackServer(m_pid, error);
+  m_pid = 0;
+  return ended;
 }

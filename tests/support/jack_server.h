@@ -31,9 +31,30 @@ pid_t LaunchJackServer(const JackServerSettings& settings, std::string& error);
 
 // True when 'pid' is a living jackd started with the given server name.
 bool IsJackServerProcess(pid_t pid, const std::string& name);
+// The process id of a living jackd started with the given server name, or 0.
+pid_t FindJackServer(const std::string& name);
 // True when 'pid' is a living jackd started exactly with 'settings'.
 bool IsJackServerOf(pid_t pid, const JackServerSettings& settings);
 
 // Sends SIGTERM and waits until the process has ended (safety timeout of a
 // minute); false with 'error' set when it did not end.
 bool EndJackServer(pid_t pid, std::string& error);
+
+// A private server that a test stops and starts again under the same name
+// (the server-restart tests). Start ends a server of that name left behind
+// by an interrupted run first; the destructor stops it. Never killed.
+class CRestartableJackServer {
+ public:
+  explicit CRestartableJackServer(std::string name);
+  ~CRestartableJackServer();
+  CRestartableJackServer(const CRestartableJackServer&) = delete;
+  CRestartableJackServer& operator=(const CRestartableJackServer&) = delete;
+
+  const std::string& Name() const { return m_spec.name; }
+  bool Start(std::string& error);
+  bool Stop(std::string& error);
+
+ private:
+  JackServerSettings m_spec;
+  pid_t m_pid = 0;
+};

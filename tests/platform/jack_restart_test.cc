@@ -1,0 +1,133 @@
+// The JACK backend when its server stops (SIGTERM) and starts again under
+// the same name: the stop is seen, nothing crashes, no server is started by
+// KORU, and once the server is back the same handles carry messages again
+// through ports of the same names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "backend_harness.h"
+#include "device_watch.h"
+#include "jack_server.h"
+#include "window_messages.h"
+
+namespace {
+
+constexpr uint32_t kWatch = 0x7704;
+
+class JackRestartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("JACK_DEFAULT_SERVER", m_server.Name().c_str(), 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    std::string error;
+    ASSERT_TRUE(m_server.Start(error)) << error;
+    WindowMessage left{};
+    while (TakeWindowMessage(left)) {
+    }
+    SetDeviceWatchWindow(kWatch);
+    PlugPeer();
+    auto system = CJackMidiSystem::Create(error);
+    ASSERT_TRUE(system) << error;
+    m_system = system.get();
+    // The pass-through callback sends through the active backend.
+    SetMidiSystem(std::move(system));
+  }
+  void TearDown() override {
+    SetDeviceWatchWindow(0);
+    SetMidiSystem(CreateLoopbackMidiSystem());
+    m_peer.reset();
+  }
+
+  void PlugPeer() {
+    m_peer = std::make_unique<CJackPeer>(m_peerName, m_server.Name());
+    ASSERT_TRUE(m_peer->Open() && m_peer->AddInput("in") == 0 && m_peer->AddOutput("out") == 0 &&
+                m_peer->Activate())
+        << m_peer->Error();
+  }
+  int Device(bool input, const std::string& port) {
+    const int count = input ? m_system->InDeviceCount() : m_system->OutDeviceCount();
+    for (int d = 0; d < count; ++d)
+      if ((input ? m_system->InDevicePort(d) : m_system->OutDevicePort(d)) == port) return d;
+    return -1;
+  }
+  bool FollowUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      if (!WaitFor([] {
+            WindowMessage message{};
+            bool announced = false;
+            while (TakeWindowMessage(message))
+              announced = announced || (message.window == kWatch &&
+                                        message.id == WM_MIDI_DEVICES_CHANGED);
+            return announced;
+          }))
+        return false;
+      TakeDevicesChanged();
+      m_system->RefreshDevices(m_reconnected);
+    }
+    return true;
+  }
+  void SettleConnections() {
+    const uint64_t cycle = m_system->Cycles();
+    ASSERT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
+  }
+  void PlayThrough(uint32_t message) {
+    const size_t before = m_peer->ReceivedCount(0);
+    ASSERT_TRUE(m_peer->QueueShort(0, 0, message));
+    ASSERT_TRUE(m_peer->WaitForReceived(0, before + 1));
+    EXPECT_EQ(m_peer->Received(0).back().Packed(), message);
+  }
+
+  CRestartableJackServer m_server{KORU_TEST_RESTART_JACK_SERVER};
+  std::string m_peerName = UniqueClientName("koru-restart-peer");
+  std::unique_ptr<CJackPeer> m_peer;
+  CJackMidiSystem* m_system = nullptr;
+  std::vector<uint32_t> m_reconnected;
+  CPassThrough m_pass;
+};
+
+TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
+  const uint32_t out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
+  ASSERT_NE(out, 0u);
+  m_pass.outHandle = out;
+  const uint32_t in = m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc,
+                                       uintptr_t(&m_pass));
+  ASSERT_NE(in, 0u);
+  ASSERT_TRUE(m_system->StartIn(in));
+  const std::string outPort = m_system->PortOfHandle(out);
+  const std::string inPort = m_system->PortOfHandle(in);
+  SettleConnections();
+  PlayThrough(0x403C90);
+
+  std::string error;
+  ASSERT_TRUE(m_server.Stop(error)) << error;
+  ASSERT_TRUE(FollowUntil([&] { return !m_system->ServerRunning(); }));
+  EXPECT_FALSE(m_system->IsConnected(out));
+  EXPECT_EQ(m_system->OutDeviceCount(), 0);
+  // Without a server everything is harmless, and nothing starts one.
+  m_system->SendShort(out, 0x403D90);
+  EXPECT_EQ(m_system->OpenOut(0), 0u);
+  m_peer.reset();
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(m_system->Reconnect());
+  EXPECT_FALSE(JackServerAnswers(m_server.Name()));
+
+  ASSERT_TRUE(m_server.Start(error)) << error;
+  ASSERT_TRUE(m_system->Reconnect());
+  EXPECT_TRUE(m_system->ServerRunning());
+  EXPECT_EQ(m_system->StaleSends(), 1u) << "the send made while the server was away";
+  EXPECT_EQ(m_system->PortOfHandle(out), outPort) << "registered again under its name";
+  EXPECT_EQ(m_system->PortOfHandle(in), inPort);
+  PlugPeer();
+  ASSERT_TRUE(FollowUntil([&] {
+    return std::count(m_reconnected.begin(), m_reconnected.end(), out) == 1 &&
+           std::count(m_reconnected.begin(), m_reconnected.end(), in) == 1;
+  }));
+  EXPECT_TRUE(m_system->IsConnected(out));
+  EXPECT_TRUE(m_system->IsConnected(in));
+  SettleConnections();
+  PlayThrough(0x403E90);
+  EXPECT_EQ(m_pass.Calls().back().handle, in);
+}
+
+}  // namespace
