@@ -64,12 +64,11 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent)
 void CMidiPortsDlg::OnMoveToTop() {
   const int focused = m_outList->currentRow();
   if (focused < 0) return;
-  QListWidgetItem* item = m_outList->item(focused);
-  const QString text = item->text();
-  const bool selected = item->isSelected();
-  std::unique_ptr<QListWidgetItem> removed(m_outList->takeItem(focused));
-  m_outList->insertItem(0, text);
-  m_outList->item(0)->setSelected(selected);
+  // The item itself moves, with its device name and its absent mark.
+  const bool selected = m_outList->item(focused)->isSelected();
+  QListWidgetItem* item = m_outList->takeItem(focused);
+  m_outList->insertItem(0, item);
+  item->setSelected(selected);
   // The focus goes with the moved port, so pressing again changes nothing.
   m_outList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }

@@ -26,7 +26,7 @@ constexpr std::array<Controller, 3> kPanicTail = {{{1, 0}, {64, 0}, {5, 0}}};
 }  // namespace
 
 void CMidiEngine::SendToPort(int port, uint32_t message) {
-  if (const uint32_t handle = OutHandle(port)) m_system.SendShort(handle, message);
+  if (const uint32_t handle = OutHandle(port)) m_system->SendShort(handle, message);
 }
 
 // Slot sends take the slot's channel as the callback does, so they reach the
@@ -58,14 +58,14 @@ bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
   const uint32_t handle = OutHandle(port);
   if (handle == 0 || channel < 0 || channel > 0x0F) return false;
   const auto controlChange = uint8_t(kControlChange | channel);
-  m_system.SendShort(handle, ShortMessage(controlChange, kResetAllControllers, 0));
-  m_system.SendShort(handle, ShortMessage(controlChange, kAllNotesOff, 0));
+  m_system->SendShort(handle, ShortMessage(controlChange, kResetAllControllers, 0));
+  m_system->SendShort(handle, ShortMessage(controlChange, kAllNotesOff, 0));
   if (!withNotes) return true;
   for (int note = 0; note < 128; ++note)
-    m_system.SendShort(handle, ShortMessage(uint8_t(kNoteOn | channel), uint8_t(note), 0));
-  m_system.SendShort(handle, ShortMessage(uint8_t(kPitchBend | channel), 0, 64));
+    m_system->SendShort(handle, ShortMessage(uint8_t(kNoteOn | channel), uint8_t(note), 0));
+  m_system->SendShort(handle, ShortMessage(uint8_t(kPitchBend | channel), 0, 64));
   for (const Controller& c : kPanicTail)
-    m_system.SendShort(handle, ShortMessage(controlChange, c.number, c.value));
+    m_system->SendShort(handle, ShortMessage(controlChange, c.number, c.value));
   return true;
 }
 

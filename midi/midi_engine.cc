@@ -7,7 +7,7 @@
 namespace O = LiveOffset;
 
 CMidiEngine::CMidiEngine(CPrivateProfile& profile, TableAllocator allocate)
-    : m_profile(profile), m_system(MidiSystem()) {
+    : m_profile(profile), m_system(&MidiSystem()) {
   EnumerateDevices();
   m_table = allocate ? allocate() : nullptr;
   SetTableDefaults();
@@ -24,10 +24,10 @@ CMidiEngine::CMidiEngine(CPrivateProfile& profile, TableAllocator allocate)
 CMidiEngine::~CMidiEngine() { CloseAllPorts(); }
 
 void CMidiEngine::EnumerateDevices() {
-  m_in.reported = std::max(0, m_system.InDeviceCount());
-  for (int d = 0; d < m_in.Usable(); ++d) m_system.InDeviceName(d, m_in.names[d]);
-  m_out.reported = std::max(0, m_system.OutDeviceCount());
-  for (int d = 0; d < m_out.Usable(); ++d) m_system.OutDeviceName(d, m_out.names[d]);
+  m_in.reported = std::max(0, m_system->InDeviceCount());
+  for (int d = 0; d < m_in.Usable(); ++d) m_system->InDeviceName(d, m_in.names[d]);
+  m_out.reported = std::max(0, m_system->OutDeviceCount());
+  for (int d = 0; d < m_out.Usable(); ++d) m_system->OutDeviceName(d, m_out.names[d]);
   // A device description holds at most 31 characters of its name.
   for (Direction* direction : {&m_in, &m_out})
     for (std::string& name : direction->names)

@@ -27,9 +27,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "live_patch.h"
 #include "live_patch_table.h"
@@ -45,6 +47,12 @@ inline constexpr const char* kNoPortsWarning =
     "At least one MIDI-In and one\n"
     "MIDI-Out port must be opend !\n"
     "To do so: \"Setup -> MIDI Ports\" !";
+
+// Lines the start-up warning adds: a saved port that is not connected, and
+// a start without any MIDI system.
+inline constexpr const char* kNotConnectedPrefix = "Not connected: ";
+inline constexpr const char* kNoMidiSystemNote =
+    "No MIDI system is running. KORU connects as soon as a JACK server starts.";
 
 // Profile section and keys of the port manager.
 inline constexpr const char* kPortsSection = "Opend Ports";
@@ -73,6 +81,19 @@ class CWarningBox {
   // UI thread; blocks while the box is shown.
   virtual void ShowWarning(const std::string& text) = 0;
 };
+
+// The MIDI connection as the status bar shows it.
+struct MidiConnectionState {
+  std::string system;          // the backend's name; empty without a MIDI system
+  bool serverRunning = true;   // false while the JACK server is away
+  int outputs = 0;             // ports connected to their devices now
+  int inputs = 0;
+  std::vector<std::string> absentOutputs;  // saved ports that are not connected
+  std::vector<std::string> absentInputs;
+};
+
+// Port indexes, one bit each.
+using PortSet = std::bitset<kPorts>;
 
 class CMidiEngine {
  public:
@@ -130,20 +151,48 @@ class CMidiEngine {
 
   // UI thread; may block (profile reads, device opens, the warning box).
   // Once, at the editor's first initial update: points notifyWindow at
-  // 'mainWindow', opens the outputs then the inputs saved in the profile,
-  // warns once through 'warning' when no output or no input opened, then
-  // reads master channel, panic, decrement and increment controllers.
+  // 'mainWindow', opens the outputs then the inputs saved in the profile
+  // (all 16 keys of each), warns once through 'warning' when no output or no
+  // input opened, naming the saved ports that are not connected, then reads
+  // master channel, panic, decrement and increment controllers.
   void OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning);
 
+  // --- devices that come and go ------------------------------------------
+
+  // UI thread; may block in the MIDI system. After WM_MIDI_DEVICES_CHANGED:
+  // lists the devices again, lets the backend connect open ports whose
+  // devices are back, and opens every saved port that is not open and whose
+  // device is present now, at its port index (outputs first). Outputs
+  // connected so are remembered for TakeReconnectedOutputs.
+  void OnDevicesChanged();
+  // UI thread; never blocks. Output port indexes connected (again) since the
+  // last call by OnDevicesChanged or the dialog's apply: they are due the
+  // live patch's sends. Clears the set.
+  PortSet TakeReconnectedOutputs();
+  // UI thread; never blocks. True while KORU runs without a MIDI system or
+  // its server is away: RetryMidiSystem is due once a second.
+  bool WaitsForMidiSystem() const;
+  // UI thread; returns at once when no server answers. One attempt to reach
+  // the MIDI system: without one, to start one that answers now; after the
+  // server stopped, to reach it again (the ports keep their handles). True
+  // when it runs; then OnDevicesChanged connects the ports. Never starts a
+  // server.
+  bool RetryMidiSystem();
+  // UI thread; never blocks. The connection as the status bar shows it.
+  MidiConnectionState ConnectionState() const;
+
   // UI thread; may block (profile reads and writes). Fills the dialog's list
-  // with every device, the saved ports moved to their saved positions and
-  // selected; saved names of devices that are gone are erased.
+  // with every device present, the saved ports at their saved positions and
+  // selected; a saved port whose device is absent is shown at its position,
+  // selected and marked absent, and its key is kept. Positions below a saved
+  // port that no device fills are empty lines.
   void FillInPortList(CPortList& list);
   // UI thread; may block (profile reads and writes). As FillInPortList.
   void FillOutPortList(CPortList& list);
-  // UI thread; may block (profile writes, device opens). Opens every
-  // selected line's device at its line position and saves the choice;
-  // nothing is closed for a deselected line.
+  // UI thread; may block (profile writes, device opens). Connects again
+  // every open port whose device is back, opens every selected line's
+  // device at its line position and saves the choice; a selected line marked
+  // absent keeps its saved name; nothing is closed for a deselected line.
   void ApplyInPortList(const CPortList& list);
   // UI thread; may block (profile writes, device opens). As ApplyInPortList.
   void ApplyOutPortList(const CPortList& list);
@@ -277,6 +326,12 @@ class CMidiEngine {
   void StoreSetting(size_t field, const char* key, uint8_t value, bool noneAsMinusOne);
   void ReadSettings();
   int OpenSavedPorts(bool input);
+  std::string SavedPort(bool input, int port) const;
+  bool IsPortConnected(bool input, int port) const;
+  std::vector<std::string> AbsentPorts(bool input) const;
+  std::string StartupWarning() const;
+  void OpenPortsThatAppeared(bool input);
+  void NoteReconnected(const std::vector<uint32_t>& handles);
   bool OpenPort(bool input, int device, int port);
   void FillPortList(CPortList& list, bool input);
   void ApplyPortList(const CPortList& list, bool input);
@@ -285,11 +340,12 @@ class CMidiEngine {
   LivePatchTable* m_table = nullptr;
   std::array<uint32_t, kPorts> m_inHandle{};
   CPrivateProfile& m_profile;
-  CMidiSystem& m_system;
+  CMidiSystem* m_system;  // changes only when a MIDI system appears (RetryMidiSystem)
   std::array<int, kFilters> m_filterToSlot{};
   std::array<int, kSlots> m_slotToFilter{};
   Direction m_in;
   Direction m_out;
   int8_t m_transpose = 0;
   std::array<int8_t, kFilters> m_noteShift{};
+  PortSet m_reconnectedOut;  // due the live patch's sends
 };

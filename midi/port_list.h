@@ -1,7 +1,9 @@
-// The list the MIDI Ports dialog shows for one direction: one line per device,
-// any number of lines selected. The engine fills it from the profile and
-// applies it back (FillInPortList, ApplyInPortList and the Out forms); the
-// dialog implements it on its list widgets, tests on a plain vector.
+// The list the MIDI Ports dialog shows for one direction: one line per
+// device, any number of lines selected. A saved port whose device is absent
+// has a line marked absent, and an empty line stands for a port index that
+// no device fills. The engine fills it from the profile and applies it back
+// (FillInPortList, ApplyInPortList and the Out forms); the dialog implements
+// it on its list widgets, tests on a plain vector.
 #pragma once
 
 #include <string>
@@ -27,6 +29,12 @@ class CPortList {
   virtual bool IsSelected(int position) const = 0;
   // UI thread; never blocks. Ignored outside 0..Count()-1.
   virtual void SetSelected(int position, bool selected) = 0;
+  // UI thread; never blocks. Marks a line as a saved port whose device is
+  // absent (shown as such; its text stays the device name). Ignored outside
+  // 0..Count()-1.
+  virtual void SetAbsent(int position, bool absent) = 0;
+  // UI thread; never blocks. False outside 0..Count()-1.
+  virtual bool IsAbsent(int position) const = 0;
 
   // UI thread; never blocks. The list's own search: the first line whose
   // text begins with 'prefix', ignoring case, starting at the second line and

@@ -1,29 +1,24 @@
 // The MIDI Ports dialog's lists: filled from the devices and the ports saved
 // in the profile, applied back by opening the chosen ports and saving them.
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "midi_engine.h"
 #include "private_profile.h"
 
 namespace {
 
-// The line holding exactly 'name'. The list's own search matches prefixes
-// and ignores case, so for devices "Synth" and "Synth 2" it can return the
-// other device's line; moving that line would drop a device from the list
-// and show another twice. Such a hit is replaced by an exact search in the
-// same order (second line first, first line last).
-int LineOf(const CPortList& list, const std::string& name) {
-  const int found = list.FindPrefix(name);
-  if (found >= 0 && list.Text(found) == name) return found;
-  const int count = list.Count();
-  for (int i = 1; i <= count; ++i)
-    if (list.Text(i % count) == name) return i % count;
-  return -1;
-}
-
 std::string PortKey(bool input, int n) {
   return (input ? kInKeyPrefix : kOutKeyPrefix) + std::to_string(n);
 }
+
+struct Line {
+  std::string text;
+  bool selected = false;
+  bool absent = false;
+};
 
 }  // namespace
 
@@ -35,43 +30,75 @@ void CMidiEngine::ApplyInPortList(const CPortList& list) { ApplyPortList(list, t
 
 void CMidiEngine::ApplyOutPortList(const CPortList& list) { ApplyPortList(list, false); }
 
-// Applied in key order, this moves the saved ports, in their saved order, to
-// the top of the list, selected.
+// Every saved port stands at its port index, selected: a present device's
+// line, or the saved name marked absent. One device stands at one position
+// (the first key that names it); an absent name is shown once. The other
+// devices fill the free positions from the top, in device order, and follow
+// below; a free position left over above a saved port is an empty line, so
+// no saved port moves. The profile is not changed, but for empty keys
+// written back as empty.
 void CMidiEngine::FillPortList(CPortList& list, bool input) {
   const Direction& direction = input ? m_in : m_out;
-  list.Clear();
-  for (int d = 0; d < direction.Usable(); ++d) list.Append(direction.names[d]);
-  for (int n = 0; n < direction.Usable(); ++n) {
-    const std::string key = PortKey(input, n);
-    const std::string name = m_profile.GetString(kPortsSection, key);
-    if (direction.Find(name) == -1) {
-      m_profile.WriteString(kPortsSection, key, "");
-      continue;
-    }
-    const int p = LineOf(list, name);
-    // A selected line above n already stands at an earlier key of the same
-    // name; one device has one position, the first one saved.
-    if (p < 0 || (p < n && list.IsSelected(p))) continue;
-    // Also a line above its key position (after an empty or stale key) is
-    // moved down to it, so the saved port index holds.
-    list.Delete(p);
-    list.Insert(n, name);
-    list.SetSelected(n, true);
+  std::array<Line, kPorts> placed;
+  std::array<bool, kPorts> devicePlaced{};
+  int last = -1;
+  for (int n = 0; n < kPorts; ++n) {
+    const std::string name = SavedPort(input, n);
+    if (name.empty()) continue;
+    int device = -1;
+    for (int d = 0; d < direction.Usable() && device < 0; ++d)
+      if (!devicePlaced[size_t(d)] && direction.names[size_t(d)] == name) device = d;
+    const bool absent = direction.Find(name) == -1;
+    const bool shown = std::any_of(placed.begin(), placed.end(),
+                                   [&](const Line& line) { return line.absent && line.text == name; });
+    if (device < 0 && (!absent || shown)) continue;
+    if (device >= 0) devicePlaced[size_t(device)] = true;
+    placed[size_t(n)] = Line{name, true, absent};
+    last = n;
   }
+  std::vector<Line> lines;
+  int next = 0;  // the next device not placed
+  const auto nextDevice = [&]() -> const std::string* {
+    while (next < direction.Usable() && devicePlaced[size_t(next)]) ++next;
+    return next < direction.Usable() ? &direction.names[size_t(next++)] : nullptr;
+  };
+  for (int n = 0; n <= last; ++n) {
+    const std::string* free = placed[size_t(n)].selected ? nullptr : nextDevice();
+    lines.push_back(placed[size_t(n)].selected ? placed[size_t(n)] : Line{free ? *free : ""});
+  }
+  while (const std::string* rest = nextDevice()) lines.push_back(Line{*rest});
+
+  list.Clear();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    list.Append(lines[i].text);
+    list.SetSelected(int(i), lines[i].selected);
+    list.SetAbsent(int(i), lines[i].absent);
+  }
+  for (int n = 0; n < direction.Usable(); ++n)
+    if (SavedPort(input, n).empty()) m_profile.WriteString(kPortsSection, PortKey(input, n), "");
 }
 
-// Nothing is closed for a deselected line: the port stays open until exit.
+// OK connects again what lost its connection, then opens the selected lines.
+// A selected line marked absent keeps its key, so the port stays saved until
+// the user deselects it. Nothing is closed for a deselected line: the port
+// stays open until exit. Outputs opened here are due the live patch.
 void CMidiEngine::ApplyPortList(const CPortList& list, bool input) {
+  std::vector<uint32_t> reconnected;
+  m_system->RefreshDevices(reconnected);
+  EnumerateDevices();
+  NoteReconnected(reconnected);
   const Direction& direction = input ? m_in : m_out;
-  for (int n = 0; n < direction.Usable(); ++n) {
+  const int count = std::min(std::max(list.Count(), direction.Usable()), kPorts);
+  for (int n = 0; n < count; ++n) {
     const std::string key = PortKey(input, n);
     const std::string text = list.IsSelected(n) ? list.Text(n) : std::string();
     const int device = direction.Find(text);
     if (device == -1) {
-      m_profile.WriteString(kPortsSection, key, "");
+      const bool keep = !text.empty() && list.IsAbsent(n);
+      m_profile.WriteString(kPortsSection, key, keep ? text : "");
       continue;
     }
-    OpenPort(input, device, n);
+    if (OpenPort(input, device, n) && !input) m_reconnectedOut.set(size_t(n));
     m_profile.WriteString(kPortsSection, key, text);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "midi_engine.h"
 #include "midi_input_handler.h"
+#include "midi_system.h"
 #include "private_profile.h"
 
 namespace O = LiveOffset;
@@ -46,9 +47,9 @@ uint32_t CMidiEngine::OutHandle(int port) const {
 }
 
 void CMidiEngine::CloseInHandle(uint32_t handle) {
-  m_system.StopIn(handle);
-  m_system.ResetIn(handle);
-  m_system.CloseIn(handle);
+  m_system->StopIn(handle);
+  m_system->ResetIn(handle);
+  m_system->CloseIn(handle);
 }
 
 // A port that another device displaces at its index is closed: nothing could
@@ -56,25 +57,25 @@ void CMidiEngine::CloseInHandle(uint32_t handle) {
 bool CMidiEngine::OpenInPort(int device, int port) {
   if (!m_table || port < 0 || port >= kPorts) return false;
   const uint32_t handle =
-      m_system.OpenIn(device, &MidiInputHandler, reinterpret_cast<uintptr_t>(m_table));
+      m_system->OpenIn(device, &MidiInputHandler, reinterpret_cast<uintptr_t>(m_table));
   if (handle == 0) return false;
   const uint32_t displaced = m_inHandle[port];
   m_inHandle[port] = handle;
   if (displaced != 0) CloseInHandle(displaced);
-  m_system.StartIn(handle);
+  m_system->StartIn(handle);
   return true;
 }
 
 bool CMidiEngine::OpenOutPort(int device, int port) {
   if (!m_table || port < 0 || port >= kPorts) return false;
-  const uint32_t handle = m_system.OpenOut(device);
+  const uint32_t handle = m_system->OpenOut(device);
   if (handle == 0) return false;
   const size_t field = SlotWord(O::outHandle, port);
   const uint32_t displaced = LoadWord(m_table, field);
   // The callback switches to the new handle first; a send that still goes
   // to the old one after it is closed does nothing.
   StoreWord(m_table, field, handle);
-  if (displaced != 0) m_system.CloseOut(displaced);
+  if (displaced != 0) m_system->CloseOut(displaced);
   return true;
 }
 
@@ -82,16 +83,34 @@ bool CMidiEngine::OpenPort(bool input, int device, int port) {
   return input ? OpenInPort(device, port) : OpenOutPort(device, port);
 }
 
+std::string CMidiEngine::SavedPort(bool input, int port) const {
+  return m_profile.GetString(kPortsSection,
+                             (input ? kInKeyPrefix : kOutKeyPrefix) + std::to_string(port));
+}
+
+// Every saved key is looked at, whatever the number of devices present: a
+// missing device must not hide a port saved at a higher index.
 int CMidiEngine::OpenSavedPorts(bool input) {
   const Direction& direction = input ? m_in : m_out;
-  const std::string prefix = input ? kInKeyPrefix : kOutKeyPrefix;
   int opened = 0;
-  for (int n = 0; n < direction.Usable(); ++n) {
-    const int device =
-        direction.Find(m_profile.GetString(kPortsSection, prefix + std::to_string(n)));
+  for (int n = 0; n < kPorts; ++n) {
+    const int device = direction.Find(SavedPort(input, n));
     if (device != -1 && OpenPort(input, device, n)) ++opened;
   }
   return opened;
+}
+
+// The warning, with what KORU waits for: no MIDI system, or the saved ports
+// that are not connected (it connects them when they appear).
+std::string CMidiEngine::StartupWarning() const {
+  std::string text = kNoPortsWarning;
+  if (IsWithoutMidiSystem()) text += std::string("\n\n") + kNoMidiSystemNote;
+  const std::vector<std::string> outputs = AbsentPorts(false);
+  const std::vector<std::string> inputs = AbsentPorts(true);
+  if (!outputs.empty() || !inputs.empty()) text += "\n";
+  for (const auto* names : {&outputs, &inputs})
+    for (const std::string& name : *names) text += "\n" + std::string(kNotConnectedPrefix) + name;
+  return text;
 }
 
 void CMidiEngine::OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning) {
@@ -99,7 +118,7 @@ void CMidiEngine::OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning) 
   // Outputs first, so no input delivers a message before its outputs exist.
   const int outputs = OpenSavedPorts(false);
   const int inputs = OpenSavedPorts(true);
-  if (outputs == 0 || inputs == 0) warning.ShowWarning(kNoPortsWarning);
+  if (outputs == 0 || inputs == 0) warning.ShowWarning(StartupWarning());
   ReadSettings();
 }
 
@@ -114,7 +133,7 @@ void CMidiEngine::CloseAllPorts() {
     const size_t field = SlotWord(O::outHandle, port);
     if (const uint32_t handle = LoadWord(m_table, field)) {
       StoreWord(m_table, field, 0);
-      m_system.CloseOut(handle);
+      m_system->CloseOut(handle);
     }
   }
   FreeLiveTable(m_table);

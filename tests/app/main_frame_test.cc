@@ -210,7 +210,11 @@ void MainFrameTest::NoMidiSystemWarnsOnceAndRuns() {
   setup.withDevices = false;
   CAppFixture f(setup);
   QVERIFY(f.started);
-  QCOMPARE(f.warnings.texts, std::vector<std::string>{kNoPortsWarning});
+  // The saved ports are named, so the user knows what KORU waits for.
+  QCOMPARE(f.warnings.texts, std::vector<std::string>{std::string(kNoPortsWarning) +
+                                                      "\n\nNot connected: Synth A"
+                                                      "\nNot connected: Synth B"
+                                                      "\nNot connected: Keys"});
   f.Frame().Action(Cmd::kFileNew)->trigger();
   QCOMPARE(int(f.warnings.texts.size()), 1);
   f.SwitchOn(0);  // editing works without any port

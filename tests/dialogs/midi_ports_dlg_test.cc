@@ -5,6 +5,7 @@
 #include "dialog_fixture.h"
 #include "engine_fixture.h"
 #include "midi_ports_dlg.h"
+#include "port_list_widget.h"
 
 namespace {
 
@@ -145,12 +146,68 @@ class MidiPortsDlgTest : public QObject {
     QCOMPARE(fixture.midi->OpenInCount(), 0);
   }
 
-  void vanishedDeviceIsErasedOnOpeningEvenWhenCancelled() {
+  // A saved device that is absent (a synthesizer switched off) keeps its
+  // place and its key: opening the dialog, Cancel and OK leave it saved;
+  // only deselecting it erases it.
+  void absentDeviceStaysSavedAndMarkedUntilDeselected() {
     CDialogEngine fixture({"Keys"}, {"A"}, "[Opend Ports]\nOut_0=Gone\nIn_0=Keys\n");
-    CMidiPortsDlg dlg(*fixture.engine);
-    dlg.reject();
-    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string());
+    {
+      CMidiPortsDlg dlg(*fixture.engine);
+      QCOMPARE(Lines(dlg.OutList()),
+               (QList<Line>{{QString("Gone") + kAbsentMark, true}, {"A", false}}));
+      dlg.reject();
+    }
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("Gone"));
     QCOMPARE(fixture.Setting("Opend Ports", "In_0"), std::string("Keys"));
+    {
+      CMidiPortsDlg dlg(*fixture.engine);
+      dlg.show();
+      dlg.OutList()->item(1)->setSelected(true);
+      Click(dlg, 1);
+    }
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("Gone"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("A"));
+    QCOMPARE(fixture.engine->OutHandle(1), fixture.midi->OutHandleOf(0));
+    QCOMPARE(fixture.engine->OutHandle(0), 0u);
+    {
+      CMidiPortsDlg dlg(*fixture.engine);
+      dlg.show();
+      QCOMPARE(Lines(dlg.OutList()),
+               (QList<Line>{{QString("Gone") + kAbsentMark, true}, {"A", true}}));
+      dlg.OutList()->item(0)->setSelected(false);
+      Click(dlg, 1);
+    }
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string());
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("A"));
+  }
+
+  // Moving an absent port to the top keeps its mark, and OK saves it at
+  // its new index.
+  void anAbsentPortMovesWithItsMark() {
+    CDialogEngine fixture({}, {"A"}, "[Opend Ports]\nOut_0=A\nOut_1=Gone\n");
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    Focus(dlg.OutList(), 1);
+    Click(dlg, 248);
+    QCOMPARE(Lines(dlg.OutList()), (QList<Line>{{QString("Gone") + kAbsentMark, true}, {"A", true}}));
+    Click(dlg, 1);
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("Gone"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("A"));
+  }
+
+  // A port index that no device fills above a saved one is a free line that
+  // cannot be selected, so the saved port keeps its index.
+  void aFreeIndexAboveASavedPortCannotBeSelected() {
+    CDialogEngine fixture({}, {"A"}, "[Opend Ports]\nOut_1=A\n");
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    QCOMPARE(Lines(dlg.OutList()), (QList<Line>{{kFreePortText, false}, {"A", true}}));
+    dlg.OutList()->item(0)->setSelected(true);
+    QVERIFY(!dlg.OutList()->item(0)->isSelected());
+    Click(dlg, 1);
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string());
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("A"));
+    QCOMPARE(fixture.engine->OutHandle(1), fixture.midi->OutHandleOf(0));
   }
 };
 

@@ -65,15 +65,16 @@ class CVectorPortList final : public CPortList {
   struct Line {
     std::string text;
     bool selected = false;
+    bool absent = false;  // marked as a saved port whose device is absent
     bool operator==(const Line&) const = default;
   };
   std::vector<Line> lines;
 
   void Clear() override { lines.clear(); }
   int Count() const override { return int(lines.size()); }
-  void Append(const std::string& text) override { lines.push_back({text, false}); }
+  void Append(const std::string& text) override { lines.push_back({text, false, false}); }
   void Insert(int position, const std::string& text) override {
-    lines.insert(lines.begin() + position, Line{text, false});
+    lines.insert(lines.begin() + position, Line{text, false, false});
   }
   void Delete(int position) override { lines.erase(lines.begin() + position); }
   std::string Text(int position) const override {
@@ -84,6 +85,12 @@ class CVectorPortList final : public CPortList {
   }
   void SetSelected(int position, bool selected) override {
     if (Valid(position)) lines[size_t(position)].selected = selected;
+  }
+  void SetAbsent(int position, bool absent) override {
+    if (Valid(position)) lines[size_t(position)].absent = absent;
+  }
+  bool IsAbsent(int position) const override {
+    return Valid(position) && lines[size_t(position)].absent;
   }
 
  private:

@@ -5,6 +5,15 @@ namespace {
 
 using Line = CVectorPortList::Line;
 
+}  // namespace
+
+// Found by the test framework beside the type, for readable failures.
+void PrintTo(const CVectorPortList::Line& line, std::ostream* os) {
+  *os << '"' << line.text << '"' << (line.selected ? " selected" : "") << (line.absent ? " absent" : "");
+}
+
+namespace {
+
 TEST(PortListFindPrefix, StartsAtTheSecondLineIgnoresCaseAndExaminesTheFirstLast) {
   CVectorPortList list;
   for (const char* text : {"alpha", "Beta", "ALPHA 2"}) list.Append(text);
@@ -42,11 +51,21 @@ const std::vector<FillCase>& FillCases() {
        {},
        {{"A", false}, {"B", false}},
        {{0, ""}, {1, ""}}},
-      {"a vanished device's key is erased",
+      {"a vanished device stands at its place, marked absent, and its key is kept",
        {"A", "B"},
        {{0, "Gone"}, {1, "B"}},
-       {{"A", false}, {"B", true}},
-       {{0, ""}, {1, "B"}}},
+       {{"Gone", true, true}, {"B", true}, {"A", false}},
+       {{0, "Gone"}, {1, "B"}}},
+      {"an absent port above a present one keeps both positions",
+       {"A", "B"},
+       {{0, "Gone"}, {2, "A"}},
+       {{"Gone", true, true}, {"B", false}, {"A", true}},
+       {{0, "Gone"}, {1, ""}, {2, "A"}}},
+      {"an absent name saved at two keys is shown once",
+       {"A"},
+       {{0, "Gone"}, {1, "Gone"}},
+       {{"Gone", true, true}, {"A", false}},
+       {{0, "Gone"}, {1, "Gone"}}},
       {"a saved port above its key position moves down to it",
        {"A", "B"},
        {{0, ""}, {1, "A"}},
@@ -72,12 +91,14 @@ const std::vector<FillCase>& FillCases() {
        {{0, "A"}, {1, "A"}},
        {{"A", true}, {"B", false}},
        {{0, "A"}, {1, "A"}}},
-      {"keys beyond the device count are not examined",
+      {"a key beyond the device count stands at its index, the free one above it empty",
        {"A"},
        {{1, "A"}},
-       {{"A", false}},
+       {{"", false}, {"A", true}},
        {{0, ""}, {1, "A"}}},
-      {"no devices give an empty list", {}, {{0, "A"}}, {}, {{0, "A"}}},
+      {"without devices a saved port is shown absent", {}, {{0, "A"}}, {{"A", true, true}},
+       {{0, "A"}}},
+      {"no devices and nothing saved give an empty list", {}, {}, {}, {}},
   };
   return cases;
 }
