@@ -1,0 +1,37 @@
+#include "device_follow.h"
+
+#include "live_patch.h"
+#include "live_patch_table.h"
+
+namespace {
+
+bool InSet(PortSet ports, uint32_t port) { return port < uint32_t(kPorts) && ports.test(port); }
+
+// The port a filter's slot sends to now, or kPorts without a slot.
+uint32_t LivePortOf(const CMidiEngine& engine, int filter) {
+  const int slot = engine.SlotOfFilter(filter);
+  if (slot < 0 || !engine.LiveTable()) return uint32_t(kPorts);
+  return LoadWord(engine.LiveTable(), SlotWord(LiveOffset::outPort, slot));
+}
+
+}  // namespace
+
+void SendLivePatchToPorts(CMidiEngine& engine, const PatchRecord& live, PortSet ports) {
+  if (ports.none()) return;
+  for (int k = 0; k < kEffects; ++k)
+    if (InSet(ports, live.effectPort[k]))
+      engine.SendPortProgram(live.effectPort[k], live.effectChannel[k], live.effectVoice[k]);
+  for (int f = 0; f < kFilters; ++f)
+    if (InSet(ports, LivePortOf(engine, f))) SendFilterInitials(engine, live, f);
+}
+
+PortSet FollowDeviceChanges(CMidiEngine& engine, const PatchRecord& live) {
+  engine.OnDevicesChanged();
+  return SendLivePatchToReconnected(engine, live);
+}
+
+PortSet SendLivePatchToReconnected(CMidiEngine& engine, const PatchRecord& live) {
+  const PortSet ports = engine.TakeReconnectedOutputs();
+  SendLivePatchToPorts(engine, live, ports);
+  return ports;
+}
