@@ -115,6 +115,10 @@ std::string CMidiEngine::StartupWarning() const {
 
 void CMidiEngine::OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning) {
   SetNotifyWindow(mainWindow);
+  // Devices that came since the engine listed them, before anyone watched.
+  std::vector<uint32_t> none;
+  m_system->RefreshDevices(none);
+  EnumerateDevices();
   // Outputs first, so no input delivers a message before its outputs exist.
   const int outputs = OpenSavedPorts(false);
   const int inputs = OpenSavedPorts(true);

@@ -82,20 +82,37 @@ bool CLoopbackMidiSystem::RemoveOutput(const std::string& name) {
   return true;
 }
 
-int CLoopbackMidiSystem::InDeviceCount() { return PresentCount(m_inputs, m_inputCount); }
+void CLoopbackMidiSystem::StopServer() {
+  m_serverUp = false;
+  for (int i = 0; i < m_inputCount; ++i) m_inputs[size_t(i)].connected = false;
+  for (int i = 0; i < m_outputCount; ++i)
+    m_outputs[size_t(i)].connected.store(false, std::memory_order_release);
+  AnnounceDevicesChanged();
+}
 
-int CLoopbackMidiSystem::OutDeviceCount() { return PresentCount(m_outputs, m_outputCount); }
+bool CLoopbackMidiSystem::Reconnect() {
+  if (m_serverUp) m_linked = true;
+  return m_linked;
+}
+
+int CLoopbackMidiSystem::InDeviceCount() {
+  return m_linked ? PresentCount(m_inputs, m_inputCount) : 0;
+}
+
+int CLoopbackMidiSystem::OutDeviceCount() {
+  return m_linked ? PresentCount(m_outputs, m_outputCount) : 0;
+}
 
 bool CLoopbackMidiSystem::InDeviceName(int device, std::string& name) {
   const int entry = EntryOf(m_inputs, m_inputCount, device);
-  if (entry < 0) return false;
+  if (entry < 0 || !m_linked) return false;
   name = m_inputs[size_t(entry)].name;
   return true;
 }
 
 bool CLoopbackMidiSystem::OutDeviceName(int device, std::string& name) {
   const int entry = EntryOf(m_outputs, m_outputCount, device);
-  if (entry < 0) return false;
+  if (entry < 0 || !m_linked) return false;
   name = m_outputs[size_t(entry)].name;
   return true;
 }
@@ -121,7 +138,7 @@ int CLoopbackMidiSystem::FindOutput(uint32_t handle) const {
 
 uint32_t CLoopbackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
   const int entry = EntryOf(m_inputs, m_inputCount, device);
-  if (entry < 0) return 0;
+  if (entry < 0 || !m_linked) return 0;
   Input& in = m_inputs[size_t(entry)];
   if (in.handle != 0 || in.failOpen) return 0;
   in.callback = callback;
@@ -162,7 +179,7 @@ bool CLoopbackMidiSystem::CloseIn(uint32_t handle) {
 
 uint32_t CLoopbackMidiSystem::OpenOut(int device) {
   const int entry = EntryOf(m_outputs, m_outputCount, device);
-  if (entry < 0) return 0;
+  if (entry < 0 || !m_linked) return 0;
   Output& out = m_outputs[size_t(entry)];
   if (out.handle.load(std::memory_order_relaxed) != 0 || out.failOpen) return 0;
   const uint32_t handle = m_handles.Next(size_t(entry), true);
@@ -196,6 +213,8 @@ void CLoopbackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
 }
 
 void CLoopbackMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
+  if (!m_serverUp) m_linked = false;
+  if (!m_linked) return;
   for (int i = 0; i < m_inputCount; ++i) {
     Input& in = m_inputs[size_t(i)];
     if (in.handle == 0 || in.connected || !in.present) continue;

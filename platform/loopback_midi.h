@@ -39,6 +39,12 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   // change. False when there is none. UI thread.
   bool RemoveInput(const std::string& name);
   bool RemoveOutput(const std::string& name);
+  // A server of its own, for tests of a server that stops and returns: a
+  // stop loses every connection and announces it; the next RefreshDevices
+  // lets the server go (no devices, ServerRunning false) until Reconnect
+  // finds it started again. UI thread.
+  void StopServer();
+  void StartServer() { m_serverUp = true; }
 
   // Delivers a message to an open, started input's callback on the calling
   // thread. False when the device is not open and started.
@@ -78,6 +84,8 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   void SendShort(uint32_t handle, uint32_t message) override;  // wait-free
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
   bool IsConnected(uint32_t handle) override;
+  bool ServerRunning() const override { return m_linked; }
+  bool Reconnect() override;
 
  private:
   // One entry per device name ever added; a removed device's entry stays,
@@ -119,4 +127,6 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_dropped{0};
   std::atomic<uint64_t> m_disconnected{0};
   CHandleSerial m_handles;
+  bool m_serverUp = true;  // the simulated server runs
+  bool m_linked = true;    // the backend is connected to it
 };

@@ -136,8 +136,7 @@ TEST_F(DeviceFollowTest, AListingWithoutAChangeOpensAndSendsNothing) {
   const auto before = system->calls.size();
   engine->OnDevicesChanged();
   EXPECT_TRUE(engine->TakeReconnectedOutputs().none());
-  EXPECT_EQ(std::vector<std::string>(system->calls.begin() + long(before), system->calls.end()),
-            std::vector<std::string>{"RefreshDevices"});
+  EXPECT_EQ(system->calls.size(), before) << "no port opened or closed";
 }
 
 TEST_F(DeviceFollowTest, APortSavedAtTheLastIndexOpensWhenItsDeviceAppears) {
@@ -225,6 +224,43 @@ TEST_F(DeviceFollowTest, AnOutputOpenedByApplyingTheListIsDueTheLivePatch) {
   EXPECT_EQ(engine->TakeReconnectedOutputs(), PortSet().set(2));
   EXPECT_EQ(SavedPort("Out_", 1), "B") << "the absent port stays saved";
   EXPECT_EQ(SavedPort("Out_", 2), "C");
+}
+
+// The MIDI server stops and returns: the engine keeps its handles, says it
+// waits, retries without success while the server is away, and once it is
+// back every saved port is connected again and due the live patch.
+TEST_F(DeviceFollowTest, AServerThatStopsAndReturnsGetsEveryPortBackUnderItsHandle) {
+  system->loop.AddOutput("B");
+  engine->OnDevicesChanged();
+  engine->TakeReconnectedOutputs();
+  const uint32_t a = engine->OutHandle(0), b = engine->OutHandle(1), keys = engine->InHandle(0);
+  EXPECT_FALSE(engine->WaitsForMidiSystem());
+
+  system->loop.StopServer();
+  engine->OnDevicesChanged();
+  const MidiConnectionState stopped = engine->ConnectionState();
+  EXPECT_FALSE(stopped.serverRunning);
+  EXPECT_EQ(stopped.outputs + stopped.inputs, 0);
+  EXPECT_EQ(stopped.absentOutputs, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(stopped.absentInputs, std::vector<std::string>{"Keys"});
+  EXPECT_TRUE(engine->WaitsForMidiSystem());
+  EXPECT_FALSE(engine->RetryMidiSystem());
+  EXPECT_EQ(engine->OutDeviceCount(), 0);
+  engine->SendPortProgram(0, 0, 1);  // harmless
+  EXPECT_TRUE(Sent().empty());
+
+  system->loop.StartServer();
+  EXPECT_TRUE(engine->RetryMidiSystem());
+  EXPECT_FALSE(engine->WaitsForMidiSystem());
+  engine->OnDevicesChanged();
+  EXPECT_EQ(engine->TakeReconnectedOutputs(), PortSet().set(0).set(1));
+  EXPECT_EQ(engine->OutHandle(0), a);
+  EXPECT_EQ(engine->OutHandle(1), b);
+  EXPECT_EQ(engine->InHandle(0), keys);
+  EXPECT_TRUE(engine->ConnectionState().absentOutputs.empty());
+  EXPECT_EQ(SavedPort("Out_", 0), "A");
+  EXPECT_EQ(SavedPort("Out_", 1), "B");
+  EXPECT_EQ(SavedPort("In_", 0), "Keys");
 }
 
 TEST_F(DeviceFollowTest, TheStartupWarningNamesTheSavedPortsThatAreMissing) {

@@ -47,10 +47,14 @@ class CRecordingMidiSystem final : public CMidiSystem {
   bool CloseOut(uint32_t h) override { return Log("CloseOut", h, loop.CloseOut(h)); }
   void SendShort(uint32_t h, uint32_t message) override { loop.SendShort(h, message); }
   void RefreshDevices(std::vector<uint32_t>& reconnected) override {
-    calls.push_back("RefreshDevices");
     loop.RefreshDevices(reconnected);
   }
   bool IsConnected(uint32_t h) override { return loop.IsConnected(h); }
+  bool ServerRunning() const override { return loop.ServerRunning(); }
+  bool Reconnect() override {
+    calls.push_back("Reconnect");
+    return loop.Reconnect();
+  }
 
  private:
   bool Log(const char* what, uint32_t handle, bool result) {

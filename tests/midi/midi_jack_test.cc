@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "follow_fixture.h"
 #include "jack_peer.h"
 #include "midi_input_handler.h"
 
@@ -18,6 +19,7 @@ namespace {
 class MidiJackTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kWindow = 0x61;
+  static constexpr uint32_t kWatch = 0x62;
 
   void SetUp() override {
     ASSERT_FALSE(m_tempProfile.Folder().Path().empty());
@@ -38,6 +40,7 @@ class MidiJackTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    SetDeviceWatchWindow(0);
     m_engine.reset();
     StopMidiSystem();
     m_peer.Close();
@@ -47,13 +50,59 @@ class MidiJackTest : public ::testing::Test {
   // cycle boundary, so two full cycles later they surely do.
   void SettleConnections() { ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 2)); }
 
-  std::vector<uint32_t> Received(int port) const {
+  std::vector<uint32_t> Received(int port) const { return Packed(m_peer, port); }
+  static std::vector<uint32_t> Packed(const CJackPeer& peer, int port) {
     std::vector<uint32_t> packed;
-    for (const CJackPeer::Event& e : m_peer.Received(port)) packed.push_back(e.Packed());
+    for (const CJackPeer::Event& e : peer.Received(port)) packed.push_back(e.Packed());
     return packed;
+  }
+  // A synthesizer of the test's that comes and goes: input "in".
+  std::unique_ptr<CJackPeer> PlugSynth() {
+    auto synth = std::make_unique<CJackPeer>(m_lateName);
+    EXPECT_TRUE(synth->Open() && synth->AddInput("in") == 0 && synth->Activate()) << synth->Error();
+    return synth;
+  }
+  std::string LatePort() const { return m_lateName + ":in"; }
+  bool Follow(const PatchRecord& live, const std::function<bool()>& done,
+              PortSet* reconnected = nullptr) {
+    return FollowUntil(*m_engine, live, kWatch, done, reconnected);
+  }
+  // The saved ports: the synth that comes and goes at index 1; devices are
+  // followed from now on.
+  void OpenWithLatePortAt1() {
+    SetDeviceWatchWindow(kWatch);
+    m_profile->WriteString("Opend Ports", "Out_0", m_peer.InputName(m_synthB));
+    m_profile->WriteString("Opend Ports", "Out_1", LatePort());
+    m_profile->WriteString("Opend Ports", "In_0", m_peer.OutputName(m_keys));
+    m_engine = std::make_unique<CMidiEngine>(*m_profile);
+    CCapturedWarnings warnings;
+    m_engine->OpenPortsAtStartup(kWindow, warnings);
+    EXPECT_TRUE(warnings.texts.empty());
+  }
+  // Filter 1 plays on port 2 (index 1) with its voice, volume and pan, and
+  // an effect entry there; filter 2 plays on port 1 (index 0).
+  static PatchRecord TwoSynthPatch() {
+    PatchRecord patch;
+    InitPatch(patch, 0);
+    patch.filterOn[0] = patch.filterOn[1] = 1;
+    patch.outPort[0] = 1;
+    patch.outChannel[0] = 2;
+    patch.voice[0] = 20;
+    patch.volume[0] = 90;
+    patch.pan[0] = 30;
+    patch.outPort[1] = 0;
+    patch.voice[1] = 21;
+    patch.effectPort[0] = 1;
+    patch.effectChannel[0] = 5;
+    patch.effectVoice[0] = 7;
+    return patch;
+  }
+  static std::vector<uint32_t> PortTwoSends() {
+    return {Msg(0xC5, 7), Msg(0xC2, 20), Msg(0xB2, 7, 90), Msg(0xB2, 10, 30)};
   }
 
   CJackPeer m_peer{"kmt-" + std::to_string(getpid())};
+  std::string m_lateName = "kml-" + std::to_string(getpid());
   int m_synthA = -1, m_synthB = -1, m_keys = -1;
   CTempProfile m_tempProfile;
   CPrivateProfile* m_profile = &m_tempProfile.Profile();
@@ -124,6 +173,79 @@ TEST_F(MidiJackTest, LayeredPatchPlaysFromAnOutsideKeyboardToTwoSynths) {
   EXPECT_EQ(posted.id, UM_PROGRAM_CHANGE);
   EXPECT_EQ(posted.wParam, 5u);
   EXPECT_FALSE(TakeWindowMessage(posted));
+  EXPECT_EQ(m_peer.LostReceives(), 0u);
+}
+
+// A synthesizer started after KORU: its port is connected at the saved
+// index as soon as it appears, gets the live patch for its port, plays, and
+// the MIDI Ports dialog's list shows it in its place.
+TEST_F(MidiJackTest, ASynthStartedAfterKoruIsConnectedAtItsSavedIndex) {
+  OpenWithLatePortAt1();
+  ASSERT_EQ(m_engine->OutHandle(1), 0u);
+  EXPECT_EQ(m_engine->ConnectionState().absentOutputs, std::vector<std::string>{LatePort()});
+  const PatchRecord patch = TwoSynthPatch();
+  LoadPatchLive(*m_engine, patch);
+
+  std::unique_ptr<CJackPeer> late = PlugSynth();
+  PortSet reconnected;
+  ASSERT_TRUE(Follow(patch, [&] { return m_engine->OutHandle(1) != 0; }, &reconnected));
+  EXPECT_EQ(reconnected, PortSet().set(1));
+  EXPECT_TRUE(m_engine->ConnectionState().absentOutputs.empty());
+  ASSERT_TRUE(late->WaitForReceived(0, 4));
+  ASSERT_TRUE(m_peer.QueueShort(m_keys, 0, Msg(0x90, 64, 100)));
+  ASSERT_TRUE(late->WaitForReceived(0, 5));
+  std::vector<uint32_t> expected = PortTwoSends();
+  expected.push_back(Msg(0x92, 64, 100));
+  EXPECT_EQ(Packed(*late, 0), expected);
+
+  CVectorPortList outs;
+  m_engine->FillOutPortList(outs);
+  ASSERT_GE(outs.Count(), 2);
+  EXPECT_EQ(outs.lines[1], (CVectorPortList::Line{LatePort(), true, false}));
+  EXPECT_EQ(outs.lines[0], (CVectorPortList::Line{m_peer.InputName(m_synthB), true, false}));
+}
+
+// A synthesizer that quits and is started again under the same port names:
+// notes reach it again, and it gets the live patch's sends for its port
+// once; the other synthesizer gets nothing but the notes.
+TEST_F(MidiJackTest, ASynthThatRestartsGetsTheLivePatchOnceAndNothingElse) {
+  std::unique_ptr<CJackPeer> late = PlugSynth();
+  OpenWithLatePortAt1();
+  const uint32_t handle = m_engine->OutHandle(1);
+  ASSERT_NE(handle, 0u);
+  SettleConnections();
+  const PatchRecord patch = TwoSynthPatch();
+  LoadPatchLive(*m_engine, patch);
+  ASSERT_TRUE(late->WaitForReceived(0, 4));
+  ASSERT_TRUE(m_peer.WaitForReceived(m_synthB, 2));  // filter 2's volume and pan
+  const size_t otherBefore = m_peer.ReceivedCount(m_synthB);
+
+  late.reset();
+  ASSERT_TRUE(Follow(patch, [&] { return m_engine->ConnectionState().outputs == 1; }));
+  EXPECT_EQ(m_engine->ConnectionState().absentOutputs, std::vector<std::string>{LatePort()});
+  EXPECT_EQ(m_engine->OutHandle(1), handle);
+
+  late = PlugSynth();
+  PortSet reconnected;
+  ASSERT_TRUE(Follow(patch, [&] { return reconnected.test(1); }, &reconnected));
+  EXPECT_EQ(reconnected, PortSet().set(1));
+  EXPECT_EQ(m_engine->OutHandle(1), handle);
+  // Another client comes: one more listing, which must not send again.
+  CJackPeer other("kmo-" + std::to_string(getpid()));
+  ASSERT_TRUE(other.Open() && other.AddInput("x") == 0 && other.Activate());
+  ASSERT_TRUE(Follow(patch, [&] { return m_engine->FindOutPort(other.InputName(0)) >= 0; },
+                     &reconnected));
+  EXPECT_EQ(reconnected, PortSet().set(1));
+  SettleConnections();
+  ASSERT_TRUE(m_peer.QueueShort(m_keys, 0, Msg(0x90, 65, 90)));
+  ASSERT_TRUE(late->WaitForReceived(0, 5));
+  ASSERT_TRUE(m_peer.WaitForReceived(m_synthB, otherBefore + 1));
+  std::vector<uint32_t> expected = PortTwoSends();
+  expected.push_back(Msg(0x92, 65, 90));
+  EXPECT_EQ(Packed(*late, 0), expected);
+  const std::vector<uint32_t> other0 = Received(m_synthB);
+  EXPECT_EQ(std::vector<uint32_t>(other0.begin() + long(otherBefore), other0.end()),
+            std::vector<uint32_t>{Msg(0x90, 65, 90)});
   EXPECT_EQ(m_peer.LostReceives(), 0u);
 }
 
