@@ -6,6 +6,7 @@
 
 #include "about_dlg.h"
 #include "command_ids.h"
+#include "device_watcher.h"
 #include "dialogs.h"
 #include "edit_filter.h"
 #include "help_viewer.h"
@@ -89,7 +90,11 @@ void CKoruApp::OnFileSaveAs() { m_framework->OnFileSaveAs(); }
 
 // The dialog commands do not look at the outcome: each dialog commits its
 // own changes before it closes.
-void CKoruApp::OnMidiPorts() { RunMidiPortsDialog(m_frame.get(), m_engine); }
+// The outputs that OK opened or connected again get the live patch.
+void CKoruApp::OnMidiPorts() {
+  RunMidiPortsDialog(m_frame.get(), m_engine, m_devices.get());
+  if (m_devices) m_devices->AfterPortsApplied();
+}
 void CKoruApp::OnMasterChannel() { RunMasterChannelDialog(m_frame.get(), m_engine); }
 void CKoruApp::OnController() { RunExtControllerDialog(m_frame.get(), m_engine); }
 void CKoruApp::OnCcRouter() { RunCcRouterDialog(m_frame.get(), m_engine); }

@@ -54,4 +54,6 @@ inline constexpr int kSolo = 59142;
 inline constexpr int kCapsLock = 59137;
 inline constexpr int kNumLock = 59138;
 inline constexpr int kScrollLock = 59139;
+// KORU's own: the MIDI connection (system, server, ports).
+inline constexpr int kMidi = 59200;
 }  // namespace Pane

@@ -73,6 +73,8 @@ class CEditFilter : public QWidget, public CMessageTarget {
   bool IsSoloOn() const { return m_soloOn != 0; }
 
   int CurrentPatchIndex() const { return m_currentPatchIndex; }
+  // The patch that is live now: outputs that come back get its sends.
+  const PatchRecord* CurrentPatch() const { return m_pCurrentPatch; }
   int CurrentFilter() const { return m_currentFilter; }
   int LearnTarget() const { return m_learnTarget; }
   uint32_t WindowId() const { return m_window; }

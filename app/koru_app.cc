@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QStatusBar>
+#include <QTimer>
 
 #include "app_prompts.h"
+#include "device_watcher.h"
 #include "edit_filter.h"
 #include "koru_doc.h"
 #include "main_frame.h"
 #include "midi_engine.h"
+#include "midi_status.h"
 #include "private_profile.h"
 #include "window_message_bridge.h"
 
@@ -70,6 +74,11 @@ void CKoruApp::CreateFrame() {
   m_warningBox.SetParentWindow(m_frame.get());
   m_framework->SetParentWindow(m_frame.get());
   m_messages = std::make_unique<CWindowMessageBridge>();
+  // Watching before the ports open, so no device that comes is missed.
+  m_devices = std::make_unique<CDeviceWatcher>(
+      m_engine, [this]() -> const PatchRecord* { return m_view ? m_view->CurrentPatch() : nullptr; });
+  connect(m_devices.get(), &CDeviceWatcher::DevicesChanged, this, &CKoruApp::UpdateMidiStatus);
+  connect(m_devices.get(), &CDeviceWatcher::ServerStopped, this, &CKoruApp::OnMidiServerStopped);
   ConnectCommands();
   connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
   connect(m_view, &CEditFilter::FormSizeChanged, m_frame.get(), &CMainFrame::FitToView);
@@ -79,6 +88,23 @@ void CKoruApp::CreateFrame() {
 void CKoruApp::InitialUpdate() {
   m_view->InitialUpdate(*m_doc, m_frameWindow, *m_warning);
   UpdateCommandUI();
+  UpdateMidiStatus();
+}
+
+void CKoruApp::UpdateMidiStatus() {
+  if (!m_frame) return;
+  const MidiStatusText status = DescribeMidiStatus(m_engine.ConnectionState());
+  m_frame->SetMidiStatus(status.pane, status.toolTip);
+}
+
+// Told once, from the event loop rather than inside the message handler, so
+// the box's own loop keeps handling messages and the retry keeps running.
+void CKoruApp::OnMidiServerStopped() {
+  UpdateMidiStatus();
+  if (m_frame) m_frame->statusBar()->showMessage(QString::fromLatin1(kServerStoppedText));
+  QTimer::singleShot(0, this, [this] {
+    if (!m_quitRequested) m_warning->ShowWarning(kServerStoppedText);
+  });
 }
 
 void CKoruApp::UpdateTitle() {
@@ -102,6 +128,7 @@ void CKoruApp::Shutdown() {
   if (!m_doc) return;
   // Windows first, then the document, whose destructor writes koru.cfg;
   // the ports stay open until the engine goes at the very end.
+  m_devices.reset();
   m_messages.reset();
   m_view = nullptr;
   m_frame.reset();

@@ -13,6 +13,7 @@
 #include "doc_framework.h"
 #include "recent_files.h"
 
+class CDeviceWatcher;
 class CEditFilter;
 class CKoruDoc;
 class CMainFrame;
@@ -54,6 +55,7 @@ class CKoruApp : public QObject {
   CEditFilter* View() const { return m_view; }
   CKoruDoc* Document() const { return m_doc.get(); }
   CDocFramework* Framework() const { return m_framework.get(); }
+  CDeviceWatcher* Devices() const { return m_devices.get(); }
   const CRecentFileList& RecentFiles() const { return m_recent; }
 
   // Brings the enable rules, check marks and the solo pane up to date.
@@ -64,6 +66,8 @@ class CKoruApp : public QObject {
   void ConnectCommands();
   void InitialUpdate();
   void UpdateTitle();
+  void UpdateMidiStatus();
+  void OnMidiServerStopped();
 
   // Command handlers: the setup dialogs, help, the live actions and the
   // file commands.
@@ -94,6 +98,7 @@ class CKoruApp : public QObject {
   std::unique_ptr<CMainFrame> m_frame;
   CEditFilter* m_view = nullptr;  // owned by the frame
   std::unique_ptr<CWindowMessageBridge> m_messages;  // the callback's posts
+  std::unique_ptr<CDeviceWatcher> m_devices;         // devices that come and go
   uint32_t m_frameWindow = 0;
   bool m_quitRequested = false;
 };

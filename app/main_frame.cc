@@ -117,6 +117,8 @@ void CMainFrame::CreateStatusBar() {
   auto* idle = new QLabel(QStringLiteral("For Help, press F1"), bar);
   idle->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
   bar->addWidget(idle, 1);
+  m_midiPane = MakePane(bar, QStringLiteral("JACK: 16 out, 16 in"), Pane::kMidi);
+  bar->addPermanentWidget(m_midiPane);
   m_soloPane = MakePane(bar, QStringLiteral("SOLO"), Pane::kSolo);
   bar->addPermanentWidget(m_soloPane);
   auto* indicators = new CKeyStateIndicators(bar);
@@ -136,6 +138,15 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::SetSoloIndicator(bool on) { m_soloPane->setText(on ? QStringLiteral("SOLO") : QString()); }
 
 QString CMainFrame::SoloIndicatorText() const { return m_soloPane->text(); }
+
+void CMainFrame::SetMidiStatus(const QString& text, const QString& toolTip) {
+  m_midiPane->setText(text);
+  m_midiPane->setToolTip(toolTip);
+}
+
+QString CMainFrame::MidiStatusText() const { return m_midiPane->text(); }
+
+QString CMainFrame::MidiStatusToolTip() const { return m_midiPane->toolTip(); }
 
 void CMainFrame::FitToView() {
   // The frame's size hint is the form's plus the bars around it.

@@ -22,6 +22,10 @@ class CMainFrame : public QMainWindow {
   // Shows "SOLO" in its pane, or blanks it.
   void SetSoloIndicator(bool on);
   QString SoloIndicatorText() const;
+  // The MIDI connection's pane: its text and tool tip.
+  void SetMidiStatus(const QString& text, const QString& toolTip);
+  QString MidiStatusText() const;
+  QString MidiStatusToolTip() const;
   // Sets the client area to the view's size, growing or shrinking the frame.
   void FitToView();
   // The File menu's recent files; empty entries hide their items.
@@ -42,5 +46,6 @@ class CMainFrame : public QMainWindow {
   QHash<int, QAction*> m_actions;
   QToolBar* m_toolBar = nullptr;
   QLabel* m_soloPane = nullptr;
+  QLabel* m_midiPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
 };

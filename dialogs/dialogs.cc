@@ -12,8 +12,8 @@
 #include "playlist_dlg.h"
 #include "voice_names_dlg.h"
 
-void RunMidiPortsDialog(QWidget* parent, CMidiEngine& engine) {
-  CMidiPortsDlg dlg(engine, parent);
+void RunMidiPortsDialog(QWidget* parent, CMidiEngine& engine, CDeviceWatcher* devices) {
+  CMidiPortsDlg dlg(engine, parent, devices);
   dlg.exec();
 }
 

@@ -11,12 +11,14 @@
 class QString;
 class QWidget;
 class CMidiEngine;
+class CDeviceWatcher;
 class CKoruDoc;
 struct PatchRecord;
 
 // Setup > Midi Ports (32768). Fills both lists from the engine; on OK
 // applies the input list, then the output list; Cancel applies nothing.
-void RunMidiPortsDialog(QWidget* parent, CMidiEngine& engine);
+// With a device watcher, the lists follow the devices while it is open.
+void RunMidiPortsDialog(QWidget* parent, CMidiEngine& engine, CDeviceWatcher* devices = nullptr);
 
 // Setup > Master Channel (32769). Commits through SetMasterChannel on OK.
 void RunMasterChannelDialog(QWidget* parent, CMidiEngine& engine);

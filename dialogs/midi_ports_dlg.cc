@@ -7,11 +7,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "device_watcher.h"
 #include "dialog_layout.h"
 #include "midi_engine.h"
 #include "port_list_widget.h"
 
-CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent)
+CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatcher* devices)
     : QDialog(parent), m_engine(engine) {
   setWindowTitle(QStringLiteral("Midi Ports"));
 
@@ -51,6 +52,8 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent)
   connect(moveToTop, &QPushButton::clicked, this, &CMidiPortsDlg::OnMoveToTop);
   connect(ok, &QPushButton::clicked, this, &CMidiPortsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CMidiPortsDlg::reject);
+  if (devices)
+    connect(devices, &CDeviceWatcher::DevicesChanged, this, &CMidiPortsDlg::OnDevicesChanged);
 
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);
@@ -71,6 +74,13 @@ void CMidiPortsDlg::OnMoveToTop() {
   item->setSelected(selected);
   // The focus goes with the moved port, so pressing again changes nothing.
   m_outList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
+void CMidiPortsDlg::OnDevicesChanged() {
+  CListWidgetPortList inPorts(m_inList);
+  CListWidgetPortList outPorts(m_outList);
+  m_engine.UpdateInPortList(inPorts);
+  m_engine.UpdateOutPortList(outPorts);
 }
 
 void CMidiPortsDlg::accept() {

@@ -196,6 +196,15 @@ class CMidiEngine {
   void ApplyInPortList(const CPortList& list);
   // UI thread; may block (profile writes, device opens). As ApplyInPortList.
   void ApplyOutPortList(const CPortList& list);
+  // UI thread; never blocks. While the dialog is open and the devices
+  // changed: the user's lines keep their order and selection; a line whose
+  // device is back loses its absent mark, a selected or absent line whose
+  // device went is marked absent, an unselected device line that went is
+  // removed (an empty line when a selected line follows, so no saved port
+  // moves), and devices not shown yet are appended, unselected.
+  void UpdateInPortList(CPortList& list);
+  // UI thread; never blocks. As UpdateInPortList.
+  void UpdateOutPortList(CPortList& list);
 
   // UI thread; may block in the MIDI system. Stops, resets and closes every
   // input, closes every output, frees the live table. The destructor's work;
@@ -335,6 +344,7 @@ class CMidiEngine {
   bool OpenPort(bool input, int device, int port);
   void FillPortList(CPortList& list, bool input);
   void ApplyPortList(const CPortList& list, bool input);
+  void UpdatePortList(CPortList& list, bool input);
   void CloseInHandle(uint32_t handle);
 
   LivePatchTable* m_table = nullptr;

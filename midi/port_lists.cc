@@ -30,6 +30,10 @@ void CMidiEngine::ApplyInPortList(const CPortList& list) { ApplyPortList(list, t
 
 void CMidiEngine::ApplyOutPortList(const CPortList& list) { ApplyPortList(list, false); }
 
+void CMidiEngine::UpdateInPortList(CPortList& list) { UpdatePortList(list, true); }
+
+void CMidiEngine::UpdateOutPortList(CPortList& list) { UpdatePortList(list, false); }
+
 // Every saved port stands at its port index, selected: a present device's
 // line, or the saved name marked absent. One device stands at one position
 // (the first key that names it); an absent name is shown once. The other
@@ -101,4 +105,35 @@ void CMidiEngine::ApplyPortList(const CPortList& list, bool input) {
     if (OpenPort(input, device, n) && !input) m_reconnectedOut.set(size_t(n));
     m_profile.WriteString(kPortsSection, key, text);
   }
+}
+
+void CMidiEngine::UpdatePortList(CPortList& list, bool input) {
+  const Direction& direction = input ? m_in : m_out;
+  std::vector<std::string> unshown(direction.names.begin(),
+                                   direction.names.begin() + direction.Usable());
+  std::vector<int> gone;
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string text = list.Text(i);
+    if (text.empty()) continue;
+    const auto present = std::find(unshown.begin(), unshown.end(), text);
+    if (present != unshown.end()) {
+      unshown.erase(present);
+      list.SetAbsent(i, false);
+    } else if (list.IsSelected(i) || list.IsAbsent(i)) {
+      list.SetAbsent(i, true);
+    } else {
+      gone.push_back(i);
+    }
+  }
+  const auto selectedBelow = [&](int line) {
+    for (int i = line + 1; i < list.Count(); ++i)
+      if (list.IsSelected(i)) return true;
+    return false;
+  };
+  for (auto line = gone.rbegin(); line != gone.rend(); ++line) {
+    list.Delete(*line);
+    if (selectedBelow(*line - 1)) list.Insert(*line, "");
+  }
+  while (list.Count() > 0 && list.Text(list.Count() - 1).empty()) list.Delete(list.Count() - 1);
+  for (const std::string& name : unshown) list.Append(name);
 }

@@ -4,7 +4,9 @@
 
 #include "dialog_fixture.h"
 #include "engine_fixture.h"
+#include "device_watcher.h"
 #include "midi_ports_dlg.h"
+#include "window_messages.h"
 #include "port_list_widget.h"
 
 namespace {
@@ -208,6 +210,35 @@ class MidiPortsDlgTest : public QObject {
     QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string());
     QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("A"));
     QCOMPARE(fixture.engine->OutHandle(1), fixture.midi->OutHandleOf(0));
+  }
+
+  // Devices that come and go while the dialog is open: the lists show the
+  // devices present now, keep the user's order and selection, and mark a
+  // selected device that went as absent.
+  void listsFollowTheDevicesWhileOpen() {
+    CDialogEngine fixture({"Keys"}, {"A", "B"}, "[Opend Ports]\nOut_0=A\nOut_1=Late\nIn_0=Keys\n");
+    CDeviceWatcher devices(*fixture.engine, nullptr);
+    CMidiPortsDlg dlg(*fixture.engine, nullptr, &devices);
+    dlg.show();
+    QCOMPARE(Lines(dlg.OutList()),
+             (QList<Line>{{"A", true}, {QString("Late") + kAbsentMark, true}, {"B", false}}));
+    dlg.OutList()->item(2)->setSelected(true);  // the user's choice, not applied yet
+    fixture.midi->AddOutput("Late");
+    fixture.midi->AddOutput("New");
+    QVERIFY(fixture.midi->RemoveOutput("A"));
+    fixture.midi->AddInput("Pads");
+    DispatchWindowMessages();
+    QCOMPARE(Lines(dlg.OutList()), (QList<Line>{{QString("A") + kAbsentMark, true},
+                                                {"Late", true},
+                                                {"B", true},
+                                                {"New", false}}));
+    QCOMPARE(Lines(dlg.InList()), (QList<Line>{{"Keys", true}, {"Pads", false}}));
+    Click(dlg, 1);
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("A"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string("Late"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_2"), std::string("B"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_3"), std::string());
+    QVERIFY(fixture.engine->OutHandle(1) != 0);
   }
 };
 

@@ -247,3 +247,63 @@ TEST_F(EngineTest, SwappingTwoOpenPortsTakesEffectAtTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+struct UpdateCase {
+  const char* title;
+  std::vector<std::string> before;  // the devices when the dialog opened
+  std::vector<std::string> after;   // the devices now
+  std::vector<Line> lines;          // the dialog's lines, as the user left them
+  std::vector<Line> expected;
+};
+
+const std::vector<UpdateCase>& UpdateCases() {
+  static const std::vector<UpdateCase> cases = {
+      {"an unselected device that goes leaves the list",
+       {"A", "B"}, {"A"},
+       {{"A", true}, {"B", false}},
+       {{"A", true}}},
+      {"an unselected device that goes above a selected one leaves an empty line",
+       {"A", "B", "C"}, {"A", "C"},
+       {{"A", true}, {"B", false}, {"C", true}},
+       {{"A", true}, {"", false}, {"C", true}}},
+      {"a selected device that goes is marked absent in its place",
+       {"A", "B"}, {"B"},
+       {{"A", true}, {"B", false}},
+       {{"A", true, true}, {"B", false}}},
+      {"an absent port whose device comes back loses its mark",
+       {"A"}, {"A", "Gone"},
+       {{"Gone", true, true}, {"A", false}},
+       {{"Gone", true}, {"A", false}}},
+      {"a new device is appended, unselected, after the user's order",
+       {"A", "B"}, {"A", "B", "New"},
+       {{"B", true}, {"A", false}},
+       {{"B", true}, {"A", false}, {"New", false}}},
+      {"an absent port the user deselected keeps its line and its mark",
+       {"A"}, {"A"},
+       {{"Gone", false, true}, {"A", true}},
+       {{"Gone", false, true}, {"A", true}}},
+  };
+  return cases;
+}
+
+TEST_F(EngineTest, UpdateWhileOpenKeepsTheUsersLinesAndShowsTheDevicesNow) {
+  for (const UpdateCase& c : UpdateCases()) {
+    SCOPED_TRACE(c.title);
+    Start({{}, c.before});
+    for (const std::string& name : c.before)
+      if (std::find(c.after.begin(), c.after.end(), name) == c.after.end())
+        system->loop.RemoveOutput(name);
+    for (const std::string& name : c.after)
+      if (std::find(c.before.begin(), c.before.end(), name) == c.before.end())
+        system->loop.AddOutput(name);
+    engine->OnDevicesChanged();
+    CVectorPortList list;
+    list.lines = c.lines;
+    engine->UpdateOutPortList(list);
+    EXPECT_EQ(list.lines, c.expected);
+  }
+}
+
+}  // namespace

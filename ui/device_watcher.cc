@@ -1,0 +1,54 @@
+#include "device_watcher.h"
+
+#include "device_follow.h"
+#include "device_watch.h"
+#include "midi_engine.h"
+
+CDeviceWatcher::CDeviceWatcher(CMidiEngine& engine, LivePatch livePatch, QObject* parent)
+    : QObject(parent), m_engine(engine), m_livePatch(std::move(livePatch)) {
+  m_retry.setInterval(kRetryMs);
+  connect(&m_target, &CQtWindowTarget::MessageArrived, this, &CDeviceWatcher::OnMessage);
+  connect(&m_retry, &QTimer::timeout, this, &CDeviceWatcher::OnRetry);
+  SetDeviceWatchWindow(m_target.Window());
+  FollowServerState();
+}
+
+CDeviceWatcher::~CDeviceWatcher() {
+  if (DeviceWatchWindow() == m_target.Window()) SetDeviceWatchWindow(0);
+}
+
+void CDeviceWatcher::OnMessage(uint32_t id, quintptr, qintptr) {
+  if (id == WM_MIDI_DEVICES_CHANGED) Follow();
+}
+
+void CDeviceWatcher::Follow() {
+  TakeDevicesChanged();
+  if (const PatchRecord* live = m_livePatch ? m_livePatch() : nullptr)
+    FollowDeviceChanges(m_engine, *live);
+  else
+    m_engine.OnDevicesChanged();
+  FollowServerState();
+  emit DevicesChanged();
+}
+
+void CDeviceWatcher::AfterPortsApplied() {
+  if (const PatchRecord* live = m_livePatch ? m_livePatch() : nullptr)
+    SendLivePatchToReconnected(m_engine, *live);
+  emit DevicesChanged();
+}
+
+void CDeviceWatcher::OnRetry() {
+  if (m_engine.RetryMidiSystem()) Follow();
+}
+
+// The retry runs exactly while the engine waits for its MIDI system; a stop
+// of the server is told once, however long it stays away.
+void CDeviceWatcher::FollowServerState() {
+  const bool waits = m_engine.WaitsForMidiSystem();
+  if (waits && !m_retry.isActive()) m_retry.start();
+  if (!waits) m_retry.stop();
+  const bool stopped = !m_engine.ConnectionState().serverRunning;
+  const bool newlyStopped = stopped && !m_serverStopped;
+  m_serverStopped = stopped;
+  if (newlyStopped) emit ServerStopped();
+}
