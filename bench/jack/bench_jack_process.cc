@@ -148,10 +148,8 @@ BENCHMARK(BM_ProcessCallbackIdle)->Iterations(20)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ProcessCallbackEightNotes)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 constexpr CBenchText kTexts[] = {
-    {"BM_ProcessCallbackIdle", "the process callback, four outputs and one input, nothing arriving",
-     nullptr},
-    {"BM_ProcessCallbackEightNotes",
-     "the process callback, eight notes a cycle each forwarded to four outputs", nullptr},
+    {"BM_ProcessCallbackIdle", "process callback, 4 outputs, 1 input, nothing in", nullptr},
+    {"BM_ProcessCallbackEightNotes", "process callback, 8 notes a cycle to 4 outputs", nullptr},
 };
 
 constexpr CFigureText kFigures[] = {
