@@ -157,7 +157,7 @@ bool EndJackServer(pid_t pid, std::string& error) {
   return false;
 }
 
-CRestartableJackServer::CRestartableJackServer(std::string name) { m_spec.name = std::move(name); }
+CRestartableJackServer::CRestartableJackServer(std::string name) { m_settings.name = std::move(name); }
 
 CRestartableJackServer::~CRestartableJackServer() {
   std::string ignored;
@@ -166,9 +166,9 @@ CRestartableJackServer::~CRestartableJackServer() {
 
 bool CRestartableJackServer::Start(std::string& error) {
   if (m_pid != 0) return true;
-  if (const pid_t left = FindJackServer(m_spec.name); left != 0 && !EndJackServer(left, error))
+  if (const pid_t left = FindJackServer(m_settings.name); left != 0 && !EndJackServer(left, error))
     return false;
-  m_pid = LaunchJackServer(m_spec, error);
+  m_pid = LaunchJackServer(m_settings, error);
   return m_pid != 0;
 }
 

@@ -50,11 +50,11 @@ class CRestartableJackServer {
   CRestartableJackServer(const CRestartableJackServer&) = delete;
   CRestartableJackServer& operator=(const CRestartableJackServer&) = delete;
 
-  const std::string& Name() const { return m_spec.name; }
+  const std::string& Name() const { return m_settings.name; }
   bool Start(std::string& error);
   bool Stop(std::string& error);
 
  private:
-  JackServerSettings m_spec;
+  JackServerSettings m_settings;
   pid_t m_pid = 0;
 };
