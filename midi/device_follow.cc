@@ -32,6 +32,8 @@ PortSet FollowDeviceChanges(CMidiEngine& engine, const PatchRecord& live) {
 
 PortSet SendLivePatchToReconnected(CMidiEngine& engine, const PatchRecord& live) {
   const PortSet ports = engine.TakeReconnectedOutputs();
+  // Sent before the new connections carry data, they would be lost.
+  if (ports.any()) engine.WaitUntilConnectionsCarry();
   SendLivePatchToPorts(engine, live, ports);
   return ports;
 }

@@ -178,6 +178,9 @@ class CMidiEngine {
   // when it runs; then OnDevicesChanged connects the ports. Never starts a
   // server.
   bool RetryMidiSystem();
+  // UI thread; waits at most a few cycles. Until the connections made so
+  // far carry data (the live patch's sends follow).
+  void WaitUntilConnectionsCarry() { m_system->WaitUntilConnectionsCarry(); }
   // UI thread; never blocks. The connection as the status bar shows it.
   MidiConnectionState ConnectionState() const;
 

@@ -5,6 +5,8 @@
 // lists the devices again and connects KORU's open ports by their device's
 // name. The process callback takes no part in it.
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "device_watch.h"
 #include "jack_midi.h"
@@ -79,7 +81,24 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
                            : jack_connect(m_client, ours, theirs.c_str());
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == EEXIST;
+  if (result == 0) NoteConnectionMade();
   if (result == 0 || (slot.connected && !wasConnected)) reconnected.push_back(handle);
+}
+
+void CJackMidiSystem::NoteConnectionMade() {
+  m_connectedAtCycle = m_cycles.load();
+  m_connectionsPending = true;
+}
+
+// Two whole cycles after the connection was made, the graph that has it is
+// in use. Bounded, and not at all while the server is away.
+void CJackMidiSystem::WaitUntilConnectionsCarry() {
+  if (!m_connectionsPending) return;
+  m_connectionsPending = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (m_client && !m_serverGone.load() && m_cycles.load() < m_connectedAtCycle + 2 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 bool CJackMidiSystem::IsConnected(uint32_t handle) {

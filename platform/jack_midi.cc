@@ -232,6 +232,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   if (!port) return 0;
   const int connected = jack_connect(m_client, jack_port_name(port), wanted.port.c_str());
   if (connected != 0 && connected != EEXIST) return 0;
+  if (connected == 0) NoteConnectionMade();
   slot.device = wanted.name;
   slot.connected = true;
   const uint32_t handle = m_handles.Next(free, true);

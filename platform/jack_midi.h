@@ -62,6 +62,7 @@ class CJackMidiSystem final : public CMidiSystem {
   bool IsConnected(uint32_t handle) override;
   bool ServerRunning() const override { return m_client != nullptr; }
   bool Reconnect() override;
+  void WaitUntilConnectionsCarry() override;
 
   // Full JACK names: of a device's port, and of KORU's port behind a handle.
   std::string InDevicePort(int device) const;
@@ -133,6 +134,7 @@ class CJackMidiSystem final : public CMidiSystem {
   void LeaveStoppedServer();
   bool RegisterPortsAgain();
   void DropStaleSends();
+  void NoteConnectionMade();
   template <typename Slot>
   void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
 
@@ -166,6 +168,8 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_cycles{0};
   std::atomic<bool> m_serverGone{false};
   uint64_t m_staleSends = 0;
+  uint64_t m_connectedAtCycle = 0;  // UI thread: when a connection was last made
+  bool m_connectionsPending = false;
 
   std::atomic<uint64_t> m_fullRingSends{0};
   std::atomic<uint64_t> m_lostCallbackSends{0};

@@ -76,6 +76,10 @@ class CMidiSystem {
   // handle stays valid. True when the server runs (RefreshDevices then
   // connects the ports). UI thread; returns at once when none answers.
   virtual bool Reconnect() { return ServerRunning(); }
+  // Returns once the connections made so far carry data, so sends that
+  // follow reach the devices just connected (JACK applies a new connection
+  // at a cycle boundary). UI thread; waits at most a few cycles.
+  virtual void WaitUntilConnectionsCarry() {}
 };
 
 // --- the process-wide active backend -----------------------------------
