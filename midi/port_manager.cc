@@ -122,6 +122,8 @@ void CMidiEngine::OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning) 
   // Outputs first, so no input delivers a message before its outputs exist.
   const int outputs = OpenSavedPorts(false);
   const int inputs = OpenSavedPorts(true);
+  // The first patch's sends follow at once; they must not be lost.
+  m_system->WaitUntilConnectionsCarry();
   if (outputs == 0 || inputs == 0) warning.ShowWarning(StartupWarning());
   ReadSettings();
 }
