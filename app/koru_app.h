@@ -11,6 +11,7 @@
 
 #include "app_doc_shell.h"
 #include "doc_framework.h"
+#include "quit_signals.h"
 #include "recent_files.h"
 
 class CEditFilter;
@@ -40,12 +41,19 @@ class CKoruApp : public QObject {
   // Start-up; false when the program cannot run (no memory for the records).
   bool StartUp(const Options& options);
   // The rest of the shutdown after the message loop: windows, then the
-  // document (which writes koru.cfg), then the recent-file list.
+  // recent-file list, then the document (which writes koru.cfg). Its
+  // messages have no window to sit on; after a quit signal they go to
+  // standard error, as nobody may be there to answer a box.
   void Shutdown();
 
   // Exit and closing the main window: the save question, then the end of
-  // the message loop. False when the user chose Cancel.
+  // the message loop. False when the user chose Cancel. Asks at most once:
+  // true without asking once a quit is confirmed, false while the question
+  // is open already.
   bool OnAppExit();
+  // SIGTERM, SIGINT, SIGHUP: as OnAppExit; during the shutdown they close
+  // the box that is open, so the end is not held up.
+  void OnQuitSignal();
 
   // True once a quit was confirmed; the message loop then need not run.
   bool QuitRequested() const { return m_quitRequested; }
@@ -64,6 +72,7 @@ class CKoruApp : public QObject {
   void ConnectCommands();
   void InitialUpdate();
   void UpdateTitle();
+  void CloseOpenDialogs();
 
   // Command handlers: the setup dialogs, help, the live actions and the
   // file commands.
@@ -95,5 +104,9 @@ class CKoruApp : public QObject {
   CEditFilter* m_view = nullptr;  // owned by the frame
   std::unique_ptr<CWindowMessageBridge> m_messages;  // the callback's posts
   uint32_t m_frameWindow = 0;
+  CQuitSignals m_quitSignals;
   bool m_quitRequested = false;
+  bool m_asking = false;        // the save question of a quit is open
+  bool m_quitBySignal = false;
+  bool m_shuttingDown = false;
 };

@@ -156,6 +156,12 @@ void CMainFrame::SetRecentFiles(const QStringList& paths) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Qt's quit closes every window; once the quit is confirmed that close
+  // must not ask again.
+  if (m_closeAllowed) {
+    event->accept();
+    return;
+  }
   // Closing is decided by the save question; CKoruApp ends the program.
   event->ignore();
   emit CloseRequested();

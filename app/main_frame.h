@@ -26,6 +26,8 @@ class CMainFrame : public QMainWindow {
   void FitToView();
   // The File menu's recent files; empty entries hide their items.
   void SetRecentFiles(const QStringList& paths);
+  // The quit is confirmed: from now on the window closes without asking.
+  void AllowClose() { m_closeAllowed = true; }
 
  signals:
   // The user asks to close the main window; CKoruApp decides.
@@ -43,4 +45,5 @@ class CMainFrame : public QMainWindow {
   QToolBar* m_toolBar = nullptr;
   QLabel* m_soloPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
+  bool m_closeAllowed = false;
 };
