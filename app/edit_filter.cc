@@ -217,16 +217,20 @@ void CEditFilter::OnPatchSelected(int index) {
 void CEditFilter::OnFilterButton(int filter) { SelectFilter(filter); }
 
 void CEditFilter::OnPatchName() {
-  QString name = m_patchList->itemText(m_currentPatchIndex);
-  RunPatchNameDialog(this, &name);
-  // Whichever button closed the dialog, the text goes back into the patch.
+  // A program change may make another patch current while the dialog is
+  // open: the name belongs to the patch it was opened on. Cancel changes
+  // nothing.
+  const int index = m_currentPatchIndex;
+  PatchRecord* patch = m_pCurrentPatch;
+  QString name = m_patchList->itemText(index);
+  if (!RunPatchNameDialog(this, &name)) return;
   const QByteArray bytes = name.toLatin1().left(kPatchNameMax);
-  std::fill(std::begin(m_pCurrentPatch->name), std::end(m_pCurrentPatch->name), '\0');
-  std::copy(bytes.begin(), bytes.end(), m_pCurrentPatch->name);
+  std::fill(std::begin(patch->name), std::end(patch->name), '\0');
+  std::copy(bytes.begin(), bytes.end(), patch->name);
   {
     const QSignalBlocker blocker(m_patchList);
-    m_patchList->removeItem(m_currentPatchIndex);
-    m_patchList->insertItem(m_currentPatchIndex, QString::fromLatin1(bytes));
+    m_patchList->removeItem(index);
+    m_patchList->insertItem(index, QString::fromLatin1(bytes));
     m_patchList->setCurrentIndex(m_currentPatchIndex);
   }
   MarkModified();
