@@ -13,6 +13,7 @@
 #include "doc_framework.h"
 #include "quit_signals.h"
 #include "recent_files.h"
+#include "wheel_guard.h"
 
 class CEditFilter;
 class CKoruDoc;
@@ -105,6 +106,7 @@ class CKoruApp : public QObject {
   std::unique_ptr<CWindowMessageBridge> m_messages;  // the callback's posts
   uint32_t m_frameWindow = 0;
   CQuitSignals m_quitSignals;
+  CWheelGuard m_wheelGuard;  // the wheel changes only a focused list
   bool m_quitRequested = false;
   bool m_asking = false;        // the save question of a quit is open
   bool m_quitBySignal = false;
