@@ -266,6 +266,16 @@ void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
     m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
 }
 
+MidiLossCounts CJackMidiSystem::LossCounts() const {
+  MidiLossCounts counts;
+  counts.inputOverflows = InputOverflows();
+  counts.malformedInputs = MalformedInputs();
+  counts.callbackOverflows = LostCallbackSends();
+  counts.fullQueueSends = FullRingSends();
+  counts.invalidSends = InvalidSends();
+  return counts;
+}
+
 // ---- the process callback --------------------------------------------------
 
 // JACK process thread; wait-free.
@@ -324,6 +334,8 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
     const uint32_t handle = slot.handle.load(std::memory_order_acquire);
     if (handle == 0 || !slot.started.load(std::memory_order_acquire)) continue;
     void* buffer = jack_port_get_buffer(slot.port.load(std::memory_order_acquire), frames);
+    if (const uint32_t lost = jack_midi_get_lost_event_count(buffer))
+      m_inputOverflows.fetch_add(lost, std::memory_order_relaxed);
     const uint32_t count = jack_midi_get_event_count(buffer);
     if (count > 0) cursors[open++] = InCursor{&slot, handle, buffer, count, 0};
   }
@@ -355,7 +367,10 @@ void CJackMidiSystem::Deliver(const InCursor& cursor, const jack_midi_event_t& e
   const uintptr_t milliseconds =
       uintptr_t(uint64_t(now - cursor.slot->startFrame.load(std::memory_order_relaxed)) * 1000 /
                 m_sampleRate);
-  SplitMidiEvent(event.buffer, event.size, [&](uint32_t code, uint32_t message) {
-    cursor.slot->callback(cursor.handle, code, cursor.slot->instance, message, milliseconds);
-  });
+  SplitMidiEvent(
+      event.buffer, event.size,
+      [&](uint32_t message) {
+        cursor.slot->callback(cursor.handle, MIM_DATA, cursor.slot->instance, message, milliseconds);
+      },
+      [&] { m_malformedInputs.fetch_add(1, std::memory_order_relaxed); });
 }

@@ -62,10 +62,14 @@ class CJackMidiSystem final : public CMidiSystem {
 
   // Counters, any thread: UI sends refused because the output's ring was
   // full; sends from the callback that did not fit into the cycle's buffer;
-  // sends that were no complete short message (not sent).
+  // sends that were no complete short message (not sent); malformed input
+  // (not handed on); input events the server could not fit into a cycle.
   uint64_t FullRingSends() const { return m_fullRingSends.load(std::memory_order_relaxed); }
   uint64_t LostCallbackSends() const { return m_lostCallbackSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
+  uint64_t MalformedInputs() const { return m_malformedInputs.load(std::memory_order_relaxed); }
+  uint64_t InputOverflows() const { return m_inputOverflows.load(std::memory_order_relaxed); }
+  MidiLossCounts LossCounts() const override;
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
 
@@ -139,4 +143,6 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_fullRingSends{0};
   std::atomic<uint64_t> m_lostCallbackSends{0};
   std::atomic<uint64_t> m_invalidSends{0};
+  std::atomic<uint64_t> m_malformedInputs{0};
+  std::atomic<uint64_t> m_inputOverflows{0};
 };

@@ -38,6 +38,11 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   void DiscardSent() { m_sentCount.store(0, std::memory_order_release); }
   // Sends dropped because the record was full.
   uint64_t DroppedSends() const { return m_dropped.load(std::memory_order_relaxed); }
+  MidiLossCounts LossCounts() const override {
+    MidiLossCounts counts;
+    counts.fullQueueSends = DroppedSends();
+    return counts;
+  }
 
   uint32_t InHandleOf(int device) const;   // 0 when not open
   uint32_t OutHandleOf(int device) const;  // 0 when not open

@@ -22,6 +22,21 @@ using MidiInProc = void (*)(uint32_t handle, uint32_t code, uintptr_t instance,
 // characters and a zero.
 inline constexpr int kMaxPortName = 31;
 
+// Messages the MIDI system could not carry, counted since it started, by
+// kind. Each backend counts what can happen to it; the other kinds stay 0.
+struct MidiLossCounts {
+  uint64_t inputOverflows = 0;     // input events the server could not fit into a cycle (JACK)
+  uint64_t malformedInputs = 0;    // input cut short or without status, not handed on (JACK)
+  uint64_t callbackOverflows = 0;  // sends of the callback beyond the cycle's buffer (JACK)
+  uint64_t fullQueueSends = 0;     // sends refused because a queue was full
+  uint64_t invalidSends = 0;       // sends that were no complete short message (JACK)
+  uint64_t refusedSends = 0;       // sends the ALSA sequencer refused
+
+  uint64_t Total() const {
+    return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends + refusedSends;
+  }
+};
+
 // A backend. Device ids are 0..count-1 in the order the backend lists them.
 // Handles are nonzero 32-bit numbers; 0 means "not open". Every operation on
 // a handle that is 0, closed or of another kind is harmless and fails.
@@ -54,6 +69,9 @@ class CMidiSystem {
   // Hands one complete short message to the output. Any thread, also the
   // input callback; wait-free: never allocates, locks or blocks.
   virtual void SendShort(uint32_t handle, uint32_t message) = 0;
+
+  // What was lost so far. Any thread.
+  virtual MidiLossCounts LossCounts() const { return {}; }
 };
 
 // --- the process-wide active backend -----------------------------------

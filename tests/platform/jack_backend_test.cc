@@ -206,8 +206,10 @@ TEST_F(JackBackendTest, RawEventsAreSplitForTheCallback) {
       {"running_status", {0x90, 0x3C, 0x40, 0x3E, 0x40}, {{0, MIM_DATA, 0x403C90}, {0, MIM_DATA, 0x403E90}}},
       {"two_messages", {0xC0, 0x05, 0xB0, 0x07, 0x64}, {{0, MIM_DATA, 0x05C0}, {0, MIM_DATA, 0x6407B0}}},
       {"sysex", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {}},
-      {"cut_short", {0x90, 0x3C}, {{0, MIM_ERROR, 0x3C90}}},
-      {"no_status", {0x3C, 0x40}, {{0, MIM_ERROR, 0x403C}}},
+      // Malformed: counted, never handed on with invented data bytes.
+      {"cut_short", {0x90, 0x3C}, {}},
+      {"cut_short_controller", {0xB0, 0x07}, {}},
+      {"no_status", {0x3C, 0x40}, {}},
       {"real_time_inside", {0x90, 0xF8, 0x3C, 0x40}, {{0, MIM_DATA, 0xF8}, {0, MIM_DATA, 0x403C90}}},
   };
   size_t expected = 0;
@@ -229,6 +231,8 @@ TEST_F(JackBackendTest, RawEventsAreSplitForTheCallback) {
       ++at;
     }
   }
+  EXPECT_EQ(Jack().MalformedInputs(), 3u);
+  EXPECT_EQ(Jack().LossCounts().malformedInputs, 3u);
 }
 
 TEST_F(JackBackendTest, TwoInputsAreMergedInFrameOrder) {
