@@ -66,8 +66,10 @@ class CMidiSystem {
   virtual uint32_t OpenOut(int device) = 0;
   virtual bool CloseOut(uint32_t handle) = 0;
 
-  // Hands one complete short message to the output. Any thread, also the
-  // input callback; wait-free: never allocates, locks or blocks.
+  // Hands one complete short message to the output. Any thread. From the
+  // input callback wait-free: never allocates, locks or blocks. From the
+  // user-interface thread a backend may hold what its queue cannot take
+  // (JACK), under a lock that no real-time thread takes.
   virtual void SendShort(uint32_t handle, uint32_t message) = 0;
 
   // What was lost so far. Any thread.
@@ -100,6 +102,7 @@ std::unique_ptr<CMidiSystem> CreateLoopbackMidiSystem();
 
 // --- the operations of the input callback --------------------------------
 
-// Sends a short message through the active backend. Any thread; wait-free.
-// A handle of 0 or a closed handle does nothing.
+// Sends a short message through the active backend, as SendShort: any
+// thread, wait-free from the input callback. A handle of 0 or a closed
+// handle does nothing.
 void MidiOutShortMsg(uint32_t handle, uint32_t message);
