@@ -14,6 +14,7 @@
 #include "command_ids.h"
 #include "command_table.h"
 #include "key_state_indicators.h"
+#include "lost_messages_pane.h"
 #include "toolbar_icons.h"
 
 namespace {
@@ -117,6 +118,8 @@ void CMainFrame::CreateStatusBar() {
   auto* idle = new QLabel(QStringLiteral("For Help, press F1"), bar);
   idle->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
   bar->addWidget(idle, 1);
+  m_lostPane = new CLostMessagesPane(bar);
+  bar->addPermanentWidget(m_lostPane);
   m_soloPane = MakePane(bar, QStringLiteral("SOLO"), Pane::kSolo);
   bar->addPermanentWidget(m_soloPane);
   auto* indicators = new CKeyStateIndicators(bar);

@@ -9,6 +9,7 @@ class QAction;
 class QLabel;
 class QToolBar;
 class CKeyStateIndicators;
+class CLostMessagesPane;
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -22,6 +23,8 @@ class CMainFrame : public QMainWindow {
   // Shows "SOLO" in its pane, or blanks it.
   void SetSoloIndicator(bool on);
   QString SoloIndicatorText() const;
+  // The pane that counts lost messages.
+  CLostMessagesPane* LostMessagesPane() const { return m_lostPane; }
   // Sets the client area to the view's size, growing or shrinking the frame.
   void FitToView();
   // The File menu's recent files; empty entries hide their items.
@@ -44,6 +47,7 @@ class CMainFrame : public QMainWindow {
   QHash<int, QAction*> m_actions;
   QToolBar* m_toolBar = nullptr;
   QLabel* m_soloPane = nullptr;
+  CLostMessagesPane* m_lostPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
   bool m_closeAllowed = false;
 };
