@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include "dialogs.h"
 #include "edit_filter.h"
 #include "edit_filter_controls.h"
+#include "help_viewer.h"
 #include "koru_app.h"
 #include "main_frame.h"
 #include "patch_record.h"
@@ -62,6 +64,13 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   CAboutDlg about(&frame);
   about.adjustSize();
   ok = Save(&about, dir, QStringLiteral("about")) && ok;
+  if (!HelpFilePath().isEmpty()) {
+    CHelpWindow help(HelpFilePath());
+    help.show();  // laid out, so the find scrolls to its place
+    help.FindField()->setText(QStringLiteral("solo"));
+    help.Find();
+    ok = Save(&help, dir, QStringLiteral("help")) && ok;
+  }
   if (app.Document()) RenderDialogScreenshots(folder, engine, *app.Document());
   return ok;
 }
