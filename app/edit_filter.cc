@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -244,6 +245,27 @@ void CEditFilter::OnEffectPG() {
 void CEditFilter::OnNoteFocus(int target) {
   m_engine.SetLearnMode(target != 0);
   m_learnTarget = target;
+  ShowLearning(target);
+}
+
+// While a note field learns, the keyboard teaches instead of playing: the
+// field stands out and the status bar says what to play.
+void CEditFilter::ShowLearning(int target) {
+  static const QColor kLearning(255, 214, 0);
+  const std::array<std::pair<QLineEdit*, int>, 2> fields{{{m_lowNote, 1}, {m_highNote, 2}}};
+  for (const auto& [field, learns] : fields) {
+    if (learns == target) {
+      QPalette palette = field->palette();
+      palette.setColor(QPalette::Base, kLearning);
+      palette.setColor(QPalette::Text, Qt::black);
+      field->setPalette(palette);
+    } else {
+      field->setPalette(QPalette());  // the form's own again
+    }
+  }
+  static constexpr std::array<const char*, 3> kPrompts{
+      {"", "Play the key for the low limit", "Play the key for the high limit"}};
+  emit LearnPromptChanged(QString::fromLatin1(kPrompts[size_t(target)]));
 }
 
 // --- live actions of the fields ------------------------------------------

@@ -77,6 +77,7 @@ void CKoruApp::CreateFrame() {
   ConnectCommands();
   connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
   connect(m_view, &CEditFilter::FormSizeChanged, m_frame.get(), &CMainFrame::FitToView);
+  connect(m_view, &CEditFilter::LearnPromptChanged, m_frame.get(), &CMainFrame::SetLearnPrompt);
   connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnAppExit);
 }
 
@@ -131,6 +132,8 @@ void CKoruApp::Shutdown() {
   m_docShell.SetParentWindow(nullptr);
   m_docShell.SetMessagesToStandardError(m_quitBySignal);
   m_warningBox.SetParentWindow(nullptr);
+  // The editor may still report a focus change while the frame goes down.
+  if (m_view) m_view->disconnect(m_frame.get());
   m_view = nullptr;
   m_frame.reset();
   UnregisterWindow(m_frameWindow);

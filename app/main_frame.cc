@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr const char* kIdleText = "For Help, press F1";
+
 // The toolbar shows no tool tips; the status bar shows the prompt instead.
 class CNoToolTips : public QObject {
  public:
@@ -115,9 +117,9 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("id%1").arg(Cmd::kViewStatusBar));
-  auto* idle = new QLabel(QStringLiteral("For Help, press F1"), bar);
-  idle->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
-  bar->addWidget(idle, 1);
+  m_messagePane = new QLabel(QString::fromLatin1(kIdleText), bar);
+  m_messagePane->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
+  bar->addWidget(m_messagePane, 1);
   m_lostPane = new CLostMessagesPane(bar);
   bar->addPermanentWidget(m_lostPane);
   m_soloPane = MakePane(bar, QStringLiteral("SOLO"), Pane::kSolo);
@@ -135,6 +137,15 @@ void CMainFrame::CreateStatusBar() {
   viewStatus->setChecked(true);
   connect(viewStatus, &QAction::toggled, bar, &QStatusBar::setVisible);
 }
+
+void CMainFrame::SetLearnPrompt(const QString& prompt) {
+  m_messagePane->setText(prompt.isEmpty() ? QString::fromLatin1(kIdleText) : prompt);
+  QFont font = m_messagePane->font();
+  font.setBold(!prompt.isEmpty());
+  m_messagePane->setFont(font);
+}
+
+QString CMainFrame::MessagePaneText() const { return m_messagePane->text(); }
 
 void CMainFrame::SetSoloIndicator(bool on) { m_soloPane->setText(on ? QStringLiteral("SOLO") : QString()); }
 

@@ -27,6 +27,10 @@ class CMainFrame : public QMainWindow {
   CLostMessagesPane* LostMessagesPane() const { return m_lostPane; }
   // Sets the client area to the view's size, growing or shrinking the frame.
   void FitToView();
+  // The message pane says what to play while a note field learns; empty:
+  // the idle text again.
+  void SetLearnPrompt(const QString& prompt);
+  QString MessagePaneText() const;
   // The File menu's recent files; empty entries hide their items.
   void SetRecentFiles(const QStringList& paths);
   // The quit is confirmed: from now on the window closes without asking.
@@ -46,6 +50,7 @@ class CMainFrame : public QMainWindow {
 
   QHash<int, QAction*> m_actions;
   QToolBar* m_toolBar = nullptr;
+  QLabel* m_messagePane = nullptr;
   QLabel* m_soloPane = nullptr;
   CLostMessagesPane* m_lostPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
