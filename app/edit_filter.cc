@@ -100,9 +100,16 @@ void CEditFilter::UpdateNoteTexts() {
 // --- showing a patch and a filter --------------------------------------
 
 void CEditFilter::CheckFilterButton(int filter) {
+  // One exclusive group: checking the button unchecks the others. Tab
+  // enters the group at the checked button only; the arrow keys walk it.
+  {
+    const QSignalBlocker blocker(m_filterButtons[filter]);
+    m_filterButtons[filter]->setChecked(true);
+  }
   for (int n = 0; n < 16; ++n) {
-    const QSignalBlocker blocker(m_filterButtons[n]);
-    m_filterButtons[n]->setChecked(n == filter);
+    const Qt::FocusPolicy policy = m_filterButtons[n]->focusPolicy();
+    m_filterButtons[n]->setFocusPolicy(n == filter ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
   }
 }
 

@@ -1,8 +1,10 @@
 // The editor form as a musician works it on stage: note learning shows
-// plainly while it lasts.
+// plainly while it lasts, the filter buttons are one group that the arrow
+// keys walk, and Tab walks the form in reading order.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -10,9 +12,19 @@
 
 namespace {
 
+QRadioButton* FilterButton(CAppFixture& f, int n) {
+  return qobject_cast<QRadioButton*>(f.View().Control(Ctl::kFirstFilterButton + n));
+}
+
 QString StatusText(CAppFixture& f) { return f.Frame().statusBar()->findChild<QLabel*>("id0")->text(); }
 
 QColor FieldColour(QWidget* field) { return field->palette().color(QPalette::Active, QPalette::Base); }
+
+int FocusId() {
+  QWidget* focus = QApplication::focusWidget();
+  const QString name = focus ? focus->objectName() : QString();
+  return name.startsWith(QLatin1String("id")) ? name.mid(2).toInt() : -1;
+}
 
 }  // namespace
 
@@ -51,6 +63,48 @@ class FormOnStageTest : public QObject {
     QCOMPARE(StatusText(f), idle);
     QCOMPARE(FieldColour(high), plain);
     QCOMPARE(f.View().LearnTarget(), 0);
+  }
+
+  void ArrowKeysMoveTheFilterSelection() {
+    CAppFixture f;
+    f.Frame().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+    FilterButton(f, 0)->setFocus();
+    QTest::keyClick(FilterButton(f, 0), Qt::Key_Down);
+    QCOMPARE(f.View().CurrentFilter(), 1);
+    QVERIFY(FilterButton(f, 1)->isChecked() && FilterButton(f, 1)->hasFocus());
+    QVERIFY(!FilterButton(f, 0)->isChecked());
+    QTest::keyClick(FilterButton(f, 1), Qt::Key_Down);
+    QTest::keyClick(FilterButton(f, 2), Qt::Key_Down);
+    QCOMPARE(f.View().CurrentFilter(), 3);
+    QTest::keyClick(FilterButton(f, 3), Qt::Key_Up);
+    QCOMPARE(f.View().CurrentFilter(), 2);
+    // Every filter button is reached this way, down to 16.
+    for (int n = 2; n < 15; ++n) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(f.View().CurrentFilter(), 15);
+    QCOMPARE(FocusId(), Ctl::kLastFilterButton);
+    for (int n = 0; n < 16; ++n) QCOMPARE(FilterButton(f, n)->isChecked(), n == 15);
+  }
+
+  // Tab enters the filter group at the selected filter, also when F6
+  // selected it, and leaves it for the filter switch.
+  void TabEntersTheFilterGroupAtTheSelectedFilter() {
+    CAppFixture f;
+    f.Frame().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+    for (int n = 0; n < 4; ++n) f.View().OnIncrementFilter();
+    f.View().Control(Ctl::kEffectPG)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FocusId(), Ctl::kFirstFilterButton + 4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FocusId(), Ctl::kFilterSwitch);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(FocusId(), Ctl::kFirstFilterButton + 4);
+    QCOMPARE(f.View().CurrentFilter(), 4);
+    // The group's mnemonic leads there too.
+    f.View().Control(Ctl::kPatchName)->setFocus();
+    QTest::keyClick(&f.Frame(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(FocusId(), Ctl::kFirstFilterButton + 4);
   }
 };
 
