@@ -69,7 +69,7 @@ void CKoruApp::CreateFrame() {
   m_frame = std::make_unique<CMainFrame>();
   m_frameWindow = RegisterWindow(&g_frameTarget);
   m_view = new CEditFilter(m_engine, m_frame.get());
-  m_frame->setCentralWidget(m_view);
+  m_frame->SetForm(m_view);
   m_docShell.SetParentWindow(m_frame.get());
   m_warningBox.SetParentWindow(m_frame.get());
   m_framework->SetParentWindow(m_frame.get());

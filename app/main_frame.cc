@@ -8,6 +8,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -26,6 +28,19 @@ class CNoToolTips : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
+// A scroll area that asks for the whole form, not for the few hundred
+// pixels a scroll area asks for by default, so the window fits the form
+// where the screen allows; it can still be made as small as the window.
+class CFormScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame)
+                    : QScrollArea::sizeHint();
+  }
 };
 
 QLabel* MakePane(QWidget* parent, const QString& widest, int id) {
@@ -151,10 +166,25 @@ void CMainFrame::SetSoloIndicator(bool on) { m_soloPane->setText(on ? QStringLit
 
 QString CMainFrame::SoloIndicatorText() const { return m_soloPane->text(); }
 
+void CMainFrame::SetForm(QWidget* form) {
+  auto* area = new CFormScrollArea(this);
+  area->setObjectName(QStringLiteral("formScrollArea"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);  // Tab goes round the form's controls only
+  area->setWidgetResizable(true);  // the form fills the window, down to its own minimum
+  area->setWidget(form);
+  setCentralWidget(area);
+}
+
 void CMainFrame::FitToView() {
   // The frame's size hint is the form's plus the bars around it.
   if (layout()) layout()->activate();
-  resize(sizeHint());
+  QSize size = sizeHint();
+  if (const QScreen* shown = screen()) {
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    size = size.boundedTo(shown->availableGeometry().size() - decoration);
+  }
+  resize(size);
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {

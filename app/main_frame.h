@@ -25,7 +25,11 @@ class CMainFrame : public QMainWindow {
   QString SoloIndicatorText() const;
   // The pane that counts lost messages.
   CLostMessagesPane* LostMessagesPane() const { return m_lostPane; }
-  // Sets the client area to the view's size, growing or shrinking the frame.
+  // The editor form as the client area, inside a scroll area: where the
+  // screen is too small for the whole form it scrolls instead of being cut.
+  void SetForm(QWidget* form);
+  // Sets the client area to the view's size, growing or shrinking the
+  // frame, but not beyond the screen.
   void FitToView();
   // The message pane says what to play while a note field learns; empty:
   // the idle text again.

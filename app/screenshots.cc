@@ -1,6 +1,7 @@
 #include "screenshots.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -42,7 +43,8 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   if (!dir.mkpath(QStringLiteral("."))) return false;
   CMainFrame& frame = *app.MainFrame();
   CEditFilter& view = *app.View();
-  frame.FitToView();
+  // The whole form, whatever the screen the pictures are made on.
+  frame.resize(frame.sizeHint());
   PrepareExample(view);
   bool ok = Save(&frame, dir, QStringLiteral("main-filter-on"));
   view.SelectFilter(1);
@@ -51,6 +53,15 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   frame.Action(Cmd::kSolo)->trigger();
   ok = Save(&frame, dir, QStringLiteral("main-solo")) && ok;
   frame.Action(Cmd::kSolo)->trigger();
+  // Learning the low note, on a 1024x600 laptop's screen: the form scrolls.
+  const QSize whole = frame.size();
+  frame.resize(1024, 520);
+  frame.activateWindow();
+  view.Control(Ctl::kLowNote)->setFocus();
+  QCoreApplication::processEvents();  // the layout and the focus
+  ok = Save(&frame, dir, QStringLiteral("main-small-screen-learning")) && ok;
+  view.Control(Ctl::kPatchList)->setFocus();
+  frame.resize(whole);
 
   // Each menu as it drops down.
   int index = 0;

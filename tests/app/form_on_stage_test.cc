@@ -1,11 +1,16 @@
 // The editor form as a musician works it on stage: note learning shows
 // plainly while it lasts, the filter buttons are one group that the arrow
-// keys walk, and Tab walks the form in reading order.
+// keys walk, Tab walks the form in reading order and reaches every
+// control, and on a small screen the form scrolls instead of being cut.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "app_fixture.h"
@@ -25,6 +30,8 @@ int FocusId() {
   const QString name = focus ? focus->objectName() : QString();
   return name.startsWith(QLatin1String("id")) ? name.mid(2).toInt() : -1;
 }
+
+QScrollArea* FormScrollArea(CAppFixture& f) { return qobject_cast<QScrollArea*>(f.Frame().centralWidget()); }
 
 }  // namespace
 
@@ -105,6 +112,65 @@ class FormOnStageTest : public QObject {
     f.View().Control(Ctl::kPatchName)->setFocus();
     QTest::keyClick(&f.Frame(), Qt::Key_L, Qt::AltModifier);
     QCOMPARE(FocusId(), Ctl::kFirstFilterButton + 4);
+  }
+
+  // A 1024x600 stage laptop (app.form_on_stage_stage_laptop): the window
+  // fits the screen that is left, and the form keeps its size inside a
+  // scroll area instead of being cut.
+  void OnASmallScreenTheFormScrolls() {
+    CAppFixture f;
+    f.Frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Frame()));
+    const QRect screen = f.Frame().screen()->availableGeometry();
+    QCOMPARE(screen.size(), QSize(1024, 520));
+    f.Frame().FitToView();
+    QTRY_VERIFY(screen.contains(f.Frame().frameGeometry()));
+    QScrollArea* area = FormScrollArea(f);
+    QVERIFY(area);
+    QCOMPARE(area->widget(), static_cast<QWidget*>(&f.View()));
+    const QSize needed = f.View().minimumSizeHint();
+    QVERIFY(f.View().height() >= needed.height());
+    QVERIFY(f.View().width() >= needed.width());
+    QVERIFY(area->viewport()->height() < needed.height());
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);  // wide enough
+    // Still smaller is allowed: the window can be as small as its bars.
+    QVERIFY(f.Frame().minimumSizeHint().height() < screen.height() / 2);
+    // Tab brings a control at the bottom into sight.
+    f.SwitchOn(0);
+    bar->setValue(0);
+    f.View().Control(Ctl::kController3In)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FocusId(), Ctl::kController3Out);
+    QWidget* last = f.View().Control(Ctl::kController3Out);
+    const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY(area->viewport()->rect().contains(shown));
+    // The wheel over a list without focus scrolls the form.
+    bar->setValue(0);
+    QComboBox* list = f.List(Ctl::kVolume);
+    const int volume = list->currentIndex();
+    const QPointF at(list->width() / 2.0, list->height() / 2.0);
+    QWheelEvent turn(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &turn);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(list->currentIndex(), volume);
+  }
+
+  // A screen large enough (app.form_on_stage_desktop): the window fits the
+  // whole form, as before, with no scroll bar.
+  void WhereItFitsTheWholeFormIsShown() {
+    CAppFixture f;
+    f.Frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Frame()));
+    QCOMPARE(f.Frame().screen()->availableGeometry().size(), QSize(1920, 1080));
+    f.Frame().FitToView();
+    QScrollArea* area = FormScrollArea(f);
+    QVERIFY(area);
+    QTRY_COMPARE(area->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(f.View().size(), f.View().sizeHint().expandedTo(f.View().minimumSizeHint()));
   }
 };
 
