@@ -13,15 +13,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bank_fixture.h"
 #include "config.h"
-#include "patch_record.h"
+#include "file_bytes.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -31,17 +32,14 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  const std::vector<uint8_t> bytes = ReadBytes(path.string());
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteBank(const fs::path& path) {
-  std::vector<PatchRecord> bank(kPatches);
-  for (int i = 0; i < kPatches; ++i) InitPatch(bank[size_t(i)], i);
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size() * sizeof(PatchRecord)));
+  CTestBank bank;
+  bank.InitAll();
+  WriteBytes(path.string(), bank.Bytes());
 }
 
 // True once the process catches 'signal' (its handler is installed).
@@ -65,21 +63,20 @@ void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
 class KoruExitTest : public ::testing::TestWithParam<ExitCase> {
  protected:
   void SetUp() override {
-    m_root = fs::temp_directory_path() / ("koru-exit-" + std::to_string(getpid()));
-    fs::remove_all(m_root);
-    m_work = m_root / "stage";   // where koru starts
-    m_home = m_root / "home";    // the profile and the patchbank
+    ASSERT_FALSE(m_root.Path().empty());
+    m_work = fs::path(m_root.File("stage"));  // where koru starts
+    m_home = fs::path(m_root.File("home"));   // the profile and the patchbank
     fs::create_directories(m_work);
     fs::create_directories(m_home);
   }
 
   void TearDown() override {
-    if (m_pid > 0) {
+    if (m_pid > 0) {  // only after a failure: koru did not end
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
     }
+    // The folder goes with the fixture; it must be writable again for that.
     fs::permissions(m_work, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(m_root);
   }
 
   // The folder koru starts in cannot be written; for a user who may write
@@ -133,7 +130,8 @@ class KoruExitTest : public ::testing::TestWithParam<ExitCase> {
     return -1;
   }
 
-  fs::path m_root, m_work, m_home;
+  CTempFolder m_root{"koru-exit"};
+  fs::path m_work, m_home;
   pid_t m_pid = -1;
 };
 
