@@ -1,5 +1,7 @@
 #include "app_doc_shell.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +31,10 @@ void CAppDocShell::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitC
 void CAppDocShell::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void CAppDocShell::ShowMessage(const std::string& text) {
+  if (m_toStandardError) {
+    std::fprintf(stderr, "koru: %s\n", text.c_str());
+    return;
+  }
   AppPrompts().showMessage(m_parent, QString::fromStdString(text));
 }
 

@@ -3,14 +3,18 @@
 // of the patch list.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include "koru_doc.h"
 #include "midi_engine.h"
 
-class QWidget;
-
 class CAppDocShell : public CDocShell {
  public:
+  // The window the boxes and dialogs sit on; none once it is destroyed.
   void SetParentWindow(QWidget* parent) { m_parent = parent; }
+  // Messages on standard error instead of in a box (a quit from outside).
+  void SetMessagesToStandardError(bool on) { m_toStandardError = on; }
 
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
@@ -20,7 +24,8 @@ class CAppDocShell : public CDocShell {
   std::string AskPatchListPath() override;
 
  private:
-  QWidget* m_parent = nullptr;
+  QPointer<QWidget> m_parent;
+  bool m_toStandardError = false;
 };
 
 // The engine's warning about missing ports, as a message box.
@@ -30,5 +35,5 @@ class CAppWarningBox : public CWarningBox {
   void ShowWarning(const std::string& text) override;
 
  private:
-  QWidget* m_parent = nullptr;
+  QPointer<QWidget> m_parent;
 };

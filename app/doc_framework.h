@@ -7,12 +7,13 @@
 
 #include <functional>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "recent_files.h"
 
 class CKoruDoc;
-class QWidget;
 
 class CDocFramework {
  public:
@@ -47,5 +48,5 @@ class CDocFramework {
   CRecentFileList& m_recent;
   std::function<void()> m_initialUpdate;
   std::function<void()> m_changed;
-  QWidget* m_parent = nullptr;
+  QPointer<QWidget> m_parent;  // none once the window is destroyed
 };

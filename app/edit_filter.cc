@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -99,9 +100,16 @@ void CEditFilter::UpdateNoteTexts() {
 // --- showing a patch and a filter --------------------------------------
 
 void CEditFilter::CheckFilterButton(int filter) {
+  // One exclusive group: checking the button unchecks the others. Tab
+  // enters the group at the checked button only; the arrow keys walk it.
+  {
+    const QSignalBlocker blocker(m_filterButtons[filter]);
+    m_filterButtons[filter]->setChecked(true);
+  }
   for (int n = 0; n < 16; ++n) {
-    const QSignalBlocker blocker(m_filterButtons[n]);
-    m_filterButtons[n]->setChecked(n == filter);
+    const Qt::FocusPolicy policy = m_filterButtons[n]->focusPolicy();
+    m_filterButtons[n]->setFocusPolicy(n == filter ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
   }
 }
 
@@ -217,16 +225,20 @@ void CEditFilter::OnPatchSelected(int index) {
 void CEditFilter::OnFilterButton(int filter) { SelectFilter(filter); }
 
 void CEditFilter::OnPatchName() {
-  QString name = m_patchList->itemText(m_currentPatchIndex);
-  RunPatchNameDialog(this, &name);
-  // Whichever button closed the dialog, the text goes back into the patch.
+  // A program change may make another patch current while the dialog is
+  // open: the name belongs to the patch it was opened on. Cancel changes
+  // nothing.
+  const int index = m_currentPatchIndex;
+  PatchRecord* patch = m_pCurrentPatch;
+  QString name = m_patchList->itemText(index);
+  if (!RunPatchNameDialog(this, &name)) return;
   const QByteArray bytes = name.toLatin1().left(kPatchNameMax);
-  std::fill(std::begin(m_pCurrentPatch->name), std::end(m_pCurrentPatch->name), '\0');
-  std::copy(bytes.begin(), bytes.end(), m_pCurrentPatch->name);
+  std::fill(std::begin(patch->name), std::end(patch->name), '\0');
+  std::copy(bytes.begin(), bytes.end(), patch->name);
   {
     const QSignalBlocker blocker(m_patchList);
-    m_patchList->removeItem(m_currentPatchIndex);
-    m_patchList->insertItem(m_currentPatchIndex, QString::fromLatin1(bytes));
+    m_patchList->removeItem(index);
+    m_patchList->insertItem(index, QString::fromLatin1(bytes));
     m_patchList->setCurrentIndex(m_currentPatchIndex);
   }
   MarkModified();
@@ -240,6 +252,27 @@ void CEditFilter::OnEffectPG() {
 void CEditFilter::OnNoteFocus(int target) {
   m_engine.SetLearnMode(target != 0);
   m_learnTarget = target;
+  ShowLearning(target);
+}
+
+// While a note field learns, the keyboard teaches instead of playing: the
+// field stands out and the status bar says what to play.
+void CEditFilter::ShowLearning(int target) {
+  static const QColor kLearning(255, 214, 0);
+  const std::array<std::pair<QLineEdit*, int>, 2> fields{{{m_lowNote, 1}, {m_highNote, 2}}};
+  for (const auto& [field, learns] : fields) {
+    if (learns == target) {
+      QPalette palette = field->palette();
+      palette.setColor(QPalette::Base, kLearning);
+      palette.setColor(QPalette::Text, Qt::black);
+      field->setPalette(palette);
+    } else {
+      field->setPalette(QPalette());  // the form's own again
+    }
+  }
+  static constexpr std::array<const char*, 3> kPrompts{
+      {"", "Play the key for the low limit", "Play the key for the high limit"}};
+  emit LearnPromptChanged(QString::fromLatin1(kPrompts[size_t(target)]));
 }
 
 // --- live actions of the fields ------------------------------------------

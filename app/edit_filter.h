@@ -91,6 +91,8 @@ class CEditFilter : public QWidget, public CMessageTarget {
   void CommandStateChanged();
   // The main frame should fit its client area to the form again.
   void FormSizeChanged();
+  // Note learning started (what to play) or ended (empty).
+  void LearnPromptChanged(const QString& prompt);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,6 +125,7 @@ class CEditFilter : public QWidget, public CMessageTarget {
   void OnPatchName();
   void OnEffectPG();
   void OnNoteFocus(int target);
+  void ShowLearning(int target);
 
   // Live actions of the fields.
   void ApplyFilterSwitch();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -272,9 +273,13 @@ static_assert([] {
   return true;
 }());
 
-// Tab order: the reading order of the form, then filter buttons 2 to 16.
+// Tab order: the reading order of the form. Tab stops at the checked one
+// of the filter buttons; the arrow keys move between them.
 constexpr auto kTabOrder = std::to_array<int>({
-    Ctl::kPatchList, Ctl::kPatchName, Ctl::kTranspose, Ctl::kEffectPG, Ctl::kFirstFilterButton,
+    Ctl::kPatchList, Ctl::kPatchName, Ctl::kTranspose, Ctl::kEffectPG,
+    // The filter buttons, 1 to 16.
+    Ctl::kFirstFilterButton, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216,
+    Ctl::kLastFilterButton,
     Ctl::kFilterSwitch, Ctl::kVoice,
     // Column A.
     Ctl::kInChannel, Ctl::kOutChannel, Ctl::kOutPort, Ctl::kLowNote, Ctl::kHighNote, Ctl::kNoteShift,
@@ -454,8 +459,13 @@ void CEditFilter::FindControls() {
     Q_ASSERT(isCheck == (fields[row].kind == ControlKind::Check));
   }
   for (int i = 0; i < kFilterAreaLabelCount; ++i) m_filterAreaLabels[i] = Control(Ctl::kFirstAreaLabel + i);
+  // The filter buttons are one exclusive group, so the arrow keys move the
+  // selection between them.
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
   for (int n = 0; n < 16; ++n) {
     m_filterButtons[n] = static_cast<QRadioButton*>(Control(Ctl::kFirstFilterButton + n));
+    group->addButton(m_filterButtons[n], n);
   }
   m_voiceList = static_cast<QComboBox*>(Control(Ctl::kVoice));
   m_patchList = static_cast<QComboBox*>(Control(Ctl::kPatchList));
@@ -471,7 +481,6 @@ void CEditFilter::SetTabOrder() {
     previous = next;
   };
   for (int id : kTabOrder) follow(id);
-  for (int id = Ctl::kFirstFilterButton + 1; id <= Ctl::kLastFilterButton; ++id) follow(id);
 }
 
 void CEditFilter::ConnectControls() {

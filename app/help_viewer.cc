@@ -1,12 +1,19 @@
 #include "help_viewer.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
+#include <QTextBrowser>
+#include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app_prompts.h"
 
@@ -32,11 +39,116 @@ QString ViewableHelpPath(const QString& path) {
   return QFile::copy(path, copy) ? copy : QString();
 }
 
+QAction* AddAction(QToolBar* bar, const QString& text, const QString& name, const QList<QKeySequence>& keys) {
+  QAction* action = bar->addAction(text);
+  action->setObjectName(name);
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  return action;
+}
+
 }  // namespace
 
-void OpenHelp(QWidget* parent) {
-  const QString path = ViewableHelpPath(HelpFilePath());
-  if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-    AppPrompts().showMessage(parent, QStringLiteral("Unable to open the KORU help."));
+CHelpWindow::CHelpWindow(const QString& path, QWidget* parent) : QWidget(parent, Qt::Window), m_path(path) {
+  setObjectName(QStringLiteral("helpWindow"));
+  setWindowTitle(QStringLiteral("KORU Help"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  m_browser = new QTextBrowser(this);
+  m_browser->setObjectName(QStringLiteral("helpPage"));
+  m_browser->setOpenExternalLinks(true);  // web and mail links: the desktop's
+  m_browser->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("helpTools"));
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  QAction* back = AddAction(bar, QStringLiteral("< &Back"), QStringLiteral("helpBack"),
+                            {QKeySequence::Back});
+  QAction* forward = AddAction(bar, QStringLiteral("&Forward >"), QStringLiteral("helpForward"), {QKeySequence::Forward});
+  QAction* contents = AddAction(bar, QStringLiteral("&Contents"), QStringLiteral("helpContents"), {QKeySequence(Qt::ALT | Qt::Key_Home)});
+  back->setEnabled(false);
+  forward->setEnabled(false);
+  bar->addSeparator();
+  auto* findLabel = new QLabel(QStringLiteral("F&ind:"), bar);
+  m_findField = new QLineEdit(bar);
+  m_findField->setObjectName(QStringLiteral("helpFind"));
+  m_findField->setClearButtonEnabled(true);
+  m_findField->setMaximumWidth(m_findField->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
+  findLabel->setBuddy(m_findField);
+  bar->addWidget(findLabel);
+  bar->addWidget(m_findField);
+  QAction* previous = AddAction(bar, QStringLiteral("&Previous"), QStringLiteral("helpFindPrevious"), {QKeySequence::FindPrevious});
+  QAction* next = AddAction(bar, QStringLiteral("&Next"), QStringLiteral("helpFindNext"), {QKeySequence::FindNext});
+  m_findResult = new QLabel(bar);
+  m_findResult->setObjectName(QStringLiteral("helpFindResult"));
+  bar->addWidget(m_findResult);
+  bar->addSeparator();
+  QAction* browser = AddAction(bar, QStringLiteral("Open in b&rowser"), QStringLiteral("helpOpenInBrowser"), {});
+  auto* find = new QAction(this);
+  find->setShortcuts(QKeySequence::Find);
+  addAction(find);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(m_browser, 1);
+
+  connect(back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+  connect(forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+  connect(contents, &QAction::triggered, m_browser, &QTextBrowser::home);
+  connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+  connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+  connect(m_findField, &QLineEdit::returnPressed, this, [this] { Find(); });
+  connect(m_findField, &QLineEdit::textEdited, m_findResult, &QLabel::clear);
+  connect(next, &QAction::triggered, this, [this] { Find(); });
+  connect(previous, &QAction::triggered, this, [this] { Find(true); });
+  connect(find, &QAction::triggered, this, [this] {
+    m_findField->setFocus();
+    m_findField->selectAll();
+  });
+  connect(browser, &QAction::triggered, this, &CHelpWindow::OpenInBrowser);
+
+  resize(720, 600);
+}
+
+bool CHelpWindow::Find(bool backward) {
+  const QString text = m_findField->text();
+  if (text.isEmpty()) return false;
+  const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  bool found = m_browser->find(text, flags);
+  if (!found) {
+    // Round the end of the page, as a browser's find does.
+    QTextCursor cursor = m_browser->textCursor();
+    cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    m_browser->setTextCursor(cursor);
+    found = m_browser->find(text, flags);
   }
+  m_findResult->setText(found ? QString() : QStringLiteral("  Not found"));
+  return found;
+}
+
+void CHelpWindow::OpenInBrowser() {
+  const QString path = ViewableHelpPath(m_path);
+  QUrl url = QUrl::fromLocalFile(path);
+  url.setFragment(m_browser->source().fragment());
+  if (path.isEmpty() || !QDesktopServices::openUrl(url)) {
+    AppPrompts().showMessage(this, QStringLiteral("There is no web browser to open the KORU help in."));
+  }
+}
+
+CHelpWindow* OpenHelp(QWidget* parent) {
+  CHelpWindow* window = parent ? parent->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!window) {
+    const QString path = HelpFilePath();
+    if (path.isEmpty()) {
+      AppPrompts().showMessage(parent, QStringLiteral("Unable to open the KORU help."));
+      return nullptr;
+    }
+    window = new CHelpWindow(path, parent);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
 }

@@ -29,7 +29,11 @@ CFrameWindowTarget g_frameTarget;
 
 }  // namespace
 
-CKoruApp::CKoruApp(CMidiEngine& engine, CPrivateProfile& profile) : m_engine(engine), m_profile(profile) {}
+// Asking to quit works from the start, also while the start-up's boxes are
+// shown.
+CKoruApp::CKoruApp(CMidiEngine& engine, CPrivateProfile& profile) : m_engine(engine), m_profile(profile) {
+  connect(&m_quitSignals, &CQuitSignals::QuitRequested, this, &CKoruApp::OnQuitSignal);
+}
 
 CKoruApp::~CKoruApp() { Shutdown(); }
 
@@ -69,7 +73,7 @@ void CKoruApp::CreateFrame() {
   m_frame = std::make_unique<CMainFrame>();
   m_frameWindow = RegisterWindow(&g_frameTarget);
   m_view = new CEditFilter(m_engine, m_frame.get());
-  m_frame->setCentralWidget(m_view);
+  m_frame->SetForm(m_view);
   m_docShell.SetParentWindow(m_frame.get());
   m_warningBox.SetParentWindow(m_frame.get());
   m_framework->SetParentWindow(m_frame.get());
@@ -82,6 +86,7 @@ void CKoruApp::CreateFrame() {
   ConnectCommands();
   connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
   connect(m_view, &CEditFilter::FormSizeChanged, m_frame.get(), &CMainFrame::FitToView);
+  connect(m_view, &CEditFilter::LearnPromptChanged, m_frame.get(), &CMainFrame::SetLearnPrompt);
   connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnAppExit);
 }
 
@@ -113,28 +118,59 @@ void CKoruApp::UpdateTitle() {
 }
 
 bool CKoruApp::OnAppExit() {
-  if (!m_framework || !m_framework->SaveModified()) return false;
+  if (m_quitRequested) return true;
+  if (m_asking || !m_framework) return false;
+  m_asking = true;
+  const bool confirmed = m_framework->SaveModified();
+  m_asking = false;
+  if (!confirmed) return false;
   m_quitRequested = true;
+  // Qt's quit closes the windows; the main window now lets it.
+  if (m_frame) m_frame->AllowClose();
   // A quit from outside (the session ends) may come while a dialog or a
   // start-up message is open; those close first, so the end is not held up.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
-  }
+  CloseOpenDialogs();
   QCoreApplication::quit();
   return true;
 }
 
+void CKoruApp::OnQuitSignal() {
+  if (m_shuttingDown) {
+    CloseOpenDialogs();
+    return;
+  }
+  if (OnAppExit()) m_quitBySignal = true;
+}
+
+void CKoruApp::CloseOpenDialogs() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
+  }
+}
+
 void CKoruApp::Shutdown() {
   if (!m_doc) return;
-  // Windows first, then the document, whose destructor writes koru.cfg;
-  // the ports stay open until the engine goes at the very end.
+  m_shuttingDown = true;
+  // Windows first. The boxes that follow have no parent: the main window
+  // is gone. After a quit signal nobody may be there to answer them, so
+  // their texts go to standard error. The device watcher goes with the
+  // windows: no device change is followed any more.
   m_devices.reset();
   m_messages.reset();
+  m_docShell.SetParentWindow(nullptr);
+  m_docShell.SetMessagesToStandardError(m_quitBySignal);
+  m_warningBox.SetParentWindow(nullptr);
+  // The editor may still report a focus change while the frame goes down.
+  if (m_view) m_view->disconnect(m_frame.get());
   m_view = nullptr;
   m_frame.reset();
   UnregisterWindow(m_frameWindow);
   m_frameWindow = 0;
   m_framework.reset();
-  m_doc.reset();
+  // The recent files before the document: a box about koru.cfg that is
+  // left unanswered must not cost the list.
   m_recent.Write(m_profile);
+  // The document's destructor writes koru.cfg; the ports stay open until
+  // the engine goes at the very end.
+  m_doc.reset();
 }

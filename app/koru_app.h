@@ -11,7 +11,9 @@
 
 #include "app_doc_shell.h"
 #include "doc_framework.h"
+#include "quit_signals.h"
 #include "recent_files.h"
+#include "wheel_guard.h"
 
 class CDeviceWatcher;
 class CEditFilter;
@@ -41,12 +43,19 @@ class CKoruApp : public QObject {
   // Start-up; false when the program cannot run (no memory for the records).
   bool StartUp(const Options& options);
   // The rest of the shutdown after the message loop: windows, then the
-  // document (which writes koru.cfg), then the recent-file list.
+  // recent-file list, then the document (which writes koru.cfg). Its
+  // messages have no window to sit on; after a quit signal they go to
+  // standard error, as nobody may be there to answer a box.
   void Shutdown();
 
   // Exit and closing the main window: the save question, then the end of
-  // the message loop. False when the user chose Cancel.
+  // the message loop. False when the user chose Cancel. Asks at most once:
+  // true without asking once a quit is confirmed, false while the question
+  // is open already.
   bool OnAppExit();
+  // SIGTERM, SIGINT, SIGHUP: as OnAppExit; during the shutdown they close
+  // the box that is open, so the end is not held up.
+  void OnQuitSignal();
 
   // True once a quit was confirmed; the message loop then need not run.
   bool QuitRequested() const { return m_quitRequested; }
@@ -68,6 +77,7 @@ class CKoruApp : public QObject {
   void UpdateTitle();
   void UpdateMidiStatus();
   void OnMidiServerStopped();
+  void CloseOpenDialogs();
 
   // Command handlers: the setup dialogs, help, the live actions and the
   // file commands.
@@ -100,5 +110,10 @@ class CKoruApp : public QObject {
   std::unique_ptr<CWindowMessageBridge> m_messages;  // the callback's posts
   std::unique_ptr<CDeviceWatcher> m_devices;         // devices that come and go
   uint32_t m_frameWindow = 0;
+  CQuitSignals m_quitSignals;
+  CWheelGuard m_wheelGuard;  // the wheel changes only a focused list
   bool m_quitRequested = false;
+  bool m_asking = false;        // the save question of a quit is open
+  bool m_quitBySignal = false;
+  bool m_shuttingDown = false;
 };

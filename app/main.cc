@@ -14,7 +14,6 @@
 #include "message_log.h"
 #include "midi_engine.h"
 #include "private_profile.h"
-#include "quit_signals.h"
 #include "screenshots.h"
 
 namespace {
@@ -50,10 +49,6 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
     options.openStartFile = false;
     options.warning = &silent;
   }
-  // Asking to quit works from the start, also while the start-up's boxes
-  // are shown.
-  CQuitSignals quitSignals;
-  QObject::connect(&quitSignals, &CQuitSignals::QuitRequested, &koru, &CKoruApp::OnAppExit);
   if (!koru.StartUp(options)) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;

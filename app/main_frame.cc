@@ -8,21 +8,39 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "command_ids.h"
 #include "command_table.h"
 #include "key_state_indicators.h"
+#include "lost_messages_pane.h"
 #include "toolbar_icons.h"
 
 namespace {
+
+constexpr const char* kIdleText = "For Help, press F1";
 
 // The toolbar shows no tool tips; the status bar shows the prompt instead.
 class CNoToolTips : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
+// A scroll area that asks for the whole form, not for the few hundred
+// pixels a scroll area asks for by default, so the window fits the form
+// where the screen allows; it can still be made as small as the window.
+class CFormScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame)
+                    : QScrollArea::sizeHint();
+  }
 };
 
 QLabel* MakePane(QWidget* parent, const QString& widest, int id) {
@@ -114,11 +132,13 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("id%1").arg(Cmd::kViewStatusBar));
-  auto* idle = new QLabel(QStringLiteral("For Help, press F1"), bar);
-  idle->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
-  bar->addWidget(idle, 1);
+  m_messagePane = new QLabel(QString::fromLatin1(kIdleText), bar);
+  m_messagePane->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
+  bar->addWidget(m_messagePane, 1);
   m_midiPane = MakePane(bar, QStringLiteral("JACK: 16 out, 16 in"), Pane::kMidi);
   bar->addPermanentWidget(m_midiPane);
+  m_lostPane = new CLostMessagesPane(bar);
+  bar->addPermanentWidget(m_lostPane);
   m_soloPane = MakePane(bar, QStringLiteral("SOLO"), Pane::kSolo);
   bar->addPermanentWidget(m_soloPane);
   auto* indicators = new CKeyStateIndicators(bar);
@@ -135,6 +155,15 @@ void CMainFrame::CreateStatusBar() {
   connect(viewStatus, &QAction::toggled, bar, &QStatusBar::setVisible);
 }
 
+void CMainFrame::SetLearnPrompt(const QString& prompt) {
+  m_messagePane->setText(prompt.isEmpty() ? QString::fromLatin1(kIdleText) : prompt);
+  QFont font = m_messagePane->font();
+  font.setBold(!prompt.isEmpty());
+  m_messagePane->setFont(font);
+}
+
+QString CMainFrame::MessagePaneText() const { return m_messagePane->text(); }
+
 void CMainFrame::SetSoloIndicator(bool on) { m_soloPane->setText(on ? QStringLiteral("SOLO") : QString()); }
 
 QString CMainFrame::SoloIndicatorText() const { return m_soloPane->text(); }
@@ -148,10 +177,25 @@ QString CMainFrame::MidiStatusText() const { return m_midiPane->text(); }
 
 QString CMainFrame::MidiStatusToolTip() const { return m_midiPane->toolTip(); }
 
+void CMainFrame::SetForm(QWidget* form) {
+  auto* area = new CFormScrollArea(this);
+  area->setObjectName(QStringLiteral("formScrollArea"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);  // Tab goes round the form's controls only
+  area->setWidgetResizable(true);  // the form fills the window, down to its own minimum
+  area->setWidget(form);
+  setCentralWidget(area);
+}
+
 void CMainFrame::FitToView() {
   // The frame's size hint is the form's plus the bars around it.
   if (layout()) layout()->activate();
-  resize(sizeHint());
+  QSize size = sizeHint();
+  if (const QScreen* shown = screen()) {
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    size = size.boundedTo(shown->availableGeometry().size() - decoration);
+  }
+  resize(size);
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {
@@ -167,6 +211,12 @@ void CMainFrame::SetRecentFiles(const QStringList& paths) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Qt's quit closes every window; once the quit is confirmed that close
+  // must not ask again.
+  if (m_closeAllowed) {
+    event->accept();
+    return;
+  }
   // Closing is decided by the save question; CKoruApp ends the program.
   event->ignore();
   emit CloseRequested();

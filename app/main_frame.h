@@ -9,6 +9,7 @@ class QAction;
 class QLabel;
 class QToolBar;
 class CKeyStateIndicators;
+class CLostMessagesPane;
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -26,10 +27,22 @@ class CMainFrame : public QMainWindow {
   void SetMidiStatus(const QString& text, const QString& toolTip);
   QString MidiStatusText() const;
   QString MidiStatusToolTip() const;
-  // Sets the client area to the view's size, growing or shrinking the frame.
+  // The pane that counts lost messages.
+  CLostMessagesPane* LostMessagesPane() const { return m_lostPane; }
+  // The editor form as the client area, inside a scroll area: where the
+  // screen is too small for the whole form it scrolls instead of being cut.
+  void SetForm(QWidget* form);
+  // Sets the client area to the view's size, growing or shrinking the
+  // frame, but not beyond the screen.
   void FitToView();
+  // The message pane says what to play while a note field learns; empty:
+  // the idle text again.
+  void SetLearnPrompt(const QString& prompt);
+  QString MessagePaneText() const;
   // The File menu's recent files; empty entries hide their items.
   void SetRecentFiles(const QStringList& paths);
+  // The quit is confirmed: from now on the window closes without asking.
+  void AllowClose() { m_closeAllowed = true; }
 
  signals:
   // The user asks to close the main window; CKoruApp decides.
@@ -45,7 +58,10 @@ class CMainFrame : public QMainWindow {
 
   QHash<int, QAction*> m_actions;
   QToolBar* m_toolBar = nullptr;
+  QLabel* m_messagePane = nullptr;
   QLabel* m_soloPane = nullptr;
   QLabel* m_midiPane = nullptr;
+  CLostMessagesPane* m_lostPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
+  bool m_closeAllowed = false;
 };

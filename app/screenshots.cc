@@ -1,9 +1,11 @@
 #include "screenshots.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -13,6 +15,7 @@
 #include "dialogs.h"
 #include "edit_filter.h"
 #include "edit_filter_controls.h"
+#include "help_viewer.h"
 #include "koru_app.h"
 #include "main_frame.h"
 #include "patch_record.h"
@@ -40,7 +43,8 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   if (!dir.mkpath(QStringLiteral("."))) return false;
   CMainFrame& frame = *app.MainFrame();
   CEditFilter& view = *app.View();
-  frame.FitToView();
+  // The whole form, whatever the screen the pictures are made on.
+  frame.resize(frame.sizeHint());
   PrepareExample(view);
   bool ok = Save(&frame, dir, QStringLiteral("main-filter-on"));
   view.SelectFilter(1);
@@ -49,6 +53,15 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   frame.Action(Cmd::kSolo)->trigger();
   ok = Save(&frame, dir, QStringLiteral("main-solo")) && ok;
   frame.Action(Cmd::kSolo)->trigger();
+  // Learning the low note, on a 1024x600 laptop's screen: the form scrolls.
+  const QSize whole = frame.size();
+  frame.resize(1024, 520);
+  frame.activateWindow();
+  view.Control(Ctl::kLowNote)->setFocus();
+  QCoreApplication::processEvents();  // the layout and the focus
+  ok = Save(&frame, dir, QStringLiteral("main-small-screen-learning")) && ok;
+  view.Control(Ctl::kPatchList)->setFocus();
+  frame.resize(whole);
 
   // Each menu as it drops down.
   int index = 0;
@@ -62,6 +75,13 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   CAboutDlg about(&frame);
   about.adjustSize();
   ok = Save(&about, dir, QStringLiteral("about")) && ok;
+  if (!HelpFilePath().isEmpty()) {
+    CHelpWindow help(HelpFilePath());
+    help.show();  // laid out, so the find scrolls to its place
+    help.FindField()->setText(QStringLiteral("solo"));
+    help.Find();
+    ok = Save(&help, dir, QStringLiteral("help")) && ok;
+  }
   if (app.Document()) RenderDialogScreenshots(folder, engine, *app.Document());
   return ok;
 }

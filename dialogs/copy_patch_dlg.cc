@@ -84,6 +84,12 @@ void CCopyPatchDlg::OnCopy() {
 
 void CCopyPatchDlg::OnUndoLast() {
   if (m_undoIndex < 0 || !g_patchbank[m_undoIndex]) return;
+  // The destination became live meanwhile (a program change): the undo
+  // waits, as a copy onto it would.
+  if (IsLive(m_undoIndex)) {
+    DialogBeep();
+    return;
+  }
   *g_patchbank[m_undoIndex] = m_undoPatch;
   ReplaceName(m_undoIndex);
   m_undoIndex = -1;

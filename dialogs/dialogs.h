@@ -53,16 +53,19 @@ void RunCcRouterDialog(QWidget* parent, CMidiEngine& engine);
 void RunPlaylistDialog(QWidget* parent);
 
 // Edit > Copy Patch (32771), for the document's OnCopyPatch. Copies patches
-// of g_patchbank in place, never onto currentPatch (the live patch).
+// of g_patchbank in place, never onto currentPatch (the live patch when it
+// opens) nor onto g_currentPatch (the live one now); Undo Last waits while
+// its patch is live.
 // *changed is set to 0 first and to 1 after any copy; the caller then sets
 // the document's modified flag and posts WM_PATCHLIST_CHANGED.
 void RunCopyPatchDialog(QWidget* parent, int currentPatch, int* changed);
 
 // Editor button "Patch Name" (253). On OK *name takes the edited text (at
 // most 30 characters, each of them Latin-1) and true is returned; Cancel,
-// Escape and the close box leave *name alone and return false. The caller
-// stores *name into the patch either way, refreshes its list and sets the
-// document's modified flag.
+// Escape and the close box leave *name alone and return false. On OK the
+// caller stores *name into the patch the dialog was opened on, refreshes
+// its list and sets the document's modified flag; otherwise it changes
+// nothing.
 bool RunPatchNameDialog(QWidget* parent, QString* name);
 
 // Writes one PNG per dialog into folder (created when missing), named

@@ -57,6 +57,11 @@ class CAlsaMidiSystem final : public CMidiSystem {
   // sequencer, delivered or ignored.
   uint64_t LostSends() const { return m_lostSends.load(std::memory_order_relaxed); }
   uint64_t Deliveries() const { return m_deliveries.load(std::memory_order_acquire); }
+  MidiLossCounts LossCounts() const override {
+    MidiLossCounts counts;
+    counts.refusedSends = LostSends();
+    return counts;
+  }
 
  private:
   struct Device {

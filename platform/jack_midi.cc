@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
@@ -18,6 +19,9 @@ namespace {
 
 static_assert(CJackMidiSystem::kSlots <= kHandleSlotMask + 1);
 constexpr auto kCycleWaitLimit = std::chrono::seconds(2);
+// How long the feeder waits for a cycle before it looks again, in case the
+// server stopped running cycles.
+constexpr auto kFeederWaitLimit = std::chrono::milliseconds(100);
 
 void Silent(const char*) {}
 
@@ -64,15 +68,20 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
 
 CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client) {
   m_sampleRate = jack_get_sample_rate(client);
+  sem_init(&m_feedSignal, 0, 0);
+  m_feeder = std::thread(&CJackMidiSystem::RunFeeder, this);
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
   WatchClient();
   ListDevices();
 }
 
 CJackMidiSystem::~CJackMidiSystem() {
-  if (!m_client) return;
-  jack_deactivate(m_client);
-  jack_client_close(m_client);
+  StopFeeder();
+  if (m_client) {
+    jack_deactivate(m_client);
+    jack_client_close(m_client);
+  }
+  sem_destroy(&m_feedSignal);  // no cycle can post it any more
 }
 
 void CJackMidiSystem::ListDevices() {
@@ -244,7 +253,13 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
   OutSlot* slot = FindOut(handle);
   if (!slot) return false;
   // Queued sends carry the old handle; the process callback drops them.
+  // Held ones go at once.
   slot->handle.store(0);
+  {
+    const std::lock_guard lock(m_feedLock);
+    m_heldCount -= slot->held.size();
+    slot->held.clear();
+  }
   WaitUntilCycleEnds();
   if (m_client) jack_port_disconnect(m_client, slot->port.load());
   slot->device.clear();
@@ -274,8 +289,91 @@ void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
       m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  if (!slot->ring.Push(QueuedSend{handle, message}))
+  QueueFromOutside(*slot, QueuedSend{handle, message});
+}
+
+// ---- sends held beyond the rings -------------------------------------------
+
+// UI thread. Into the ring, unless sends are held already: the new one
+// then waits behind them, so the order stays.
+void CJackMidiSystem::QueueFromOutside(OutSlot& slot, const QueuedSend& send) {
+  const std::lock_guard lock(m_feedLock);
+  if (slot.held.empty() && slot.ring.Push(send)) return;
+  if (m_heldCount >= kHeldCapacity || m_serverGone.load()) {
     m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  slot.held.push_back(send);
+  if (m_heldCount++ == 0) {
+    m_feedWanted.store(true, std::memory_order_relaxed);
+    sem_post(&m_feedSignal);
+  }
+}
+
+size_t CJackMidiSystem::HeldSends() {
+  const std::lock_guard lock(m_feedLock);
+  return m_heldCount;
+}
+
+// Moves held sends into their rings while there is room. Under m_feedLock;
+// true while some are still held.
+bool CJackMidiSystem::FeedRings() {
+  const bool gone = m_serverGone.load();
+  for (OutSlot& slot : m_outSlots) {
+    while (!slot.held.empty() && (gone || slot.ring.Push(slot.held.front()))) {
+      // With the server gone no cycle will take them: counted as lost.
+      if (gone) m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
+      slot.held.pop_front();
+      --m_heldCount;
+    }
+  }
+  return m_heldCount > 0;
+}
+
+// The feeder thread: sleeps while nothing is held; otherwise fills the
+// rings after every cycle (the process thread posts m_feedSignal).
+void CJackMidiSystem::RunFeeder() {
+  for (;;) {
+    bool waiting = false;
+    {
+      const std::lock_guard lock(m_feedLock);
+      if (m_feederStop) return;
+      waiting = FeedRings();
+      m_feedWanted.store(waiting, std::memory_order_relaxed);
+    }
+    if (!waiting) {
+      while (sem_wait(&m_feedSignal) != 0 && errno == EINTR) {
+      }
+      continue;
+    }
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const auto limit = std::chrono::nanoseconds(kFeederWaitLimit).count();
+    until.tv_nsec += long(limit % 1000000000);
+    until.tv_sec += time_t(limit / 1000000000) + until.tv_nsec / 1000000000;
+    until.tv_nsec %= 1000000000;
+    sem_clockwait(&m_feedSignal, CLOCK_MONOTONIC, &until);
+  }
+}
+
+void CJackMidiSystem::StopFeeder() {
+  {
+    const std::lock_guard lock(m_feedLock);
+    m_feederStop = true;
+  }
+  sem_post(&m_feedSignal);
+  if (m_feeder.joinable()) m_feeder.join();
+  m_feedWanted.store(false);
+}
+
+MidiLossCounts CJackMidiSystem::LossCounts() const {
+  MidiLossCounts counts;
+  counts.inputOverflows = InputOverflows();
+  counts.malformedInputs = MalformedInputs();
+  counts.callbackOverflows = LostCallbackSends();
+  counts.fullQueueSends = FullRingSends();
+  counts.invalidSends = InvalidSends();
+  return counts;
 }
 
 // ---- the process callback --------------------------------------------------
@@ -296,6 +394,9 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
   m_inProcess.store(false);
   m_cycles.fetch_add(1, std::memory_order_release);
+  // The rings have room again: wake the feeder of the held sends. A post
+  // neither locks nor waits.
+  if (m_feedWanted.load(std::memory_order_relaxed)) sem_post(&m_feedSignal);
 }
 
 // Clears the port's buffer and writes the sends queued since the last
@@ -331,6 +432,8 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
     const uint32_t handle = slot.handle.load(std::memory_order_acquire);
     if (handle == 0 || !slot.started.load(std::memory_order_acquire)) continue;
     void* buffer = jack_port_get_buffer(slot.port.load(std::memory_order_acquire), frames);
+    if (const uint32_t lost = jack_midi_get_lost_event_count(buffer))
+      m_inputOverflows.fetch_add(lost, std::memory_order_relaxed);
     const uint32_t count = jack_midi_get_event_count(buffer);
     if (count > 0) cursors[open++] = InCursor{&slot, handle, buffer, count, 0};
   }
@@ -362,7 +465,10 @@ void CJackMidiSystem::Deliver(const InCursor& cursor, const jack_midi_event_t& e
   const uintptr_t milliseconds =
       uintptr_t(uint64_t(now - cursor.slot->startFrame.load(std::memory_order_relaxed)) * 1000 /
                 m_sampleRate);
-  SplitMidiEvent(event.buffer, event.size, [&](uint32_t code, uint32_t message) {
-    cursor.slot->callback(cursor.handle, code, cursor.slot->instance, message, milliseconds);
-  });
+  SplitMidiEvent(
+      event.buffer, event.size,
+      [&](uint32_t message) {
+        cursor.slot->callback(cursor.handle, MIM_DATA, cursor.slot->instance, message, milliseconds);
+      },
+      [&] { m_malformedInputs.fetch_add(1, std::memory_order_relaxed); });
 }

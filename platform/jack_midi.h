@@ -13,17 +13,24 @@
 // event being handled. A send from another thread (the user-interface
 // thread: the only other sender) goes through a lock-free ring per output
 // and is written at frame 0 of the next cycle; what does not fit into one
-// cycle follows in the next ones, in order.
+// cycle follows in the next ones, in order. When a ring is full (a panic
+// storm, a stalled server) the sends are held on the user-interface side
+// and a feeder thread hands them on to the ring as it drains, in order.
 #pragma once
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <pthread.h>
 
+#include <semaphore.h>
+
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "midi_handles.h"
@@ -34,6 +41,9 @@ class CJackMidiSystem final : public CMidiSystem {
  public:
   static constexpr size_t kSlots = 32;              // open ports per direction
   static constexpr size_t kRingCapacity = 1 << 13;  // queued sends per output
+  // Sends held beyond the rings, all outputs together (8 MiB; some 490
+  // panics with note events on one output).
+  static constexpr size_t kHeldCapacity = 1 << 20;
 
   // Connects to the default server (JACK_DEFAULT_SERVER) as client "KORU";
   // never starts a server. Null with 'error' set when none answers.
@@ -55,7 +65,8 @@ class CJackMidiSystem final : public CMidiSystem {
   bool CloseIn(uint32_t handle) override;
   uint32_t OpenOut(int device) override;
   bool CloseOut(uint32_t handle) override;
-  // JACK process thread (inside the callback) or the UI thread; wait-free.
+  // JACK process thread (inside the callback): wait-free. UI thread: takes
+  // a lock that only the feeder thread shares, never the process thread.
   void SendShort(uint32_t handle, uint32_t message) override;
   // Devices and the server that come and go (jack_devices.cc). UI thread.
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
@@ -70,17 +81,23 @@ class CJackMidiSystem final : public CMidiSystem {
   std::string PortOfHandle(uint32_t handle) const;
   std::string ClientName() const;
 
-  // Counters, any thread: UI sends refused because the output's ring was
-  // full; sends from the callback that did not fit into the cycle's buffer;
-  // sends that were no complete short message (not sent).
+  // Counters, any thread: UI sends dropped because the held sends reached
+  // kHeldCapacity or the server had stopped; sends from the callback that did not fit into the cycle's buffer;
+  // sends that were no complete short message (not sent); malformed input
+  // (not handed on); input events the server could not fit into a cycle.
   uint64_t FullRingSends() const { return m_fullRingSends.load(std::memory_order_relaxed); }
   uint64_t LostCallbackSends() const { return m_lostCallbackSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
+  uint64_t MalformedInputs() const { return m_malformedInputs.load(std::memory_order_relaxed); }
+  uint64_t InputOverflows() const { return m_inputOverflows.load(std::memory_order_relaxed); }
   // UI sends that were still queued when the server stopped; dropped when
   // it returned, since they are late by then. UI thread.
   uint64_t StaleSends() const { return m_staleSends; }
+  MidiLossCounts LossCounts() const override;
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
+  // UI sends held now, waiting for room in their ring.
+  size_t HeldSends();
 
   // The process callback (its argument is the backend), for the benchmark
   // that times it: it installs a timing wrapper before the client activates.
@@ -110,7 +127,10 @@ class CJackMidiSystem final : public CMidiSystem {
     std::atomic<uint32_t> handle{0};
     std::string device;             // UI thread: the device's name while open
     bool connected = false;         // UI thread: connected to that device
+    // Filled by the UI thread and the feeder, one at a time under
+    // m_feedLock; emptied by the process thread.
     CSpscRing<QueuedSend> ring{kRingCapacity};
+    std::deque<QueuedSend> held;    // behind the ring; under m_feedLock
     void* buffer = nullptr;         // this cycle's buffer; process thread
   };
   // Where an input stands while the cycle's events are merged.
@@ -145,6 +165,11 @@ class CJackMidiSystem final : public CMidiSystem {
   void Deliver(const InCursor& cursor, const jack_midi_event_t& event);
   bool OnProcessThread() const;
 
+  void QueueFromOutside(OutSlot& slot, const QueuedSend& send);
+  void RunFeeder();
+  bool FeedRings();
+  void StopFeeder();
+
   InSlot* FindIn(uint32_t handle);
   OutSlot* FindOut(uint32_t handle);
   const OutSlot* FindOut(uint32_t handle) const;
@@ -171,7 +196,18 @@ class CJackMidiSystem final : public CMidiSystem {
   uint64_t m_connectedAtCycle = 0;  // UI thread: when a connection was last made
   bool m_connectionsPending = false;
 
+  // The held sends and their feeder. The process thread only reads
+  // m_feedWanted and posts m_feedSignal (no lock, no wait).
+  std::mutex m_feedLock;
+  size_t m_heldCount = 0;             // under m_feedLock
+  bool m_feederStop = false;          // under m_feedLock
+  std::atomic<bool> m_feedWanted{false};
+  sem_t m_feedSignal{};
+  std::thread m_feeder;
+
   std::atomic<uint64_t> m_fullRingSends{0};
   std::atomic<uint64_t> m_lostCallbackSends{0};
   std::atomic<uint64_t> m_invalidSends{0};
+  std::atomic<uint64_t> m_malformedInputs{0};
+  std::atomic<uint64_t> m_inputOverflows{0};
 };

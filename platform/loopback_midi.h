@@ -59,6 +59,11 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   uint64_t DroppedSends() const { return m_dropped.load(std::memory_order_relaxed); }
   // Sends to an open port whose device was gone (they reach nothing).
   uint64_t DisconnectedSends() const { return m_disconnected.load(std::memory_order_relaxed); }
+  MidiLossCounts LossCounts() const override {
+    MidiLossCounts counts;
+    counts.fullQueueSends = DroppedSends();
+    return counts;
+  }
 
   uint32_t InHandleOf(int device) const;   // 0 when not open
   uint32_t OutHandleOf(int device) const;  // 0 when not open

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "midi_message.h"
-#include "midi_system.h"
 
 namespace midi_split_detail {
 
@@ -22,43 +21,42 @@ struct CPending {
 
 }  // namespace midi_split_detail
 
-// Calls 'emit(code, packed)' for each message in order: code MIM_DATA for a
-// complete short message, MIM_ERROR for a malformed one (an empty event, a
-// message cut short, data bytes without a status; the bytes packed as they
-// came). System exclusive is skipped. Running status holds within the
-// event only. Any thread; wait-free.
-template <typename Emit>
-void SplitMidiEvent(const uint8_t* bytes, size_t size, Emit&& emit) {
+// Calls 'emit(packed)' for each complete short message, in order, and
+// 'drop()' for each malformed one: an empty event, a message cut short, data
+// bytes without a status. A malformed message is never handed on: its
+// missing data bytes would have to be invented (a cut-short "B0 07" would
+// set a volume to 0). System exclusive is skipped. Running status holds
+// within the event only. Any thread; wait-free.
+template <typename Emit, typename Drop>
+void SplitMidiEvent(const uint8_t* bytes, size_t size, Emit&& emit, Drop&& drop) {
   using midi_split_detail::CPending;
   if (size == 0) {
-    emit(MIM_ERROR, uint32_t{0});
+    drop();
     return;
   }
   CPending pending;
   uint8_t runningStatus = 0;
   bool inSysex = false;
-  uint32_t stray = 0;  // data bytes without a status, packed
-  int strayCount = 0;
-  const auto flushStray = [&] {
-    if (strayCount > 0) emit(MIM_ERROR, stray);
-    stray = 0;
-    strayCount = 0;
+  bool stray = false;  // data bytes without a status are being skipped
+  const auto endStray = [&] {
+    if (stray) drop();
+    stray = false;
   };
   for (size_t i = 0; i < size; ++i) {
     const uint8_t byte = bytes[i];
     if (byte >= 0xF8) {  // real time: may stand anywhere, even inside sysex
-      emit(MIM_DATA, uint32_t{byte});
+      emit(uint32_t{byte});
       continue;
     }
     if (byte & 0x80) {
-      flushStray();
-      if (pending.needed > 0) emit(MIM_ERROR, pending.Packed());  // cut short
+      endStray();
+      if (pending.needed > 0) drop();  // cut short
       pending = CPending{};
       inSysex = byte == 0xF0;
       runningStatus = byte < 0xF0 ? byte : 0;  // system common ends it
       const int length = ShortMessageLength(byte);
       if (length == 1) {
-        emit(MIM_DATA, uint32_t{byte});
+        emit(uint32_t{byte});
       } else if (length > 1) {
         pending.bytes[0] = byte;
         pending.count = 1;
@@ -73,15 +71,15 @@ void SplitMidiEvent(const uint8_t* bytes, size_t size, Emit&& emit) {
       pending.needed = ShortMessageLength(runningStatus);
     }
     if (pending.needed == 0) {
-      if (strayCount < 3) stray |= uint32_t(byte) << (8 * strayCount++);
+      stray = true;
       continue;
     }
     pending.bytes[pending.count++] = byte;
     if (pending.count == pending.needed) {
-      emit(MIM_DATA, pending.Packed());
+      emit(pending.Packed());
       pending = CPending{};
     }
   }
-  flushStray();
-  if (pending.needed > 0) emit(MIM_ERROR, pending.Packed());
+  endStray();
+  if (pending.needed > 0) drop();
 }

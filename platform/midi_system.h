@@ -23,6 +23,21 @@ using MidiInProc = void (*)(uint32_t handle, uint32_t code, uintptr_t instance,
 // characters and a zero.
 inline constexpr int kMaxPortName = 31;
 
+// Messages the MIDI system could not carry, counted since it started, by
+// kind. Each backend counts what can happen to it; the other kinds stay 0.
+struct MidiLossCounts {
+  uint64_t inputOverflows = 0;     // input events the server could not fit into a cycle (JACK)
+  uint64_t malformedInputs = 0;    // input cut short or without status, not handed on (JACK)
+  uint64_t callbackOverflows = 0;  // sends of the callback beyond the cycle's buffer (JACK)
+  uint64_t fullQueueSends = 0;     // sends refused because a queue was full
+  uint64_t invalidSends = 0;       // sends that were no complete short message (JACK)
+  uint64_t refusedSends = 0;       // sends the ALSA sequencer refused
+
+  uint64_t Total() const {
+    return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends + refusedSends;
+  }
+};
+
 // A backend. Device ids are 0..count-1 in the order the backend lists them.
 // Handles are nonzero 32-bit numbers; 0 means "not open". Every operation on
 // a handle that is 0, closed or of another kind is harmless and fails.
@@ -52,9 +67,14 @@ class CMidiSystem {
   virtual uint32_t OpenOut(int device) = 0;
   virtual bool CloseOut(uint32_t handle) = 0;
 
-  // Hands one complete short message to the output. Any thread, also the
-  // input callback; wait-free: never allocates, locks or blocks.
+  // Hands one complete short message to the output. Any thread. From the
+  // input callback wait-free: never allocates, locks or blocks. From the
+  // user-interface thread a backend may hold what its queue cannot take
+  // (JACK), under a lock that no real-time thread takes.
   virtual void SendShort(uint32_t handle, uint32_t message) = 0;
+
+  // What was lost so far. Any thread.
+  virtual MidiLossCounts LossCounts() const { return {}; }
 
   // --- devices that come and go (announced through device_watch.h) ---
 
@@ -117,6 +137,7 @@ std::unique_ptr<CMidiSystem> CreateLoopbackMidiSystem();
 
 // --- the operations of the input callback --------------------------------
 
-// Sends a short message through the active backend. Any thread; wait-free.
-// A handle of 0 or a closed handle does nothing.
+// Sends a short message through the active backend, as SendShort: any
+// thread, wait-free from the input callback. A handle of 0 or a closed
+// handle does nothing.
 void MidiOutShortMsg(uint32_t handle, uint32_t message);

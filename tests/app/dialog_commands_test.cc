@@ -1,10 +1,13 @@
 // Every menu command and editor button that opens a dialog opens it, also
 // on a machine without any MIDI device, and the command does not depend on
-// how the dialog was left. The patch name goes back into the patch whichever
-// button closed its dialog.
+// how the dialog was left. OK in the patch name dialog renames the patch
+// that was current when it opened, Cancel changes nothing, also when a
+// program change made another patch current meanwhile; the Copy Patch
+// dialog never overwrites the patch that is live now.
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -16,8 +19,11 @@ class DialogCommandsTest : public QObject {
 
  private slots:
   void EveryDialogOpensWithoutMidiDevices();
-  void PatchNameCancelKeepsTheNameAndMarksModified();
+  void PatchNameCancelChangesNothing();
   void PatchNameOkStoresTheNewName();
+  void PatchNameRenamesThePatchItOpenedOn_data();
+  void PatchNameRenamesThePatchItOpenedOn();
+  void CopyPatchUndoSparesAPatchThatBecameLive();
 };
 
 namespace {
@@ -71,13 +77,13 @@ void DialogCommandsTest::EveryDialogOpensWithoutMidiDevices() {
   QCOMPARE(f.Patch().filterOn[0], 1);
 }
 
-void DialogCommandsTest::PatchNameCancelKeepsTheNameAndMarksModified() {
+void DialogCommandsTest::PatchNameCancelChangesNothing() {
   CAppFixture f;
   f.Doc().SetModifiedFlag(false);
   RejectNextDialog([&] { qobject_cast<QPushButton*>(f.View().Control(Ctl::kPatchName))->click(); });
   QCOMPARE(QString(f.Patch().name), QString("1 Initial Patch"));
   QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("1 Initial Patch"));
-  QVERIFY(f.Doc().IsModified());
+  QVERIFY(!f.Doc().IsModified());
 }
 
 void DialogCommandsTest::PatchNameOkStoresTheNewName() {
@@ -96,6 +102,70 @@ void DialogCommandsTest::PatchNameOkStoresTheNewName() {
   QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("Rhodes & Strings"));
   QCOMPARE(f.List(Ctl::kPatchList)->currentIndex(), 0);
   QCOMPARE(f.View().CurrentFilter(), 7);
+}
+
+void DialogCommandsTest::PatchNameRenamesThePatchItOpenedOn_data() {
+  QTest::addColumn<bool>("ok");
+  QTest::newRow("OK") << true;
+  QTest::newRow("Cancel") << false;
+}
+
+// Patch 1 is current when the dialog opens; while it is open, program
+// change 6 arrives from the keyboard and makes patch 6 live.
+void DialogCommandsTest::PatchNameRenamesThePatchItOpenedOn() {
+  QFETCH(bool, ok);
+  CAppFixture f;
+  f.Doc().SetModifiedFlag(false);
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    f.Play(Msg(0xC0, 5));
+    dialog->findChild<QLineEdit*>()->setText("Brass");
+    if (ok) {
+      dialog->accept();
+    } else {
+      dialog->reject();
+    }
+  });
+  qobject_cast<QPushButton*>(f.View().Control(Ctl::kPatchName))->click();
+  const QString first = ok ? QString("Brass") : QString("1 Initial Patch");
+  QCOMPARE(QString(f.Patch(0).name), first);
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), first);
+  QCOMPARE(QString(f.Patch(5).name), QString("6 Initial Patch"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(5), QString("6 Initial Patch"));
+  // Patch 6 stays the current and live one.
+  QCOMPARE(f.View().CurrentPatchIndex(), 5);
+  QCOMPARE(f.List(Ctl::kPatchList)->currentIndex(), 5);
+  QCOMPARE(g_currentPatch, 5);
+  QCOMPARE(f.Doc().IsModified(), ok);
+}
+
+// Patch 3 is copied onto patch 10; then patch 10 becomes live from the
+// keyboard. Undo Last would change the live patch behind the editor's back:
+// it beeps and keeps the copy until patch 10 is no longer live.
+void DialogCommandsTest::CopyPatchUndoSparesAPatchThatBecameLive() {
+  CAppFixture f;
+  std::strcpy(f.Patch(2).name, "Piano");
+  QString afterUndoWhileLive, afterUndoLater;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    auto* source = dialog->findChild<QListWidget*>("id250");
+    auto* dest = dialog->findChild<QListWidget*>("id251");
+    source->setCurrentRow(2);
+    dest->setCurrentRow(9);
+    dialog->findChild<QPushButton*>("id252")->click();  // Copy
+    f.Play(Msg(0xC0, 9));
+    dialog->findChild<QPushButton*>("id257")->click();  // Undo Last
+    afterUndoWhileLive = QString(f.Patch(9).name);
+    f.Play(Msg(0xC0, 0));
+    dialog->findChild<QPushButton*>("id257")->click();
+    afterUndoLater = QString(f.Patch(9).name);
+    dialog->reject();
+  });
+  f.Frame().Action(Cmd::kCopyPatch)->trigger();
+  QCOMPARE(afterUndoWhileLive, QString("Piano"));
+  QCOMPARE(afterUndoLater, QString("10 Initial Patch"));
 }
 
 QTEST_MAIN(DialogCommandsTest)

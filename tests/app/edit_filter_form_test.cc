@@ -40,8 +40,7 @@ void EditFilterFormTest::TabWalksTheFormInReadingOrder() {
   std::vector<int> expected{249, 253, 228, 267, 202, 221, 236, 218, 219, 220, 255, 256, 225,
                             222, 223, 224, 226, 227, 239, 240, 241, 245, 231, 246, 237, 247,
                             238, 229, 230, 232, 233, 234, 235};
-  for (int id = 203; id <= 217; ++id) expected.push_back(id);
-  expected.push_back(249);  // and round again
+  expected.push_back(249);  // and round again; filter buttons 2 to 16 take the arrow keys
 
   f.View().Control(249)->setFocus();
   QCOMPARE(QApplication::focusWidget(), f.View().Control(249));

@@ -165,23 +165,42 @@ TEST_F(JackBackendTest, PanicBurstFromTheUserInterfaceArrivesCompleteInOrder) {
   EXPECT_GE(received.back().cycle, received.front().cycle);
 }
 
-TEST_F(JackBackendTest, FullRingIsCountedAndTheRestArrivesInOrder) {
-  constexpr size_t kExtra = 100;
+// Sends beyond a full ring (here while the process thread stands still)
+// are held and handed on as the ring drains: none is lost, all keep their
+// order, and a send after them waits behind them.
+TEST_F(JackBackendTest, SendsBeyondAFullRingAreHeldAndArriveInOrder) {
+  constexpr size_t kExtra = 3000;
   const size_t capacity = CJackMidiSystem::kRingCapacity;
+  const auto note = [](size_t i) { return uint32_t(0x90 | (i & 15) | (i / 16 % 128) << 8 | 0x40 << 16); };
   WhileProcessIsHeld([&] {
-    for (size_t i = 0; i < capacity + kExtra; ++i)
-      MidiOutShortMsg(m_out, 0x90 | (i & 15) | (i / 16 % 128) << 8 | 0x40 << 16);
+    for (size_t i = 0; i < capacity + kExtra; ++i) MidiOutShortMsg(m_out, note(i));
+    EXPECT_EQ(Jack().HeldSends(), kExtra);
   });
-  EXPECT_EQ(Jack().FullRingSends(), kExtra);
-  ASSERT_TRUE(Destination().WaitForReceived(0, 1 + capacity));
-  const auto received = Destination().Received(0);
-  ASSERT_EQ(received.size(), 1 + capacity);
-  for (size_t i = 0; i < capacity; ++i)
-    ASSERT_EQ(received[1 + i].Packed(), 0x90 | (i & 15) | (i / 16 % 128) << 8 | 0x40 << 16) << i;
-  // The ring works on afterwards.
   MidiOutShortMsg(m_out, 0x003C80);
-  ASSERT_TRUE(Destination().WaitForReceived(0, 2 + capacity));
-  EXPECT_EQ(Destination().Received(0).back().Packed(), 0x003C80u);
+  ASSERT_TRUE(Destination().WaitForReceived(0, 2 + capacity + kExtra));
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), 2 + capacity + kExtra);
+  for (size_t i = 0; i < capacity + kExtra; ++i) ASSERT_EQ(received[1 + i].Packed(), note(i)) << i;
+  EXPECT_EQ(received.back().Packed(), 0x003C80u);
+  EXPECT_EQ(Jack().FullRingSends(), 0u);
+  EXPECT_EQ(Jack().LossCounts().Total(), 0u);
+  EXPECT_EQ(Jack().HeldSends(), 0u);
+}
+
+// A storm of panics with note events on the output, then the next patch's
+// program change: all of it arrives, the program change last.
+TEST_F(JackBackendTest, ProgramChangeAfterAPanicStormArrives) {
+  const std::vector<uint32_t> panic = PanicWithNotes();
+  constexpr size_t kPanics = 6;  // more than a ring holds
+  ASSERT_GT(kPanics * panic.size(), CJackMidiSystem::kRingCapacity);
+  for (size_t n = 0; n < kPanics; ++n)
+    for (const uint32_t message : panic) MidiOutShortMsg(m_out, message);
+  MidiOutShortMsg(m_out, 0x05C3);
+  ASSERT_TRUE(Destination().WaitForReceived(0, kPanics * panic.size() + 1));
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), kPanics * panic.size() + 1);
+  EXPECT_EQ(received.back().Packed(), 0x05C3u);
+  EXPECT_EQ(Jack().FullRingSends(), 0u);
 }
 
 TEST_F(JackBackendTest, SendsThatAreNoShortMessageAreNotSent) {
@@ -206,8 +225,10 @@ TEST_F(JackBackendTest, RawEventsAreSplitForTheCallback) {
       {"running_status", {0x90, 0x3C, 0x40, 0x3E, 0x40}, {{0, MIM_DATA, 0x403C90}, {0, MIM_DATA, 0x403E90}}},
       {"two_messages", {0xC0, 0x05, 0xB0, 0x07, 0x64}, {{0, MIM_DATA, 0x05C0}, {0, MIM_DATA, 0x6407B0}}},
       {"sysex", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {}},
-      {"cut_short", {0x90, 0x3C}, {{0, MIM_ERROR, 0x3C90}}},
-      {"no_status", {0x3C, 0x40}, {{0, MIM_ERROR, 0x403C}}},
+      // Malformed: counted, never handed on with invented data bytes.
+      {"cut_short", {0x90, 0x3C}, {}},
+      {"cut_short_controller", {0xB0, 0x07}, {}},
+      {"no_status", {0x3C, 0x40}, {}},
       {"real_time_inside", {0x90, 0xF8, 0x3C, 0x40}, {{0, MIM_DATA, 0xF8}, {0, MIM_DATA, 0x403C90}}},
   };
   size_t expected = 0;
@@ -229,6 +250,8 @@ TEST_F(JackBackendTest, RawEventsAreSplitForTheCallback) {
       ++at;
     }
   }
+  EXPECT_EQ(Jack().MalformedInputs(), 3u);
+  EXPECT_EQ(Jack().LossCounts().malformedInputs, 3u);
 }
 
 TEST_F(JackBackendTest, TwoInputsAreMergedInFrameOrder) {

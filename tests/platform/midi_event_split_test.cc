@@ -1,62 +1,65 @@
 // Raw bytes of one incoming event, and the calls the input callback gets.
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "midi_event_split.h"
 
 namespace {
 
-using Call = std::pair<uint32_t, uint32_t>;  // code, packed message
-constexpr uint32_t D = MIM_DATA;
-constexpr uint32_t E = MIM_ERROR;
-
 struct SplitCase {
   const char* name;
   std::vector<uint8_t> bytes;
-  std::vector<Call> calls;
+  std::vector<uint32_t> messages;  // handed on, packed
+  int dropped;                     // malformed messages, not handed on
 };
 
 const SplitCase kCases[] = {
-    //                       bytes on the wire                 calls
-    {"note_on",              {0x90, 0x3C, 0x40},               {{D, 0x403C90}}},
-    {"note_on_velocity_0",   {0x91, 0x3C, 0x00},               {{D, 0x003C91}}},
-    {"program_change",       {0xC5, 0x07},                     {{D, 0x07C5}}},
-    {"channel_pressure",     {0xD0, 0x7F},                     {{D, 0x7FD0}}},
-    {"pitch_bend",           {0xEF, 0x00, 0x40},               {{D, 0x4000EF}}},
-    {"clock",                {0xF8},                           {{D, 0xF8}}},
-    {"song_position",        {0xF2, 0x10, 0x20},               {{D, 0x2010F2}}},
-    {"song_select",          {0xF3, 0x05},                     {{D, 0x05F3}}},
-    {"tune_request",         {0xF6},                           {{D, 0xF6}}},
-    {"running_status",       {0x90, 0x3C, 0x40, 0x3E, 0x41},   {{D, 0x403C90}, {D, 0x413E90}}},
-    {"running_status_2byte", {0xC0, 0x01, 0x02},               {{D, 0x01C0}, {D, 0x02C0}}},
-    {"two_messages",         {0xB0, 0x07, 0x64, 0xC1, 0x05},   {{D, 0x6407B0}, {D, 0x05C1}}},
-    {"real_time_inside",     {0x90, 0x3C, 0xFE, 0x40},         {{D, 0xFE}, {D, 0x403C90}}},
-    {"sysex_skipped",        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {}},
-    {"sysex_then_note",      {0xF0, 0x01, 0xF7, 0x90, 0x3C, 0x40}, {{D, 0x403C90}}},
-    {"clock_inside_sysex",   {0xF0, 0x01, 0xF8, 0x02, 0xF7},   {{D, 0xF8}}},
-    {"sysex_unterminated",   {0xF0, 0x01, 0x02},               {}},
+    //                       bytes on the wire                 handed on                  dropped
+    {"note_on",              {0x90, 0x3C, 0x40},               {0x403C90},                0},
+    {"note_on_velocity_0",   {0x91, 0x3C, 0x00},               {0x003C91},                0},
+    {"program_change",       {0xC5, 0x07},                     {0x07C5},                  0},
+    {"channel_pressure",     {0xD0, 0x7F},                     {0x7FD0},                  0},
+    {"pitch_bend",           {0xEF, 0x00, 0x40},               {0x4000EF},                0},
+    {"clock",                {0xF8},                           {0xF8},                    0},
+    {"song_position",        {0xF2, 0x10, 0x20},               {0x2010F2},                0},
+    {"song_select",          {0xF3, 0x05},                     {0x05F3},                  0},
+    {"tune_request",         {0xF6},                           {0xF6},                    0},
+    {"running_status",       {0x90, 0x3C, 0x40, 0x3E, 0x41},   {0x403C90, 0x413E90},      0},
+    {"running_status_2byte", {0xC0, 0x01, 0x02},               {0x01C0, 0x02C0},          0},
+    {"two_messages",         {0xB0, 0x07, 0x64, 0xC1, 0x05},   {0x6407B0, 0x05C1},        0},
+    {"real_time_inside",     {0x90, 0x3C, 0xFE, 0x40},         {0xFE, 0x403C90},          0},
+    {"sysex_skipped",        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {},                    0},
+    {"sysex_then_note",      {0xF0, 0x01, 0xF7, 0x90, 0x3C, 0x40}, {0x403C90},            0},
+    {"clock_inside_sysex",   {0xF0, 0x01, 0xF8, 0x02, 0xF7},   {0xF8},                    0},
+    {"sysex_unterminated",   {0xF0, 0x01, 0x02},               {},                        0},
     {"system_common_ends_running_status", {0x90, 0x3C, 0x40, 0xF6, 0x3E, 0x40},
-                                                               {{D, 0x403C90}, {D, 0xF6}, {E, 0x403E}}},
-    {"cut_short",            {0x90, 0x3C},                     {{E, 0x3C90}}},
-    {"cut_short_by_status",  {0x90, 0x3C, 0x80, 0x3C, 0x00},   {{E, 0x3C90}, {D, 0x003C80}}},
-    {"status_alone",         {0xB0},                           {{E, 0xB0}}},
-    {"no_status",            {0x3C, 0x40},                     {{E, 0x403C}}},
-    {"empty",                {},                               {{E, 0}}},
-    {"undefined_system",     {0xF4, 0xF9, 0xFD},               {{D, 0xF4}, {D, 0xF9}, {D, 0xFD}}},
+                                                               {0x403C90, 0xF6},          1},
+    // A controller without its value must not become value 0.
+    {"cut_short_controller", {0xB0, 0x07},                     {},                        1},
+    {"cut_short",            {0x90, 0x3C},                     {},                        1},
+    {"cut_short_by_status",  {0x90, 0x3C, 0x80, 0x3C, 0x00},   {0x003C80},                1},
+    {"cut_short_twice",      {0xB0, 0x07, 0xC0, 0x90, 0x3C, 0x40}, {0x403C90},            2},
+    {"running_status_cut_short", {0xB0, 0x07, 0x64, 0x0A},    {0x6407B0},                1},
+    {"status_alone",         {0xB0},                           {},                        1},
+    {"no_status",            {0x3C, 0x40},                     {},                        1},
+    {"empty",                {},                               {},                        1},
+    {"undefined_system",     {0xF4, 0xF9, 0xFD},               {0xF4, 0xF9, 0xFD},        0},
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitTest, CallsInOrder) {
+TEST_P(SplitTest, HandsOnCompleteMessagesInOrderAndCountsTheRest) {
   const SplitCase& c = GetParam();
-  std::vector<Call> calls;
-  SplitMidiEvent(c.bytes.data(), c.bytes.size(),
-                 [&](uint32_t code, uint32_t message) { calls.emplace_back(code, message); });
-  EXPECT_EQ(calls, c.calls);
+  std::vector<uint32_t> messages;
+  int dropped = 0;
+  SplitMidiEvent(
+      c.bytes.data(), c.bytes.size(), [&](uint32_t message) { messages.push_back(message); },
+      [&] { ++dropped; });
+  EXPECT_EQ(messages, c.messages);
+  EXPECT_EQ(dropped, c.dropped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitTest, ::testing::ValuesIn(kCases),

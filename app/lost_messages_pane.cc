@@ -1,0 +1,84 @@
+#include "lost_messages_pane.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "midi_system.h"
+#include "window_messages.h"
+
+namespace {
+
+constexpr int kRefreshMs = 500;
+
+// What the tool tip calls each kind, in the order of Counts.
+constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
+    "input events beyond what a JACK cycle can carry",
+    "input messages cut short or without status",
+    "sends beyond what a JACK cycle can carry",
+    "sends dropped: output queue full",
+    "sends that were no complete MIDI message",
+    "sends the ALSA sequencer refused",
+    "notifications dropped: window-message queue full",
+}};
+
+constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 1> kMidiCounters{{
+    &MidiLossCounts::inputOverflows,
+    &MidiLossCounts::malformedInputs,
+    &MidiLossCounts::callbackOverflows,
+    &MidiLossCounts::fullQueueSends,
+    &MidiLossCounts::invalidSends,
+    &MidiLossCounts::refusedSends,
+}};
+
+}  // namespace
+
+CLostMessagesPane::CLostMessagesPane(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("lostMessages"));
+  setAlignment(Qt::AlignCenter);
+  setFrameShape(QFrame::Panel);
+  setFrameShadow(QFrame::Sunken);
+  setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("LOST 99999")) + 10);
+  m_timer = new QTimer(this);
+  connect(m_timer, &QTimer::timeout, this, &CLostMessagesPane::Refresh);
+  m_timer->start(kRefreshMs);
+  Refresh();
+}
+
+CLostMessagesPane::Counts CLostMessagesPane::ReadCounters() {
+  const MidiLossCounts midi = MidiSystem().LossCounts();
+  Counts counts{};
+  for (size_t i = 0; i < kMidiCounters.size(); ++i) counts[i] = midi.*kMidiCounters[i];
+  counts[kKinds - 1] = DroppedWindowMessages();
+  return counts;
+}
+
+uint64_t CLostMessagesPane::Total() const {
+  uint64_t total = 0;
+  for (uint64_t count : m_shown) total += count;
+  return total;
+}
+
+void CLostMessagesPane::Refresh() {
+  const Counts now = ReadCounters();
+  // A counter below its base belongs to a MIDI system started since.
+  for (int i = 0; i < kKinds; ++i) m_shown[i] = now[i] >= m_base[i] ? now[i] - m_base[i] : now[i];
+  const uint64_t total = Total();
+  setText(total == 0 ? QString() : QStringLiteral("LOST %1").arg(total));
+  QStringList lines;
+  for (int i = 0; i < kKinds; ++i) {
+    if (m_shown[i] != 0) lines << QStringLiteral("%1 %2").arg(m_shown[i]).arg(QString::fromLatin1(kKindTexts[i]));
+  }
+  const QString head = total == 0 ? QStringLiteral("No message lost") : QStringLiteral("Messages lost:");
+  setToolTip(head + (lines.isEmpty() ? QString() : QStringLiteral("\n") + lines.join(QLatin1Char('\n'))) +
+             QStringLiteral("\nClick to count from zero again."));
+}
+
+void CLostMessagesPane::Reset() {
+  m_base = ReadCounters();
+  Refresh();
+}
+
+void CLostMessagesPane::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Reset();
+  QLabel::mouseReleaseEvent(event);
+}

@@ -1,0 +1,196 @@
+// Quitting: every way out (File > Exit, closing the window, the quit
+// signals) asks the save question at most once, Cancel keeps the program
+// running, and the messages of the shutdown never sit on a window that is
+// gone, while the recent files are still written.
+#include <signal.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app_fixture.h"
+#include "command_ids.h"
+#include "config.h"
+
+namespace {
+
+enum class Way { kMenuExit, kCloseWindow, kSigterm, kSigint, kSighup };
+
+// Asks to quit the way a user or the desktop would.
+void AskToQuit(CAppFixture& f, Way way) {
+  switch (way) {
+    case Way::kMenuExit:
+      f.Frame().Action(Cmd::kAppExit)->trigger();
+      break;
+    case Way::kCloseWindow:
+      f.Frame().close();
+      break;
+    case Way::kSigterm:
+      raise(SIGTERM);
+      break;
+    case Way::kSigint:
+      raise(SIGINT);
+      break;
+    case Way::kSighup:
+      raise(SIGHUP);
+      break;
+  }
+  // A signal reaches the program through its event loop.
+  QCoreApplication::processEvents();
+}
+
+void AddWays() {
+  QTest::addColumn<int>("way");
+  QTest::newRow("File > Exit") << int(Way::kMenuExit);
+  QTest::newRow("closing the window") << int(Way::kCloseWindow);
+  QTest::newRow("SIGTERM") << int(Way::kSigterm);
+  QTest::newRow("SIGINT") << int(Way::kSigint);
+  QTest::newRow("SIGHUP") << int(Way::kSighup);
+}
+
+// The parents the shutdown's message boxes were given, and whether each
+// was still a living widget when the box came.
+struct CExitMessages {
+  static inline std::vector<QString> texts;
+  static inline std::vector<bool> parentAlive;
+  static void Install() {
+    texts.clear();
+    parentAlive.clear();
+    CAppPrompts prompts = DefaultAppPrompts();
+    prompts.showMessage = [](QWidget* parent, const QString& text) {
+      texts.push_back(text);
+      // Compared by address only: a dangling parent must not be touched.
+      parentAlive.push_back(parent == nullptr || QApplication::allWidgets().contains(parent));
+    };
+    prompts.askSave = [](QWidget*, const QString&) { return SaveAnswer::kNo; };
+    SetAppPrompts(prompts);
+  }
+};
+
+}  // namespace
+
+class ExitTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void EveryWayOutAsksOnceAndEndsTheLoop_data() { AddWays(); }
+  void EveryWayOutAsksOnceAndEndsTheLoop() {
+    QFETCH(int, way);
+    CAppFixture f;
+    f.SwitchOn(0);
+    CScriptedPrompts::answer = SaveAnswer::kNo;
+    QTimer::singleShot(0, [&] { AskToQuit(f, Way(way)); });
+    // Returns once the program's loop ends.
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(CScriptedPrompts::questions, std::vector<QString>{"Save changes to KORU?"});
+    QVERIFY(f.app->QuitRequested());
+  }
+
+  void CancelKeepsTheProgramRunning_data() { AddWays(); }
+  void CancelKeepsTheProgramRunning() {
+    QFETCH(int, way);
+    CAppFixture f;
+    f.SwitchOn(0);
+    f.Frame().show();
+    CScriptedPrompts::answer = SaveAnswer::kCancel;
+    AskToQuit(f, Way(way));
+    QCOMPARE(CScriptedPrompts::questions.size(), size_t(1));
+    QVERIFY(!f.app->QuitRequested());
+    QVERIFY(f.Frame().isVisible());
+    QVERIFY(f.Doc().IsModified());
+    QCOMPARE(f.midi->OpenOutCount(), 2);
+    // The next way out asks again.
+    CScriptedPrompts::answer = SaveAnswer::kNo;
+    AskToQuit(f, Way(way));
+    QCOMPARE(CScriptedPrompts::questions.size(), size_t(2));
+    QVERIFY(f.app->QuitRequested());
+  }
+
+  // The session ends (SIGTERM) while the save question is open: the open
+  // question is the one answer, no second one comes.
+  void SignalWhileTheQuestionIsOpenAsksNoMore() {
+    CAppFixture f;
+    f.SwitchOn(0);
+    static int asked = 0;
+    asked = 0;
+    CAppPrompts prompts = DefaultAppPrompts();
+    prompts.askSave = [](QWidget*, const QString&) {
+      ++asked;
+      if (asked == 1) {
+        raise(SIGTERM);
+        QCoreApplication::processEvents();
+      }
+      return SaveAnswer::kNo;
+    };
+    SetAppPrompts(prompts);
+    QTimer::singleShot(0, [&] { f.Frame().Action(Cmd::kAppExit)->trigger(); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(asked, 1);
+    QVERIFY(f.app->QuitRequested());
+  }
+
+  // koru.cfg cannot be written (here a folder stands in its place): the
+  // message about it comes after the main window is gone, with no parent
+  // or a living one, and the recent files are written all the same.
+  void MessagesAtExitHaveALivingParentOrNone_data() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("File > Exit") << int(Way::kMenuExit);
+    QTest::newRow("closing the window") << int(Way::kCloseWindow);
+  }
+  void MessagesAtExitHaveALivingParentOrNone() {
+    QFETCH(int, way);
+    QString ini;
+    QString bank;
+    {
+      CAppFixture f;
+      CExitMessages::Install();
+      bank = f.Path("show.pbk");
+      QVERIFY(f.Doc().OnSavePatchbank(bank.toStdString()) == FileError::kNone);
+      QVERIFY(f.app->Framework()->OpenDocumentFile(bank));
+      QVERIFY(QDir(f.Path(QString())).mkdir(QStringLiteral("koru.cfg")));
+      ini = f.iniPath;
+      QTimer::singleShot(0, [&] { AskToQuit(f, Way(way)); });
+      QCOMPARE(QApplication::exec(), 0);
+      f.app->Shutdown();
+      QCOMPARE(CExitMessages::texts, std::vector<QString>{QString::fromLatin1(kConfigWriteFailedText)});
+      QCOMPARE(CExitMessages::parentAlive, std::vector<bool>{true});
+      CPrivateProfile profile(ini.toStdString());
+      QCOMPARE(QString::fromStdString(profile.GetString("Recent File List", "File1")), bank);
+      QCOMPARE(f.midi->OpenOutCount(), 2);  // the ports close with the engine
+    }
+  }
+
+  // After File > Exit the box about koru.cfg waits for OK; the session
+  // ends meanwhile: the signal closes the box and the shutdown goes on.
+  void SignalDuringTheShutdownClosesItsBox() {
+    CAppFixture f;
+    SetAppPrompts(DefaultAppPrompts());
+    QVERIFY(QDir(f.Path(QString())).mkdir(QStringLiteral("koru.cfg")));
+    QVERIFY(f.app->OnAppExit());
+    bool boxShown = false;
+    bool closedBySafetyNet = false;
+    QTimer::singleShot(0, [&] {
+      boxShown = QApplication::activeModalWidget() != nullptr;
+      raise(SIGTERM);
+    });
+    // Only a safety net, so a failing run does not hang.
+    QTimer safetyNet;
+    safetyNet.setSingleShot(true);
+    connect(&safetyNet, &QTimer::timeout, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        closedBySafetyNet = true;
+        box->close();
+      }
+    });
+    safetyNet.start(30000);
+    f.app->Shutdown();
+    QVERIFY(boxShown);
+    QVERIFY(!closedBySafetyNet);
+    QVERIFY(!f.app->Document());
+  }
+};
+
+QTEST_MAIN(ExitTest)
+#include "exit_test.moc"

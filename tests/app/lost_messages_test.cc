@@ -1,0 +1,67 @@
+// The lost-message pane of the status bar: blank while nothing is lost; it
+// counts what the MIDI system and the window-message queue drop, names the
+// kinds in its tool tip, and a click counts from zero again.
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "app_fixture.h"
+#include "lost_messages_pane.h"
+
+namespace {
+
+void Click(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+}
+
+}  // namespace
+
+class LostMessagesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ThePaneCountsWhatIsLostAndAClickResetsIt() {
+    CAppFixture f;
+    CLostMessagesPane* pane = f.Frame().statusBar()->findChild<CLostMessagesPane*>("lostMessages");
+    QVERIFY(pane);
+    QCOMPARE(pane, f.Frame().LostMessagesPane());
+    pane->Reset();
+    QCOMPARE(pane->text(), QString());
+    QVERIFY(pane->toolTip().startsWith("No message lost"));
+
+    // Sends beyond what the output's record holds are dropped by the
+    // loopback system.
+    const uint32_t out = f.midi->OutHandleOf(0);
+    QVERIFY(out != 0);
+    constexpr int kTooMany = 3;
+    for (int i = 0; i < (1 << 16) + kTooMany; ++i) f.midi->SendShort(out, Msg(0x90, 60, 1));
+    pane->Refresh();
+    QCOMPARE(pane->Total(), uint64_t(kTooMany));
+    QCOMPARE(pane->text(), QString("LOST 3"));
+    QVERIFY2(pane->toolTip().contains("3 sends dropped: output queue full"), qPrintable(pane->toolTip()));
+
+    // Notifications beyond what the window-message queue holds.
+    const uint64_t droppedBefore = DroppedWindowMessages();
+    for (size_t i = 0; i < kWindowMessageCapacity + 2; ++i) PostMessage(f.View().WindowId(), 0x7FF0, 0, 0);
+    const uint64_t dropped = DroppedWindowMessages() - droppedBefore;
+    QVERIFY(dropped >= 2);
+    DispatchWindowMessages();
+    pane->Refresh();
+    QCOMPARE(pane->Total(), kTooMany + dropped);
+    QVERIFY2(pane->toolTip().contains(QStringLiteral("%1 notifications dropped").arg(dropped)),
+             qPrintable(pane->toolTip()));
+
+    // A click: nothing lost since.
+    f.Frame().show();
+    Click(pane);
+    QCOMPARE(pane->text(), QString());
+    QCOMPARE(pane->Total(), uint64_t(0));
+    f.midi->TakeSent();
+    f.midi->SendShort(out, Msg(0x90, 60, 1));
+    pane->Refresh();
+    QCOMPARE(pane->Total(), uint64_t(0));  // room again: nothing lost
+  }
+};
+
+QTEST_MAIN(LostMessagesTest)
+#include "lost_messages_test.moc"
