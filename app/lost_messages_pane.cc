@@ -18,6 +18,7 @@ constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
     "sends dropped: output queue full",
     "sends that were no complete MIDI message",
     "sends the ALSA sequencer refused",
+    "sends made while the JACK server was stopped",
     "notifications dropped: window-message queue full",
 }};
 
@@ -28,6 +29,7 @@ constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 1> 
     &MidiLossCounts::fullQueueSends,
     &MidiLossCounts::invalidSends,
     &MidiLossCounts::refusedSends,
+    &MidiLossCounts::serverStopSends,
 }};
 
 }  // namespace

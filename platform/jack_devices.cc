@@ -164,14 +164,16 @@ bool CJackMidiSystem::RegisterPortsAgain() {
   return true;
 }
 
-// What the user-interface thread queued while no cycle ran is late now; it
-// is counted and dropped. No process thread runs, so this thread may take
-// from the rings.
+// What the user-interface thread queued or held while no cycle ran is late
+// now; it is counted and dropped. No process thread runs, so this thread may
+// take from the rings; the lock keeps the feeder away from them meanwhile.
 void CJackMidiSystem::DropStaleSends() {
+  const std::lock_guard lock(m_feedLock);
   for (OutSlot& slot : m_outSlots) {
-    while (slot.ring.Front()) {
-      slot.ring.DropFront();
-      ++m_staleSends;
-    }
+    uint64_t dropped = slot.held.size();
+    m_heldCount -= slot.held.size();
+    slot.held.clear();
+    for (; slot.ring.Front(); slot.ring.DropFront()) ++dropped;
+    m_staleSends.fetch_add(dropped, std::memory_order_relaxed);
   }
 }

@@ -299,7 +299,11 @@ void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
 void CJackMidiSystem::QueueFromOutside(OutSlot& slot, const QueuedSend& send) {
   const std::lock_guard lock(m_feedLock);
   if (slot.held.empty() && slot.ring.Push(send)) return;
-  if (m_heldCount >= kHeldCapacity || m_serverGone.load()) {
+  if (m_serverGone.load()) {
+    m_staleSends.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  if (m_heldCount >= kHeldCapacity) {
     m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
     return;
   }
@@ -322,7 +326,7 @@ bool CJackMidiSystem::FeedRings() {
   for (OutSlot& slot : m_outSlots) {
     while (!slot.held.empty() && (gone || slot.ring.Push(slot.held.front()))) {
       // With the server gone no cycle will take them: counted as lost.
-      if (gone) m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
+      if (gone) m_staleSends.fetch_add(1, std::memory_order_relaxed);
       slot.held.pop_front();
       --m_heldCount;
     }
@@ -373,6 +377,7 @@ MidiLossCounts CJackMidiSystem::LossCounts() const {
   counts.callbackOverflows = LostCallbackSends();
   counts.fullQueueSends = FullRingSends();
   counts.invalidSends = InvalidSends();
+  counts.serverStopSends = StaleSends();
   return counts;
 }
 

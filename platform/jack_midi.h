@@ -91,8 +91,8 @@ class CJackMidiSystem final : public CMidiSystem {
   uint64_t MalformedInputs() const { return m_malformedInputs.load(std::memory_order_relaxed); }
   uint64_t InputOverflows() const { return m_inputOverflows.load(std::memory_order_relaxed); }
   // UI sends that were still queued when the server stopped; dropped when
-  // it returned, since they are late by then. UI thread.
-  uint64_t StaleSends() const { return m_staleSends; }
+  // it returned, since they are late by then. Any thread.
+  uint64_t StaleSends() const { return m_staleSends.load(std::memory_order_relaxed); }
   MidiLossCounts LossCounts() const override;
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
@@ -192,7 +192,7 @@ class CJackMidiSystem final : public CMidiSystem {
   size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
   std::atomic<uint64_t> m_cycles{0};
   std::atomic<bool> m_serverGone{false};
-  uint64_t m_staleSends = 0;
+  std::atomic<uint64_t> m_staleSends{0};
   uint64_t m_connectedAtCycle = 0;  // UI thread: when a connection was last made
   bool m_connectionsPending = false;
 

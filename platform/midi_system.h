@@ -32,9 +32,11 @@ struct MidiLossCounts {
   uint64_t fullQueueSends = 0;     // sends refused because a queue was full
   uint64_t invalidSends = 0;       // sends that were no complete short message (JACK)
   uint64_t refusedSends = 0;       // sends the ALSA sequencer refused
+  uint64_t serverStopSends = 0;    // sends still queued when the server stopped (JACK)
 
   uint64_t Total() const {
-    return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends + refusedSends;
+    return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends +
+           refusedSends + serverStopSends;
   }
 };
 

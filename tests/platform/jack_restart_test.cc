@@ -116,6 +116,7 @@ TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
   ASSERT_TRUE(m_system->Reconnect());
   EXPECT_TRUE(m_system->ServerRunning());
   EXPECT_EQ(m_system->StaleSends(), 1u) << "the send made while the server was away";
+  EXPECT_EQ(m_system->LossCounts().serverStopSends, 1u) << "and counted as lost";
   EXPECT_EQ(m_system->PortOfHandle(out), outPort) << "registered again under its name";
   EXPECT_EQ(m_system->PortOfHandle(in), inPort);
   PlugPeer();
