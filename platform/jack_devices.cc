@@ -124,7 +124,7 @@ void CJackMidiSystem::LeaveStoppedServer() {
 bool CJackMidiSystem::Reconnect() {
   if (m_client) return !m_serverGone.load();
   jack_status_t status{};
-  jack_client_t* client = jack_client_open("KORU", JackNoStartServer, &status);
+  jack_client_t* client = OpenClient(status);
   if (!client) return false;
   m_client = client;
   m_sampleRate = jack_get_sample_rate(client);

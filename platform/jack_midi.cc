@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -41,7 +42,35 @@ std::string ServerName() {
   return name && *name ? name : "default";
 }
 
+std::string Hex(unsigned value) {
+  std::array<char, 8> digits{};
+  const auto end = std::to_chars(digits.begin(), digits.end(), value, 16).ptr;
+  return "0x" + std::string(digits.begin(), end);
+}
+
 }  // namespace
+
+// A server that answers but fails the open is asked again: libjack names a
+// client's notification socket after the client alone, whatever its server,
+// so a client of the same name that another program opens on another
+// server at the same moment can take the socket over, and the open fails.
+// Where no server answers (JackServerFailed), asking again changes nothing.
+jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    status = {};
+    if (jack_client_t* client = jack_client_open("KORU", JackNoStartServer, &status))
+      return client;
+    if (status & JackServerFailed) break;
+  }
+  return nullptr;
+}
+
+std::string CJackMidiSystem::OpenError(jack_status_t status) {
+  if (status & JackServerFailed)
+    return "No JACK server \"" + ServerName() + "\" is running; KORU does not start one.";
+  return "The JACK server \"" + ServerName() + "\" did not let KORU in (JACK status " +
+         Hex(unsigned(status)) + ").";
+}
 
 std::unique_ptr<CMidiSystem> CreateJackMidiSystem(std::string& error) {
   return CJackMidiSystem::Create(error);
@@ -52,9 +81,9 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   jack_status_t status{};
-  jack_client_t* client = jack_client_open("KORU", JackNoStartServer, &status);
+  jack_client_t* client = OpenClient(status);
   if (!client) {
-    error = "No JACK server \"" + ServerName() + "\" is running; KORU does not start one.";
+    error = OpenError(status);
     return nullptr;
   }
   auto system = std::make_unique<CJackMidiSystem>(client);

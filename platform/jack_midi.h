@@ -48,6 +48,8 @@ class CJackMidiSystem final : public CMidiSystem {
   // Connects to the default server (JACK_DEFAULT_SERVER) as client "KORU";
   // never starts a server. Null with 'error' set when none answers.
   static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
+  // What a failed open says: no server, or a server that refused KORU.
+  static std::string OpenError(jack_status_t status);
   // Takes over an open client; use Create.
   explicit CJackMidiSystem(jack_client_t* client);
   ~CJackMidiSystem() override;
@@ -141,6 +143,11 @@ class CJackMidiSystem final : public CMidiSystem {
     uint32_t count;
     uint32_t next;
   };
+
+  // Opening KORU's client: the attempts when a server answers but the open
+  // fails.
+  static constexpr int kOpenAttempts = 3;
+  static jack_client_t* OpenClient(jack_status_t& status);
 
   void ListDevices();
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "jack_midi.h"
 #include "jack_server.h"
 #include "midi_system.h"
 
@@ -26,6 +27,24 @@ TEST(MidiStart, JackWithoutAServerFallsBackWithAMessage) {
   // The program goes on: opening and sending are harmless.
   MidiOutShortMsg(system.OpenOut(0), 0x403C90);
   StopMidiSystem();
+}
+
+// A server that answers but refuses the open is not reported as missing.
+TEST(MidiStart, TheJackErrorTellsNoServerFromARefusal) {
+  ::setenv("JACK_DEFAULT_SERVER", "koru-named", 1);
+  const struct {
+    int status;
+    const char* text;
+  } cases[] = {
+      {JackFailure | JackServerFailed,
+       "No JACK server \"koru-named\" is running; KORU does not start one."},
+      {JackFailure | JackServerError,
+       "The JACK server \"koru-named\" did not let KORU in (JACK status 0x21)."},
+      {JackFailure | JackVersionError,
+       "The JACK server \"koru-named\" did not let KORU in (JACK status 0x401)."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CJackMidiSystem::OpenError(jack_status_t(c.status)), c.text) << c.status;
 }
 
 TEST(MidiStart, UnknownNameFallsBackWithAMessage) {
