@@ -28,7 +28,11 @@ void CJackMidiSystem::WatchClient() {
   jack_set_port_rename_callback(m_client, &CJackMidiSystem::OnPortRename, this);
   jack_set_client_registration_callback(m_client, &CJackMidiSystem::OnClientRegistration, this);
   jack_on_info_shutdown(m_client, &CJackMidiSystem::OnInfoShutdown, this);
+  m_clientThreads.Watch(m_client);
 }
+
+// Activates the client, noting the threads libjack runs for it.
+bool CJackMidiSystem::Activate() { return m_clientThreads.Activate(m_client); }
 
 // JACK notification thread; wait-free.
 void CJackMidiSystem::OnPortRegistration(jack_port_id_t, int, void*) { AnnounceDevicesChanged(); }
@@ -108,11 +112,13 @@ bool CJackMidiSystem::IsConnected(uint32_t handle) {
   return out && out->connected;
 }
 
-// The client is dead once the server stopped; closing it ends its threads,
-// so no process cycle runs until Reconnect. Open ports keep their handles and
-// their devices' names.
+// The client is dead once the server stopped: no process cycle runs until
+// Reconnect. It is closed once libjack's notification thread for it has
+// ended (jack_client_threads.h). Open ports keep their handles and their
+// devices' names.
 void CJackMidiSystem::LeaveStoppedServer() {
   if (!m_client) return;
+  m_clientThreads.WaitUntilNotificationThreadEnds();
   jack_client_close(m_client);
   m_client = nullptr;
   m_inProcess.store(false);
@@ -132,7 +138,7 @@ bool CJackMidiSystem::Reconnect() {
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
   WatchClient();
   DropStaleSends();
-  if (!RegisterPortsAgain() || jack_activate(client) != 0) {
+  if (!RegisterPortsAgain() || !Activate()) {
     jack_client_close(client);
     m_client = nullptr;
     return false;

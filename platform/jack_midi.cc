@@ -87,7 +87,7 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
     return nullptr;
   }
   auto system = std::make_unique<CJackMidiSystem>(client);
-  if (jack_activate(client) != 0) {
+  if (!system->Activate()) {
     error = "KORU could not take part in the processing of the JACK server \"" + ServerName() +
             "\".";
     return nullptr;
@@ -106,6 +106,7 @@ CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client) {
 
 CJackMidiSystem::~CJackMidiSystem() {
   StopFeeder();
+  if (m_serverGone.load()) LeaveStoppedServer();
   if (m_client) {
     jack_deactivate(m_client);
     jack_client_close(m_client);

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "jack_client_threads.h"
 #include "midi_handles.h"
 #include "midi_system.h"
 #include "spsc_ring.h"
@@ -158,6 +159,7 @@ class CJackMidiSystem final : public CMidiSystem {
                            void* self);
   static void OnClientRegistration(const char* name, int registered, void* self);
   static void OnInfoShutdown(jack_status_t code, const char* reason, void* self);
+  bool Activate();
   void LeaveStoppedServer();
   bool RegisterPortsAgain();
   void DropStaleSends();
@@ -185,6 +187,7 @@ class CJackMidiSystem final : public CMidiSystem {
   void WaitUntilCycleEnds();
 
   jack_client_t* m_client;  // null while the server is away; UI thread
+  CJackClientThreads m_clientThreads;  // the client's libjack threads
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
   std::array<InSlot, kSlots> m_inSlots;

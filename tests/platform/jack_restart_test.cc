@@ -4,10 +4,13 @@
 // through ports of the same names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "backend_harness.h"
 #include "device_watch.h"
+#include "jack_client_threads.h"
 #include "jack_server.h"
 #include "window_messages.h"
 
@@ -129,6 +132,35 @@ TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
   SettleConnections();
   PlayThrough(0x403E90);
   EXPECT_EQ(m_pass.Calls().back().handle, in);
+}
+
+// What closing a stopped server's client relies on: libjack's notification
+// thread of the client is known after the activation, and it ends by itself
+// once its server has stopped, so the client can then be closed without
+// cancelling it.
+TEST(JackClientThreadsTest, TheNotificationThreadIsKnownAndEndsWithItsServer) {
+  CRestartableJackServer server{KORU_TEST_RESTART_JACK_SERVER};
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  jack_status_t status{};
+  jack_client_t* client =
+      jack_client_open(UniqueClientName("koru-threads").c_str(),
+                       JackOptions(JackNoStartServer | JackServerName), &status, server.Name().c_str());
+  ASSERT_TRUE(client) << "JACK status " << int(status);
+  jack_set_process_callback(client, [](jack_nframes_t, void*) { return 0; }, nullptr);
+  CJackClientThreads threads;
+  threads.Watch(client);
+  ASSERT_TRUE(threads.Activate(client));
+  const pid_t notifier = threads.NotificationThread();
+  ASSERT_NE(notifier, 0);
+  EXPECT_NE(notifier, gettid());
+  const std::string task = "/proc/self/task/" + std::to_string(notifier);
+  EXPECT_EQ(::access(task.c_str(), F_OK), 0) << "a thread of this process";
+
+  ASSERT_TRUE(server.Stop(error)) << error;
+  threads.WaitUntilNotificationThreadEnds();
+  EXPECT_NE(::access(task.c_str(), F_OK), 0) << "ended once the server was gone";
+  jack_client_close(client);
 }
 
 }  // namespace

@@ -42,7 +42,14 @@ bool CJackPeer::Open() {
     return false;
   }
   jack_set_process_callback(m_client, &CJackPeer::OnProcess, this);
+  jack_on_info_shutdown(m_client, &CJackPeer::OnShutdown, this);
+  m_threads.Watch(m_client);
   return true;
+}
+
+// A thread of libjack's; wait-free.
+void CJackPeer::OnShutdown(jack_status_t, const char*, void* self) {
+  static_cast<CJackPeer*>(self)->m_serverLost.store(true);
 }
 
 int CJackPeer::AddInput(const std::string& shortName) {
@@ -77,15 +84,20 @@ int CJackPeer::AddOutput(const std::string& shortName) {
 }
 
 bool CJackPeer::Activate() {
-  if (!m_client || jack_activate(m_client) != 0) {
+  if (!m_client || !m_threads.Activate(m_client)) {
     m_error = "cannot activate the client";
     return false;
   }
   return true;
 }
 
+// After a server stop, only once libjack's notification thread has ended:
+// closed while it still handles the stopping server's news, it can take a
+// lock of the whole process with it (jack_client_threads.h), and every
+// other client of the test process hangs.
 void CJackPeer::Close() {
   if (!m_client) return;
+  if (m_serverLost.load()) m_threads.WaitUntilNotificationThreadEnds();
   jack_deactivate(m_client);
   jack_client_close(m_client);
   m_client = nullptr;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "jack_client_threads.h"
 #include "spsc_ring.h"
 
 class CJackPeer {
@@ -107,6 +108,7 @@ class CJackPeer {
   };
 
   static int OnProcess(jack_nframes_t frames, void* self);
+  static void OnShutdown(jack_status_t code, const char* reason, void* self);
   void Process(jack_nframes_t frames);
   void ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle, jack_nframes_t start);
   void WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycle, jack_nframes_t start);
@@ -115,6 +117,8 @@ class CJackPeer {
   std::string m_server;
   std::string m_error;
   jack_client_t* m_client = nullptr;
+  CJackClientThreads m_threads;
+  std::atomic<bool> m_serverLost{false};
   std::array<Input, kMaxPorts> m_inputs;
   std::array<Output, kMaxPorts> m_outputs;
   std::atomic<size_t> m_inputCount{0};
