@@ -80,8 +80,12 @@ bool JackServerAnswers(const std::string& name) {
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   jack_status_t status{};
+  // A name of this process's own: libjack names a client's notification
+  // socket after the client alone, whatever its server, and two processes
+  // probing under one name at the same moment would take each other's.
+  const std::string probe = "koru-probe-" + std::to_string(::getpid());
   jack_client_t* client =
-      jack_client_open("koru-probe", JackOptions(JackNoStartServer | JackServerName), &status,
+      jack_client_open(probe.c_str(), JackOptions(JackNoStartServer | JackServerName), &status,
                        name.c_str());
   if (!client) return false;
   jack_client_close(client);
