@@ -69,6 +69,24 @@ std::vector<std::string> Arguments(const JackServerSettings& settings) {
   ::_exit(127);
 }
 
+// JACK's registry of servers has room for this many on one machine.
+constexpr size_t kServersPerMachine = 8;
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// Why a server may not have started, when the registry is full.
+std::string RegistryNote() {
+  const std::vector<std::string> running = RunningJackServers();
+  if (running.size() < kServersPerMachine) return "";
+  return "\nJACK allows at most " + std::to_string(kServersPerMachine) +
+         " servers per machine, and " + std::to_string(running.size()) + " run now (" +
+         Joined(running) + "): start the tests again when some have ended.";
+}
+
 std::string LogText(const std::string& path) {
   std::ifstream in(path);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -104,7 +122,7 @@ pid_t LaunchJackServer(const JackServerSettings& settings, std::string& error) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       error = "jackd ended at start (status " + std::to_string(status) + ")\n" +
-              LogText(settings.logPath);
+              LogText(settings.logPath) + RegistryNote();
       return 0;
     }
     if (JackServerAnswers(settings.name)) return pid;
@@ -135,6 +153,35 @@ pid_t FindJackServer(const std::string& name) {
     if (IsJackServerProcess(pid, name)) return pid;
   }
   return 0;
+}
+
+std::vector<std::string> RunningJackServers() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string file = entry.path().filename().string();
+    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::vector<std::string> words = CommandLineOf(pid_t(std::stol(file)));
+    if (words.empty() || std::filesystem::path(words[0]).filename() != "jackd") continue;
+    std::string name = "default";
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+      if (words[i] == "-n" || words[i] == "--name") name = words[i + 1];
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string OtherJackServersNote(const std::vector<std::string>& others) {
+  if (others.empty()) return "";
+  return "Note: JACK servers of other runs were up on this machine meanwhile (" +
+         Joined(others) +
+         "). libjack names a client's notification socket after the client alone, whatever "
+         "its server, so a client named KORU that another run opens at the same moment can "
+         "make an open of this run fail (KORU asks again up to 3 times); and JACK allows at "
+         "most " +
+         std::to_string(kServersPerMachine) +
+         " servers per machine. If this failure is one of those, run the JACK tests again "
+         "when the other runs have ended.";
 }
 
 bool IsJackServerOf(pid_t pid, const JackServerSettings& settings) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 struct JackServerSettings {
   std::string name;          // private server name (jackd -n)
@@ -35,6 +36,13 @@ bool IsJackServerProcess(pid_t pid, const std::string& name);
 pid_t FindJackServer(const std::string& name);
 // True when 'pid' is a living jackd started exactly with 'settings'.
 bool IsJackServerOf(pid_t pid, const JackServerSettings& settings);
+
+// The names of the JACK servers (jackd -n; "default" without) running on
+// this machine, as far as this process can see them.
+std::vector<std::string> RunningJackServers();
+// For a failure message: what JACK servers of other runs on the machine can
+// do to this run's tests, naming them; "" when 'others' is empty.
+std::string OtherJackServersNote(const std::vector<std::string>& others);
 
 // Sends SIGTERM and waits until the process has ended (safety timeout of a
 // minute); false with 'error' set when it did not end.
