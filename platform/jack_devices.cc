@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr auto kConnectionWaitLimit = std::chrono::seconds(2);
+
 template <typename Devices>
 int FindDevice(const Devices& devices, const std::string& name) {
   for (size_t d = 0; d < devices.size(); ++d)
@@ -85,24 +87,34 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
                            : jack_connect(m_client, ours, theirs.c_str());
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == EEXIST;
-  if (result == 0) NoteConnectionMade();
+  if (result == 0) NoteConnectionMade(port, theirs);
   if (result == 0 || (slot.connected && !wasConnected)) reconnected.push_back(handle);
 }
 
-void CJackMidiSystem::NoteConnectionMade() {
-  m_connectedAtCycle = m_cycles.load();
-  m_connectionsPending = true;
+void CJackMidiSystem::NoteConnectionMade(jack_port_t* ours, const std::string& theirs) {
+  m_newConnections.push_back({ours, theirs});
 }
 
-// Two whole cycles after the connection was made, the graph that has it is
-// in use. Bounded, and not at all while the server is away.
+// The server takes a new connection into the graph it runs at the start of
+// a cycle; once the graph in use has it, every later send or input passes
+// through it. Not at all while the server is away; the limit is only a
+// safety net.
 void CJackMidiSystem::WaitUntilConnectionsCarry() {
-  if (!m_connectionsPending) return;
-  m_connectionsPending = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (m_client && !m_serverGone.load() && m_cycles.load() < m_connectedAtCycle + 2 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const auto deadline = std::chrono::steady_clock::now() + kConnectionWaitLimit;
+  for (const NewConnection& connection : m_newConnections) {
+    while (m_client && !m_serverGone.load() &&
+           jack_port_connected_to(connection.ours, connection.theirs.c_str()) == 0 &&
+           jack_port_by_name(m_client, connection.theirs.c_str()) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  m_newConnections.clear();
+}
+
+// A port that is closed no longer waits for its connection.
+void CJackMidiSystem::ForgetNewConnections(jack_port_t* ours) {
+  std::erase_if(m_newConnections,
+                [ours](const NewConnection& connection) { return connection.ours == ours; });
 }
 
 bool CJackMidiSystem::IsConnected(uint32_t handle) {
@@ -121,6 +133,7 @@ void CJackMidiSystem::LeaveStoppedServer() {
   m_clientThreads.WaitUntilNotificationThreadEnds();
   jack_client_close(m_client);
   m_client = nullptr;
+  m_newConnections.clear();
   m_inProcess.store(false);
   for (InSlot& slot : m_inSlots) slot.connected = false;
   for (OutSlot& slot : m_outSlots) slot.connected = false;

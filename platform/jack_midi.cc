@@ -213,6 +213,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   if (!port) return 0;
   const int connected = jack_connect(m_client, wanted.port.c_str(), jack_port_name(port));
   if (connected != 0 && connected != EEXIST) return 0;
+  if (connected == 0) NoteConnectionMade(port, wanted.port);
   slot.callback = callback;
   slot.instance = instance;
   slot.device = wanted.name;
@@ -249,6 +250,7 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
   slot->handle.store(0);
   WaitUntilCycleEnds();
   if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  ForgetNewConnections(slot->port.load());
   slot->device.clear();
   slot->connected = false;
   slot->callback = nullptr;
@@ -271,7 +273,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   if (!port) return 0;
   const int connected = jack_connect(m_client, jack_port_name(port), wanted.port.c_str());
   if (connected != 0 && connected != EEXIST) return 0;
-  if (connected == 0) NoteConnectionMade();
+  if (connected == 0) NoteConnectionMade(port, wanted.port);
   slot.device = wanted.name;
   slot.connected = true;
   const uint32_t handle = m_handles.Next(free, true);
@@ -292,6 +294,7 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
   }
   WaitUntilCycleEnds();
   if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  ForgetNewConnections(slot->port.load());
   slot->device.clear();
   slot->connected = false;
   return true;

@@ -163,7 +163,8 @@ class CJackMidiSystem final : public CMidiSystem {
   void LeaveStoppedServer();
   bool RegisterPortsAgain();
   void DropStaleSends();
-  void NoteConnectionMade();
+  void NoteConnectionMade(jack_port_t* ours, const std::string& theirs);
+  void ForgetNewConnections(jack_port_t* ours);
   template <typename Slot>
   void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
 
@@ -203,8 +204,12 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_cycles{0};
   std::atomic<bool> m_serverGone{false};
   std::atomic<uint64_t> m_staleSends{0};
-  uint64_t m_connectedAtCycle = 0;  // UI thread: when a connection was last made
-  bool m_connectionsPending = false;
+  // Connections made since the last WaitUntilConnectionsCarry. UI thread.
+  struct NewConnection {
+    jack_port_t* ours;
+    std::string theirs;  // full port name
+  };
+  std::vector<NewConnection> m_newConnections;
 
   // The held sends and their feeder. The process thread only reads
   // m_feedWanted and posts m_feedSignal (no lock, no wait).
