@@ -66,7 +66,8 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   return system;
 }
 
-CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client) {
+CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
+    : m_client(client), m_gate(LiveLoadGate()) {
   m_sampleRate = jack_get_sample_rate(client);
   sem_init(&m_feedSignal, 0, 0);
   m_feeder = std::thread(&CJackMidiSystem::RunFeeder, this);
@@ -380,9 +381,14 @@ void CJackMidiSystem::OnShutdown(void* self) {
 void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_processThread.store(pthread_self(), std::memory_order_relaxed);
   m_inProcess.store(true);
+  // Entered before the rings are drained: the sends of a load that has
+  // ended are all written before any input is filtered by its table.
+  m_reading = m_gate.TryEnter();
   m_currentFrame = 0;
   for (OutSlot& slot : m_outSlots) PrepareOutput(slot, frames);
+  ReleaseKept();
   DispatchInputs(frames);
+  StopReading();
   for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
   m_inProcess.store(false);
   m_cycles.fetch_add(1, std::memory_order_release);
@@ -460,7 +466,59 @@ void CJackMidiSystem::Deliver(const InCursor& cursor, const jack_midi_event_t& e
   SplitMidiEvent(
       event.buffer, event.size,
       [&](uint32_t message) {
-        cursor.slot->callback(cursor.handle, MIM_DATA, cursor.slot->instance, message, milliseconds);
+        HandOver(*cursor.slot, cursor.handle, message, uint32_t(milliseconds));
       },
       [&] { m_malformedInputs.fetch_add(1, std::memory_order_relaxed); });
+}
+
+// ---- input kept during a patch load ------------------------------------------
+
+// Hands one input message to the callback, or keeps it while a load runs.
+// Once a load is seen, the reader leaves the gate (the load waits for that)
+// and the rest of the cycle is kept, in order. JACK process thread;
+// wait-free.
+inline void CJackMidiSystem::HandOver(const InSlot& slot, uint32_t handle, uint32_t message,
+                                      uint32_t milliseconds) {
+  if (m_reading && m_gate.LoadRunning()) StopReading();
+  // Reading implies nothing is kept: ReleaseKept emptied the ring or stopped reading.
+  if (m_reading)
+    slot.callback(handle, MIM_DATA, slot.instance, message, milliseconds);
+  else
+    Keep({handle, message, milliseconds});
+}
+
+// JACK process thread; wait-free.
+void CJackMidiSystem::Keep(const KeptMessage& message) {
+  if (m_keptCount == kKeptCapacity) {
+    m_lostKeptInputs.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  m_kept[(m_keptFirst + m_keptCount) % kKeptCapacity] = message;
+  ++m_keptCount;
+}
+
+// Hands the kept messages over, in order, at frame 0 of this cycle; a
+// message whose input was stopped or closed since is dropped and counted.
+// JACK process thread; wait-free.
+void CJackMidiSystem::ReleaseKept() {
+  m_currentFrame = 0;
+  while (m_keptCount > 0) {
+    if (m_reading && m_gate.LoadRunning()) StopReading();
+    if (!m_reading) return;
+    const KeptMessage kept = m_kept[m_keptFirst];
+    m_keptFirst = (m_keptFirst + 1) % kKeptCapacity;
+    --m_keptCount;
+    const InSlot* slot = FindIn(kept.handle);
+    if (slot && slot->started.load(std::memory_order_acquire))
+      slot->callback(kept.handle, MIM_DATA, slot->instance, kept.message, kept.milliseconds);
+    else
+      m_lostKeptInputs.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+// JACK process thread; wait-free.
+void CJackMidiSystem::StopReading() {
+  if (!m_reading) return;
+  m_gate.Leave();
+  m_reading = false;
 }

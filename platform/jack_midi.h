@@ -12,6 +12,11 @@
 // cycle follows in the next ones, in order. When a ring is full (a panic
 // storm, a stalled server) the sends are held on the user-interface side
 // and a feeder thread hands them on to the ring as it drains, in order.
+//
+// While a patch load runs (the live load gate is shut), input is not handed
+// to the callback: the rest of the cycle's messages are kept, in order, and
+// handed over at frame 0 of the first cycle after the load, before that
+// cycle's own input.
 #pragma once
 
 #include <jack/jack.h>
@@ -29,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_load_gate.h"
 #include "midi_handles.h"
 #include "midi_system.h"
 #include "spsc_ring.h"
@@ -40,6 +46,7 @@ class CJackMidiSystem final : public CMidiSystem {
   // Sends held beyond the rings, all outputs together (8 MiB; some 490
   // panics with note events on one output).
   static constexpr size_t kHeldCapacity = 1 << 20;
+  static constexpr size_t kKeptCapacity = 1 << 13;  // input kept during patch loads
 
   // Connects to the default server (JACK_DEFAULT_SERVER) as client "KORU";
   // never starts a server. Null with 'error' set when none answers.
@@ -81,6 +88,9 @@ class CJackMidiSystem final : public CMidiSystem {
   uint64_t MalformedInputs() const { return m_malformedInputs.load(std::memory_order_relaxed); }
   uint64_t InputOverflows() const { return m_inputOverflows.load(std::memory_order_relaxed); }
   MidiLossCounts LossCounts() const override;
+  // Input messages kept during a patch load that were not handed over: the
+  // keeping buffer was full, or their input was stopped or closed since.
+  uint64_t LostKeptInputs() const { return m_lostKeptInputs.load(std::memory_order_relaxed); }
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
   // UI sends held now, waiting for room in their ring.
@@ -114,6 +124,12 @@ class CJackMidiSystem final : public CMidiSystem {
     std::deque<QueuedSend> held;    // behind the ring; under m_feedLock
     void* buffer = nullptr;         // this cycle's buffer; process thread
   };
+  // An input message kept while a patch load ran.
+  struct KeptMessage {
+    uint32_t handle;
+    uint32_t message;
+    uint32_t milliseconds;
+  };
   // Where an input stands while the cycle's events are merged.
   struct InCursor {
     InSlot* slot;
@@ -131,6 +147,10 @@ class CJackMidiSystem final : public CMidiSystem {
   void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
   void DispatchInputs(jack_nframes_t frames);
   void Deliver(const InCursor& cursor, const jack_midi_event_t& event);
+  void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
+  void Keep(const KeptMessage& message);
+  void ReleaseKept();
+  void StopReading();
   bool OnProcessThread() const;
 
   void QueueFromOutside(OutSlot& slot, const QueuedSend& send);
@@ -169,10 +189,18 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<bool> m_feedWanted{false};
   sem_t m_feedSignal{};
   std::thread m_feeder;
+  // The live table's load gate; the process thread is inside it from the
+  // start of a cycle until it sees a load waiting, or the cycle ends.
+  CLiveLoadGate& m_gate;
+  bool m_reading = false;
+  std::array<KeptMessage, kKeptCapacity> m_kept{};  // a ring; process thread
+  size_t m_keptFirst = 0;
+  size_t m_keptCount = 0;
 
   std::atomic<uint64_t> m_fullRingSends{0};
   std::atomic<uint64_t> m_lostCallbackSends{0};
   std::atomic<uint64_t> m_invalidSends{0};
   std::atomic<uint64_t> m_malformedInputs{0};
   std::atomic<uint64_t> m_inputOverflows{0};
+  std::atomic<uint64_t> m_lostKeptInputs{0};
 };

@@ -1,5 +1,7 @@
 #include "loopback_midi.h"
 
+#include "live_load_gate.h"
+
 CLoopbackMidiSystem::CLoopbackMidiSystem(size_t sendCapacity) : m_sent(sendCapacity) {}
 
 int CLoopbackMidiSystem::AddInput(const std::string& name) {
@@ -112,6 +114,8 @@ bool CLoopbackMidiSystem::Inject(int inDevice, uint32_t message, uint32_t code) 
   if (inDevice < 0 || inDevice >= m_inputCount) return false;
   const Input& in = m_inputs[inDevice];
   if (in.handle == 0 || !in.started || !in.callback) return false;
+  // As the ALSA input thread: waits while a patch load runs.
+  const CLiveLoadGate::CReadScope reading(LiveLoadGate());
   in.callback(in.handle, code, in.instance, message, 0);
   return true;
 }
