@@ -7,6 +7,7 @@
 
 #include "backend_harness.h"
 #include "device_names.h"
+#include "live_load_gate.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ class JackBackendTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return m_pass.holding.load(); }));
     whileHeld();
     m_pass.hold = false;
+  }
+
+  // Waits until the source has sent 'count' messages in all and KORU has
+  // run two more cycles, so it has seen every one of them.
+  void WaitUntilKoruSaw(size_t count) {
+    ASSERT_TRUE(WaitFor([&] { return Source().Sent(0).size() >= count; })) << m_harness.State();
+    const uint64_t cycle = Jack().Cycles();
+    ASSERT_TRUE(WaitFor([&] { return Jack().Cycles() >= cycle + 2; })) << m_harness.State();
   }
 
   CSecondSource m_second;
@@ -279,6 +288,81 @@ TEST_F(JackBackendTest, TwoInputsAreMergedInFrameOrder) {
                                           0x400490}))
       << "frame order; on the same frame the earlier port first";
   EXPECT_EQ(Jack().LostCallbackSends(), 0u);
+}
+
+// While a patch load runs, no input reaches the callback; what arrived is
+// handed over in order at frame 0 of the first cycle after the load, and
+// its sends go out in that cycle.
+TEST_F(JackBackendTest, InputDuringAPatchLoadIsKeptAndHandedOverInOrderAfterIt) {
+  std::vector<uint32_t> sent;
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    for (uint32_t cycle = 0; cycle < 3; ++cycle)
+      for (uint32_t i = 0; i < 4; ++i) {
+        sent.push_back(0x400090 | (0x30 + 4 * cycle + i) << 8);
+        ASSERT_TRUE(Source().QueueShort(0, 10 + 30 * i, sent.back(), cycle));
+      }
+    WaitUntilKoruSaw(sent.size());
+    EXPECT_EQ(m_pass.count.load(), 0u) << "the callback ran during the load";
+  }
+  ASSERT_TRUE(Destination().WaitForReceived(0, sent.size())) << m_harness.State();
+  EXPECT_EQ(m_pass.Messages(), sent);
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), sent.size());
+  for (size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].Packed(), sent[i]) << i;
+    EXPECT_EQ(received[i].frame, 0u) << i;
+    EXPECT_EQ(received[i].cycle, received[0].cycle) << "all in the cycle after the load";
+  }
+  EXPECT_EQ(Jack().LostKeptInputs(), 0u);
+}
+
+// A message that comes just as the load ends, kept too or handed over in
+// the cycle that hands over the kept ones, follows them.
+TEST_F(JackBackendTest, InputAsTheLoadEndsFollowsTheKeptInput) {
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    ASSERT_TRUE(Source().QueueShort(0, 100, 0x400190));
+    ASSERT_TRUE(Source().QueueShort(0, 120, 0x400290));
+    WaitUntilKoruSaw(2);
+    ASSERT_TRUE(Source().QueueShort(0, 3, 0x400390));
+  }
+  ASSERT_TRUE(Destination().WaitForReceived(0, 3)) << m_harness.State();
+  EXPECT_EQ(m_pass.Messages(), (std::vector<uint32_t>{0x400190, 0x400290, 0x400390}));
+  EXPECT_EQ(Jack().LostKeptInputs(), 0u);
+}
+
+TEST_F(JackBackendTest, InputBeyondWhatALoadCanKeepIsCounted) {
+  constexpr size_t kExtra = 300;
+  const size_t total = CJackMidiSystem::kKeptCapacity + kExtra;
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    for (size_t i = 0; i < total; ++i)
+      ASSERT_TRUE(Source().QueueShort(0, uint32_t(i % 1000 * 128 / 1000),
+                                      0x90 | uint32_t(i % 16) | uint32_t(i / 16 % 128) << 8 |
+                                          0x40 << 16,
+                                      uint32_t(i / 1000)));
+    WaitUntilKoruSaw(total);
+    EXPECT_EQ(m_pass.count.load(), 0u);
+  }
+  ASSERT_TRUE(WaitFor([&] { return m_pass.count.load() >= CJackMidiSystem::kKeptCapacity; }));
+  const auto calls = m_pass.Messages();
+  ASSERT_EQ(calls.size(), CJackMidiSystem::kKeptCapacity);
+  const auto sent = Source().Sent(0);
+  for (size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i], sent[i].Packed()) << i;
+  EXPECT_EQ(Jack().LostKeptInputs(), kExtra);
+}
+
+TEST_F(JackBackendTest, KeptInputOfAnInputClosedDuringTheLoadIsDroppedAndCounted) {
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(Source().QueueShort(0, 10 * i, 0x400090 | i << 8));
+    WaitUntilKoruSaw(3);
+    ASSERT_TRUE(Jack().CloseIn(m_in));
+  }
+  ASSERT_TRUE(WaitFor([&] { return Jack().LostKeptInputs() >= 3; })) << m_harness.State();
+  EXPECT_EQ(Jack().LostKeptInputs(), 3u);
+  EXPECT_EQ(m_pass.count.load(), 0u);
 }
 
 }  // namespace
