@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "jack_midi.h"
 #include "jack_peer.h"
+#include "live_load_gate.h"
 #include "midi_input_handler.h"
+#include "routing_patches.h"
 
 namespace {
 
@@ -46,6 +52,37 @@ class MidiJackTest : public ::testing::Test {
   // Waits until connections made now carry data: they take effect at a
   // cycle boundary, so two full cycles later they surely do.
   void SettleConnections() { ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 2)); }
+
+  // Synth B is port index 0 (port 1), synth A port index 1; the keyboard is
+  // the input.
+  void OpenPorts() {
+    m_profile->WriteString("Opend Ports", "Out_0", m_peer.InputName(m_synthB));
+    m_profile->WriteString("Opend Ports", "Out_1", m_peer.InputName(m_synthA));
+    m_profile->WriteString("Opend Ports", "In_0", m_peer.OutputName(m_keys));
+    m_engine = std::make_unique<CMidiEngine>(*m_profile);
+    CCapturedWarnings warnings;
+    m_engine->OpenPortsAtStartup(kWindow, warnings);
+    ASSERT_TRUE(warnings.texts.empty());
+    SettleConnections();
+  }
+
+  // Plays the part of the user-interface thread: every program change the
+  // callback posts loads patch (program mod 3), counted in 'loads', until
+  // 'done' holds.
+  template <typename Done>
+  void LoadPatchesUntil(const std::vector<PatchRecord>& patches, int& loads, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      WindowMessage message{};
+      if (!TakeWindowMessage(message)) {
+        std::this_thread::yield();
+        continue;
+      }
+      if (message.id != UM_PROGRAM_CHANGE) continue;
+      LoadPatchLive(*m_engine, patches[message.wParam % patches.size()]);
+      ++loads;
+    }
+  }
 
   std::vector<uint32_t> Received(int port) const {
     std::vector<uint32_t> packed;
@@ -125,6 +162,57 @@ TEST_F(MidiJackTest, LayeredPatchPlaysFromAnOutsideKeyboardToTwoSynths) {
   EXPECT_EQ(posted.wParam, 5u);
   EXPECT_FALSE(TakeWindowMessage(posted));
   EXPECT_EQ(m_peer.LostReceives(), 0u);
+}
+
+// Program changes from the keyboard between notes of the same cycles, each
+// loading its patch as the program does: every note comes out exactly once,
+// routed wholly by the patch before a load or the patch after it.
+TEST_F(MidiJackTest, NotesAmongProgramChangesAreEachRoutedWhollyByOnePatch) {
+  ASSERT_NO_FATAL_FAILURE(OpenPorts());
+  std::vector<PatchRecord> patches;
+  for (int k = 0; k < routing::kPatches; ++k) patches.push_back(routing::Patch(k, false));
+  LoadPatchLive(*m_engine, patches[0]);
+
+  // Each cycle: 4 notes, a program change, 8 notes.
+  constexpr uint32_t kCycles = 500, kBefore = 4, kAfter = 8;
+  uint32_t notes = 0;
+  for (uint32_t cycle = 0; cycle < kCycles; ++cycle) {
+    uint32_t frame = 0;
+    for (uint32_t i = 0; i < kBefore; ++i)
+      ASSERT_TRUE(m_peer.QueueShort(m_keys, frame++, routing::Note(notes++), cycle + 2));
+    ASSERT_TRUE(m_peer.QueueShort(m_keys, frame++, Msg(0xC0, uint8_t((1 + cycle) % 128)), cycle + 2));
+    for (uint32_t i = 0; i < kAfter; ++i)
+      ASSERT_TRUE(m_peer.QueueShort(m_keys, frame++, routing::Note(notes++), cycle + 2));
+  }
+  int loads = 0;
+  const auto done = [&] {
+    return loads == int(kCycles) &&
+           m_peer.ReceivedCount(m_synthA) + m_peer.ReceivedCount(m_synthB) >= notes;
+  };
+  LoadPatchesUntil(patches, loads, done);
+  // Anything more would arrive by now: two cycles after the last note.
+  ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 2));
+  EXPECT_EQ(loads, int(kCycles));
+
+  std::map<uint32_t, int> outputs;  // by note
+  std::array<int, routing::kPatches> byPatch{};
+  for (const auto& [synth, port] : {std::pair{m_synthB, 0}, std::pair{m_synthA, 1}}) {
+    for (const CJackPeer::Event& event : m_peer.Received(synth)) {
+      uint32_t note = 0;
+      int patch = -1;
+      ASSERT_TRUE(routing::SourceOf(port, event.Packed(), note, patch))
+          << std::hex << event.Packed() << " on port " << port << " is no whole patch's route";
+      ++outputs[note];
+      ++byPatch[size_t(patch)];
+    }
+  }
+  for (uint32_t i = 0; i < notes; ++i)
+    EXPECT_EQ(outputs[routing::Note(i)], 1) << "note " << i << " " << std::hex << routing::Note(i);
+  for (int k = 0; k < routing::kPatches; ++k) EXPECT_GT(byPatch[size_t(k)], 0) << k;
+  EXPECT_EQ(m_peer.LostReceives(), 0u);
+  auto& jack = dynamic_cast<CJackMidiSystem&>(MidiSystem());
+  EXPECT_EQ(jack.LostKeptInputs(), 0u);
+  EXPECT_EQ(jack.LostCallbackSends(), 0u);
 }
 
 }  // namespace
