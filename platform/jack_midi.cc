@@ -272,9 +272,7 @@ void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
     return;
   }
   if (OnProcessThread()) {
-    if (!slot->buffer ||
-        jack_midi_event_write(slot->buffer, m_currentFrame, bytes.data(), size_t(length)) != 0)
-      m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
+    WriteFromCallback(*slot, bytes, length);
     return;
   }
   QueueFromOutside(*slot, QueuedSend{handle, message});
@@ -364,6 +362,20 @@ MidiLossCounts CJackMidiSystem::LossCounts() const {
   return counts;
 }
 
+// Writes a send of the callback into this cycle's buffer at the frame of
+// the event being handled. Once the buffer has refused a send (it is full),
+// the rest of the cycle's sends to it are counted as lost without asking
+// JACK again: a flood of layered sends costs next to nothing. JACK process
+// thread; wait-free.
+inline void CJackMidiSystem::WriteFromCallback(OutSlot& slot, const std::array<uint8_t, 3>& bytes,
+                                               int length) {
+  if (!slot.full && slot.buffer &&
+      jack_midi_event_write(slot.buffer, m_currentFrame, bytes.data(), size_t(length)) == 0)
+    return;
+  slot.full = true;
+  m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
+}
+
 // ---- the process callback --------------------------------------------------
 
 // JACK process thread; wait-free.
@@ -406,6 +418,7 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
   if (!port) return;
   slot.buffer = jack_port_get_buffer(port, frames);
   jack_midi_clear_buffer(slot.buffer);
+  slot.full = false;
   if (m_reserveBytes == 0) m_reserveBytes = jack_midi_max_event_size(slot.buffer) / 4 + 1;
   const uint32_t handle = slot.handle.load(std::memory_order_acquire);
   while (const QueuedSend* send = slot.ring.Front()) {
@@ -413,7 +426,10 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
       if (jack_midi_max_event_size(slot.buffer) < m_reserveBytes) break;
       std::array<uint8_t, 3> bytes;
       const int length = UnpackShortMessage(send->message, bytes);
-      if (jack_midi_event_write(slot.buffer, 0, bytes.data(), size_t(length)) != 0) break;
+      if (jack_midi_event_write(slot.buffer, 0, bytes.data(), size_t(length)) != 0) {
+        slot.full = true;
+        break;
+      }
     }
     slot.ring.DropFront();  // written, or sent to a port closed since
   }

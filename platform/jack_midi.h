@@ -79,9 +79,11 @@ class CJackMidiSystem final : public CMidiSystem {
   std::string ClientName() const;
 
   // Counters, any thread: UI sends dropped because the held sends reached
-  // kHeldCapacity or the server had stopped; sends from the callback that did not fit into the cycle's buffer;
-  // sends that were no complete short message (not sent); malformed input
-  // (not handed on); input events the server could not fit into a cycle.
+  // kHeldCapacity or the server had stopped; sends from the callback that
+  // did not fit into the cycle's buffer (once it is full, the rest of the
+  // cycle's sends to it are counted without asking JACK); sends that were no
+  // complete short message (not sent); malformed input (not handed on);
+  // input events the server could not fit into a cycle.
   uint64_t FullRingSends() const { return m_fullRingSends.load(std::memory_order_relaxed); }
   uint64_t LostCallbackSends() const { return m_lostCallbackSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
@@ -123,6 +125,7 @@ class CJackMidiSystem final : public CMidiSystem {
     CSpscRing<QueuedSend> ring{kRingCapacity};
     std::deque<QueuedSend> held;    // behind the ring; under m_feedLock
     void* buffer = nullptr;         // this cycle's buffer; process thread
+    bool full = false;              // the buffer refused a send this cycle; process thread
   };
   // An input message kept while a patch load ran.
   struct KeptMessage {
@@ -147,6 +150,7 @@ class CJackMidiSystem final : public CMidiSystem {
   void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
   void DispatchInputs(jack_nframes_t frames);
   void Deliver(const InCursor& cursor, const jack_midi_event_t& event);
+  void WriteFromCallback(OutSlot& slot, const std::array<uint8_t, 3>& bytes, int length);
   void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
   void Keep(const KeptMessage& message);
   void ReleaseKept();

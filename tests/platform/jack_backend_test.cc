@@ -13,6 +13,18 @@ namespace {
 
 constexpr uint32_t kMarkerNote = 0x7F7F9F;
 
+// An input callback that sends every message 'copies' times, as a layer
+// of many filters to one port does.
+struct CFanOut {
+  std::atomic<uint32_t> outHandle{0};
+  uint32_t copies = 16;
+};
+void FanOutProc(uint32_t, uint32_t code, uintptr_t instance, uintptr_t message, uintptr_t) {
+  const auto* fan = reinterpret_cast<const CFanOut*>(instance);
+  if (code != MIM_DATA) return;
+  for (uint32_t i = 0; i < fan->copies; ++i) MidiOutShortMsg(fan->outHandle.load(), uint32_t(message));
+}
+
 // A second outside source, running before the backend lists its devices.
 struct CSecondSource {
   CJackPeer peer{UniqueClientName("koru-src2")};
@@ -363,6 +375,41 @@ TEST_F(JackBackendTest, KeptInputOfAnInputClosedDuringTheLoadIsDroppedAndCounted
   ASSERT_TRUE(WaitFor([&] { return Jack().LostKeptInputs() >= 3; })) << m_harness.State();
   EXPECT_EQ(Jack().LostKeptInputs(), 3u);
   EXPECT_EQ(m_pass.count.load(), 0u);
+}
+
+// A layered flood beyond what one cycle's buffer holds: the buffer is
+// filled, every further send of that cycle is counted as lost, and the next
+// cycle writes again.
+TEST_F(JackBackendTest, SendsBeyondAFullOutputBufferAreCountedAndTheNextCycleWritesAgain) {
+  ASSERT_TRUE(Jack().CloseIn(m_in));
+  CFanOut fan;
+  fan.outHandle = m_out;
+  const uint32_t in = Jack().OpenIn(m_harness.InDevice(), FanOutProc, uintptr_t(&fan));
+  ASSERT_NE(in, 0u);
+  ASSERT_TRUE(Jack().StartIn(in));
+  m_harness.AfterOpen();
+  constexpr uint32_t kInputs = 400;  // 6400 sends, more than a buffer holds
+  for (uint32_t i = 0; i < kInputs; ++i)
+    ASSERT_TRUE(Source().QueueShort(0, i * Period() / kInputs, 0x400090 | (i % 128) << 8));
+  ASSERT_TRUE(Source().QueueShort(0, 0, kMarkerNote, 1));  // the cycle after
+  ASSERT_TRUE(WaitFor([&] {
+    const auto received = Destination().Received(0);
+    return !received.empty() && received.back().Packed() == kMarkerNote;
+  })) << m_harness.State();
+  const auto received = Destination().Received(0);
+  const size_t flood = received.size() - fan.copies;
+  ASSERT_GT(flood, 0u);
+  EXPECT_LT(flood, size_t(kInputs * fan.copies)) << "the flood fits into one buffer";
+  for (size_t i = 0; i < flood; ++i) {
+    ASSERT_EQ(received[i].Packed(), 0x400090u | uint32_t(i / fan.copies % 128) << 8) << i;
+    ASSERT_EQ(received[i].cycle, received[0].cycle) << i;
+  }
+  EXPECT_EQ(Jack().LostCallbackSends(), kInputs * fan.copies - flood);
+  for (size_t i = flood; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].Packed(), kMarkerNote);
+    EXPECT_EQ(received[i].cycle, received[0].cycle + 1);
+  }
+  ASSERT_TRUE(Jack().CloseIn(in));
 }
 
 }  // namespace
