@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +32,9 @@
 namespace {
 
 constexpr char kServer[] = "koru-bench";
-constexpr uint32_t kPerCycle = 128;  // input messages per busy cycle
-constexpr uint32_t kBusyCycles = 30;
+constexpr uint32_t kBusyCycles = 20;
+constexpr uint32_t kQueueRoom = 12000;  // of the outside client's send queue
+constexpr uint32_t kPlainPerCycle = 128;  // inputs a cycle that fill no output
 constexpr uint64_t kIdleCycles = 100;
 
 struct Case {
@@ -41,12 +43,15 @@ struct Case {
   int filters;          // all on, on input channel 1, to port 1, out channel = filter
   bool split;           // the keyboard cut into equal zones, else full range
   int outputsPerInput;
+  uint32_t perCycle;    // input messages per busy cycle
   double goal;          // instructions per input message; 0: none
 };
 constexpr Case kCases[] = {
-    {"split", "2 zones (keys 0-63, 64-127): 1 output per input", 2, true, 1, 400},
-    {"layer", "16 full-range filters on one port: 16 outputs per input", 16, false, 16, 3400},
-    {"zones", "16 zones of 8 keys: 1 output per input, 15 filters pass over", 16, true, 1, 0},
+    {"split", "2 zones (keys 0-63, 64-127): 1 output per input", 2, true, 1, kPlainPerCycle, 400},
+    {"layer", "16 full-range filters on one port: 16 outputs per input", 16, false, 16, kPlainPerCycle, 3400},
+    {"zones", "16 zones of 8 keys: 1 output per input, 15 filters pass over", 16, true, 1, kPlainPerCycle, 0},
+    {"flood", "the layer at 1000 inputs a cycle: most of 16000 sends find the port full", 16,
+     false, 16, 1000, 0},
 };
 
 class CNoWarnings final : public CWarningBox {
@@ -77,12 +82,24 @@ uint32_t Message(uint32_t i) {
   return i % 2 == 0 ? 0x90 | key << 8 | 100 << 16 : 0x80 | key << 8;
 }
 
-void WaitForKoruCycles(const CJackMidiSystem& jack, uint64_t cycles) {
-  const uint64_t until = jack.Cycles() + cycles;
-  while (jack.Cycles() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Waits until 'done' holds; false after a safety limit.
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
-// Under valgrind: one case. Prints "cycles_idle cycles_busy inputs outputs".
+bool WaitForKoruCycles(const CJackMidiSystem& jack, uint64_t cycles) {
+  const uint64_t until = jack.Cycles() + cycles;
+  return WaitUntil([&] { return jack.Cycles() >= until; });
+}
+
+// Under valgrind: one case. Prints "cycles_idle cycles_busy inputs outputs",
+// outputs counting both those that arrived and those KORU counted as lost.
 int RunChild(const std::string& caseName) {
   const Case* c = nullptr;
   for (const Case& known : kCases)
@@ -124,21 +141,29 @@ int RunChild(const std::string& caseName) {
 
     const uint64_t busyStart = jack->Cycles();
     uint32_t sent = 0;
-    for (uint32_t cycle = 0; cycle < kBusyCycles; ++cycle)
-      for (uint32_t i = 0; i < kPerCycle; ++i, ++sent)
-        source.QueueShort(0, i * 128 / kPerCycle, Message(sent), cycle + 2);
-    const size_t expected = size_t(sent) * size_t(c->outputsPerInput);
-    destination.WaitForReceived(0, receivedBefore + expected);
+    const uint32_t cycles = std::min(kBusyCycles, kQueueRoom / c->perCycle);
+    for (uint32_t cycle = 0; cycle < cycles; ++cycle)
+      for (uint32_t i = 0; i < c->perCycle; ++i, ++sent)
+        if (!source.QueueShort(0, i * 128 / c->perCycle, Message(sent), cycle + 2)) return 1;
+    if (!WaitUntil([&] { return source.Sent(0).size() >= sent; }) ||
+        !WaitForKoruCycles(*jack, 2)) {
+      std::fprintf(stderr, "bench_jack_instructions: the server stopped running KORU\n");
+      return 1;
+    }
     const uint64_t busyEnd = jack->Cycles();
     CALLGRIND_DUMP_STATS_AT("busy");
 
+    destination.WaitForCycle(destination.Cycle() + 2);
+    const size_t expected = size_t(sent) * size_t(c->outputsPerInput);
     const size_t received = destination.ReceivedCount(0) - receivedBefore;
-    if (received != expected || jack->LostCallbackSends() != 0 || source.LateSends() != 0) {
-      std::fprintf(stderr, "bench_jack_instructions: %zu of %zu outputs arrived\n", received,
-                   expected);
+    const size_t lost = size_t(jack->LostCallbackSends());
+    const bool floods = c->perCycle > kPlainPerCycle;
+    if (received + lost != expected || (lost != 0) != floods || source.LateSends() != 0) {
+      std::fprintf(stderr, "bench_jack_instructions: %zu of %zu outputs arrived, %zu lost\n",
+                   received, expected, lost);
     } else {
       std::printf("%llu %llu %u %zu\n", (unsigned long long)(idleEnd - idleStart),
-                  (unsigned long long)(busyEnd - busyStart), sent, received);
+                  (unsigned long long)(busyEnd - busyStart), sent, received + lost);
       status = 0;
     }
   }
@@ -190,7 +215,7 @@ bool MeasureCase(const Case& c, const std::string& self, const std::string& fold
   std::printf("       %.0f instructions per input message", perInput);
   if (c.goal > 0) std::printf(" (goal at most %.0f)", c.goal);
   std::printf(", %.0f per output\n", perOutput);
-  std::printf("       %.0f per idle cycle; %llu inputs in %llu cycles, %llu outputs\n", perCycle,
+  std::printf("       %.0f per idle cycle; %llu inputs in %llu cycles, %llu sends\n", perCycle,
               inputs, busyCycles, outputs);
   return true;
 }
@@ -218,8 +243,7 @@ int main(int argc, char** argv) {
   std::string folder = (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
   bool ok = mkdtemp(folder.data()) != nullptr;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::printf("Instructions inside KORU's JACK process callback (callgrind), %u inputs a cycle\n",
-              kPerCycle);
+  std::printf("Instructions inside KORU's JACK process callback (callgrind)\n");
   for (const Case& c : kCases) ok = MeasureCase(c, self, folder) && ok;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
