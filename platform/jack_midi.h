@@ -21,7 +21,6 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <pthread.h>
 
 #include <semaphore.h>
 
@@ -139,7 +138,9 @@ class CJackMidiSystem final : public CMidiSystem {
     uint32_t handle;
     void* buffer;
     uint32_t count;
-    uint32_t next;
+    uint32_t next;             // the event after 'event'
+    jack_midi_event_t event;   // the input's next event to hand over
+    jack_nframes_t base;       // frame time of the cycle start less the input's start
   };
 
   void ListDevices();
@@ -149,8 +150,9 @@ class CJackMidiSystem final : public CMidiSystem {
   void Process(jack_nframes_t frames);
   void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
   void DispatchInputs(jack_nframes_t frames);
-  void Deliver(const InCursor& cursor, const jack_midi_event_t& event);
-  void WriteFromCallback(OutSlot& slot, const std::array<uint8_t, 3>& bytes, int length);
+  bool Advance(InCursor& cursor);
+  void Deliver(const InCursor& cursor);
+  void WriteFromCallback(OutSlot& slot, uint32_t message, int length);
   void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
   void Keep(const KeptMessage& message);
   void ReleaseKept();
@@ -177,9 +179,9 @@ class CJackMidiSystem final : public CMidiSystem {
   CHandleSerial m_handles;
   jack_nframes_t m_sampleRate = 48000;
 
-  // Process thread state, read by senders to tell where they run.
+  // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
+  // by a thread-local mark.
   std::atomic<bool> m_inProcess{false};
-  std::atomic<pthread_t> m_processThread{};
   jack_nframes_t m_currentFrame = 0;  // frame of the input event being handled
   size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
   std::atomic<uint64_t> m_cycles{0};
