@@ -273,22 +273,21 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
 }
 
 // JACK process thread or any other thread; wait-free.
-bool CJackMidiSystem::OnProcessThread() const { return t_processing == this; }
+inline bool CJackMidiSystem::OnProcessThread() const { return t_processing == this; }
 
 // JACK process thread (from the input callback) or the UI thread; wait-free.
+// The callback's path is the short one: the slot is found inline.
 void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
-  OutSlot* slot = FindOut(handle);
+  OutSlot* slot = FindHandleSlot(m_outSlots, handle, true);
   if (!slot) return;
   const int length = ShortMessageLengthOf(message);
   if (length == 0) {
     m_invalidSends.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  if (OnProcessThread()) {
+  } else if (OnProcessThread()) {
     WriteFromCallback(*slot, message, length);
-    return;
+  } else {
+    QueueFromOutside(*slot, QueuedSend{handle, message});
   }
-  QueueFromOutside(*slot, QueuedSend{handle, message});
 }
 
 // ---- sends held beyond the rings -------------------------------------------
@@ -447,7 +446,7 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
 
 // Fetches a cursor's next event; false when its input has none left. JACK
 // process thread; wait-free.
-bool CJackMidiSystem::Advance(InCursor& cursor) {
+inline bool CJackMidiSystem::Advance(InCursor& cursor) {
   while (cursor.next < cursor.count)
     if (jack_midi_event_get(&cursor.event, cursor.buffer, cursor.next++) == 0) return true;
   return false;
