@@ -18,6 +18,8 @@ constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
     "sends dropped: output queue full",
     "sends that were no complete MIDI message",
     "sends the ALSA sequencer refused",
+    "input messages during patch loads beyond what KORU keeps",
+    "JACK periods that overran (xruns): messages may be lost or doubled",
     "notifications dropped: window-message queue full",
 }};
 
@@ -28,6 +30,8 @@ constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 1> 
     &MidiLossCounts::fullQueueSends,
     &MidiLossCounts::invalidSends,
     &MidiLossCounts::refusedSends,
+    &MidiLossCounts::keptInputLosses,
+    &MidiLossCounts::xruns,
 }};
 
 }  // namespace

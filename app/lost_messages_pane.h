@@ -17,7 +17,7 @@ class CLostMessagesPane : public QLabel {
 
  public:
   // The kinds of loss, in the order of the tool tip.
-  static constexpr int kKinds = 7;
+  static constexpr int kKinds = 9;
   using Counts = std::array<uint64_t, kKinds>;
 
   explicit CLostMessagesPane(QWidget* parent = nullptr);

@@ -90,6 +90,7 @@ CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
   m_feeder = std::thread(&CJackMidiSystem::RunFeeder, this);
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
   jack_on_shutdown(client, &CJackMidiSystem::OnShutdown, this);
+  jack_set_xrun_callback(client, &CJackMidiSystem::OnXrun, this);
   ListDevices();
 }
 
@@ -371,6 +372,8 @@ MidiLossCounts CJackMidiSystem::LossCounts() const {
   counts.callbackOverflows = LostCallbackSends();
   counts.fullQueueSends = FullRingSends();
   counts.invalidSends = InvalidSends();
+  counts.keptInputLosses = LostKeptInputs();
+  counts.xruns = Xruns();
   return counts;
 }
 
@@ -397,6 +400,12 @@ int CJackMidiSystem::OnProcess(jack_nframes_t frames, void* self) {
 // JACK notification thread; wait-free.
 void CJackMidiSystem::OnShutdown(void* self) {
   static_cast<CJackMidiSystem*>(self)->m_serverGone.store(true);
+}
+
+// JACK notification thread; wait-free.
+int CJackMidiSystem::OnXrun(void* self) {
+  static_cast<CJackMidiSystem*>(self)->m_xruns.fetch_add(1, std::memory_order_relaxed);
+  return 0;
 }
 
 // JACK process thread; wait-free.

@@ -96,6 +96,10 @@ class CJackMidiSystem final : public CMidiSystem {
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
   // UI sends held now, waiting for room in their ring.
   size_t HeldSends();
+  // Cycles the server reported as overrun (its xrun notification): a client,
+  // KORU or another, did not finish in time, and the server may then have
+  // dropped, delayed or repeated what the clients wrote in that cycle.
+  uint64_t Xruns() const { return m_xruns.load(std::memory_order_relaxed); }
 
  private:
   struct Device {
@@ -147,6 +151,7 @@ class CJackMidiSystem final : public CMidiSystem {
 
   static int OnProcess(jack_nframes_t frames, void* self);
   static void OnShutdown(void* self);
+  static int OnXrun(void* self);
   void Process(jack_nframes_t frames);
   void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
   void DispatchInputs(jack_nframes_t frames);
@@ -209,4 +214,5 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_malformedInputs{0};
   std::atomic<uint64_t> m_inputOverflows{0};
   std::atomic<uint64_t> m_lostKeptInputs{0};
+  std::atomic<uint64_t> m_xruns{0};
 };

@@ -31,9 +31,14 @@ struct MidiLossCounts {
   uint64_t fullQueueSends = 0;     // sends refused because a queue was full
   uint64_t invalidSends = 0;       // sends that were no complete short message (JACK)
   uint64_t refusedSends = 0;       // sends the ALSA sequencer refused
+  uint64_t keptInputLosses = 0;    // input kept during a patch load beyond the room for it, or
+                                   // for an input closed since (JACK)
+  uint64_t xruns = 0;              // server cycles that overran (JACK): what the clients wrote in
+                                   // them may have been dropped, delayed or repeated
 
   uint64_t Total() const {
-    return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends + refusedSends;
+    return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends +
+           refusedSends + keptInputLosses + xruns;
   }
 };
 

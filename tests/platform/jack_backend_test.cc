@@ -412,4 +412,18 @@ TEST_F(JackBackendTest, SendsBeyondAFullOutputBufferAreCountedAndTheNextCycleWri
   ASSERT_TRUE(Jack().CloseIn(in));
 }
 
+// A cycle held far past its time is an overrun of the server's cycle; the
+// server says so and the backend counts it among its losses.
+TEST_F(JackBackendTest, AnOverrunCycleIsCountedAsAnXrun) {
+  EXPECT_EQ(Jack().LossCounts().xruns, Jack().Xruns());
+  const uint64_t before = Jack().Xruns();
+  WhileProcessIsHeld([&] {
+    const uint64_t cycle = Source().Cycle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // about 19 periods
+    EXPECT_EQ(Source().Cycle(), cycle) << "the graph waited for the held cycle";
+  });
+  ASSERT_TRUE(WaitFor([&] { return Jack().Xruns() > before; })) << m_harness.State();
+  EXPECT_EQ(Jack().LossCounts().xruns, Jack().Xruns());
+}
+
 }  // namespace
