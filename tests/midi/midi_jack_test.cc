@@ -215,4 +215,48 @@ TEST_F(MidiJackTest, NotesAmongProgramChangesAreEachRoutedWhollyByOnePatch) {
   EXPECT_EQ(jack.LostCallbackSends(), 0u);
 }
 
+// Bursts of one to four program changes in a cycle, each loading a patch
+// whose sends (effect programs, voices, volumes, pans) differ from those of
+// the loads around it: every load's sends arrive exactly once, in order on
+// each port, none lost and none twice.
+TEST_F(MidiJackTest, EveryLoadsSendsArriveExactlyOnceThroughBurstsOfProgramChanges) {
+  ASSERT_NO_FATAL_FAILURE(OpenPorts());
+  const size_t before[2] = {m_peer.ReceivedCount(m_synthB), m_peer.ReceivedCount(m_synthA)};
+  constexpr uint32_t kBursts = 400;
+  uint32_t programs = 0;
+  for (uint32_t burst = 0; burst < kBursts; ++burst)
+    for (uint32_t i = 0; i <= burst % 4; ++i)
+      ASSERT_TRUE(m_peer.QueueShort(m_keys, 10 * i, Msg(0xC0, uint8_t(programs++ % 128)), burst));
+
+  std::array<std::vector<uint32_t>, 2> expected;  // by port index
+  int loads = 0;
+  const auto allArrived = [&] {
+    return loads == int(programs) &&
+           m_peer.ReceivedCount(m_synthB) - before[0] >= expected[0].size() &&
+           m_peer.ReceivedCount(m_synthA) - before[1] >= expected[1].size();
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!allArrived() && std::chrono::steady_clock::now() < deadline) {
+    WindowMessage message{};
+    if (!TakeWindowMessage(message)) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (message.id != UM_PROGRAM_CHANGE) continue;
+    const int k = int(message.wParam) % routing::kPatches;
+    const auto mark = uint8_t(loads++);
+    LoadPatchLive(*m_engine, routing::Patch(k, true, mark));
+    routing::SendsOfLoad(k, mark, [&](int port, uint32_t send) { expected[size_t(port)].push_back(send); });
+  }
+  // Anything sent twice would have arrived by now.
+  ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 3));
+  ASSERT_EQ(loads, int(programs));
+  const std::vector<uint32_t> toB = Received(m_synthB), toA = Received(m_synthA);
+  EXPECT_EQ(std::vector<uint32_t>(toB.begin() + long(before[0]), toB.end()), expected[0]);
+  EXPECT_EQ(std::vector<uint32_t>(toA.begin() + long(before[1]), toA.end()), expected[1]);
+  auto& jack = dynamic_cast<CJackMidiSystem&>(MidiSystem());
+  EXPECT_EQ(jack.FullRingSends(), 0u);
+  EXPECT_EQ(m_peer.LostReceives(), 0u);
+}
+
 }  // namespace

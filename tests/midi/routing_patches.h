@@ -24,11 +24,14 @@ inline int ZoneOf(int k, int key) {
   return z < Zones(k) ? z : Zones(k) - 1;
 }
 
-// With 'sends', every filter has a voice, volume and pan of its patch, and
-// two effect program changes go to port 0.
-inline PatchRecord Patch(int k, bool sends) {
+// With sends, every zone has a voice, volume and pan and two effect
+// program changes go to port 0, all of value 'mark', so the sends of one
+// load differ from those of the loads around it; without, a load sends
+// nothing.
+inline PatchRecord Patch(int k, bool sends, uint8_t mark = 0) {
   PatchRecord patch;
   InitPatch(patch, k);
+  const uint8_t value = sends ? uint8_t(mark & 0x7F) : kOff;
   for (int z = 0; z < Zones(k); ++z) {
     patch.filterOn[z] = 1;
     patch.lowNote[z] = uint8_t(z * Width(k));
@@ -36,16 +39,12 @@ inline PatchRecord Patch(int k, bool sends) {
     patch.outChannel[z] = uint8_t(FirstChannel(k) + z);
     patch.outPort[z] = uint8_t((z + k) % 2);
     patch.noteShift[z] = int8_t(Shift(k, z));
-    patch.voice[z] = sends ? uint8_t(10 * k + z) : kOff;
-    patch.volume[z] = sends ? uint8_t(100 + k) : kOff;
-    patch.pan[z] = sends ? uint8_t(20 + 10 * k + z) : kOff;
+    patch.voice[z] = patch.volume[z] = patch.pan[z] = value;
   }
-  if (sends) {
-    for (int e = 0; e < 2; ++e) {
-      patch.effectPort[e] = 0;
-      patch.effectChannel[e] = uint8_t(14 + e);
-      patch.effectVoice[e] = uint8_t(50 + 10 * k + e);
-    }
+  for (int e = 0; e < 2; ++e) {
+    patch.effectPort[e] = 0;
+    patch.effectChannel[e] = uint8_t(14 + e);
+    patch.effectVoice[e] = value;
   }
   return patch;
 }
@@ -99,17 +98,19 @@ inline bool SourceOf(int port, uint32_t message, uint32_t& note, int& patch) {
   return false;
 }
 
-// The sends a load of patch k makes, in order, as (port, message): the
-// effect program changes, then voice, volume and pan of each zone.
+// The sends a load of patch k with sends of value 'mark' makes, in order,
+// as (port, message): the effect program changes, then voice, volume and
+// pan of each zone.
 template <typename Emit>
-void SendsOfLoad(int k, Emit&& emit) {
-  for (int e = 0; e < 2; ++e) emit(0, Pack(uint8_t(0xC0 | (14 + e)), uint8_t(50 + 10 * k + e)));
+void SendsOfLoad(int k, uint8_t mark, Emit&& emit) {
+  const auto value = uint8_t(mark & 0x7F);
+  for (int e = 0; e < 2; ++e) emit(0, Pack(uint8_t(0xC0 | (14 + e)), value));
   for (int z = 0; z < Zones(k); ++z) {
     const int port = (z + k) % 2;
     const auto channel = uint8_t(FirstChannel(k) + z);
-    emit(port, Pack(uint8_t(0xC0 | channel), uint8_t(10 * k + z)));
-    emit(port, Pack(uint8_t(0xB0 | channel), 7, uint8_t(100 + k)));
-    emit(port, Pack(uint8_t(0xB0 | channel), 10, uint8_t(20 + 10 * k + z)));
+    emit(port, Pack(uint8_t(0xC0 | channel), value));
+    emit(port, Pack(uint8_t(0xB0 | channel), 7, value));
+    emit(port, Pack(uint8_t(0xB0 | channel), 10, value));
   }
 }
 
