@@ -46,6 +46,7 @@ class CRecordingMidiSystem final : public CMidiSystem {
   }
   bool CloseOut(uint32_t h) override { return Log("CloseOut", h, loop.CloseOut(h)); }
   void SendShort(uint32_t h, uint32_t message) override { loop.SendShort(h, message); }
+  MidiLossCounts LossCounts() const override { return loop.LossCounts(); }
 
  private:
   bool Log(const char* what, uint32_t handle, bool result) {

@@ -363,6 +363,7 @@ TEST_F(JackBackendTest, InputBeyondWhatALoadCanKeepIsCounted) {
   const auto sent = Source().Sent(0);
   for (size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i], sent[i].Packed()) << i;
   EXPECT_EQ(Jack().LostKeptInputs(), kExtra);
+  EXPECT_EQ(Jack().LossCounts().keptInputLosses, kExtra);
 }
 
 TEST_F(JackBackendTest, KeptInputOfAnInputClosedDuringTheLoadIsDroppedAndCounted) {
@@ -405,6 +406,7 @@ TEST_F(JackBackendTest, SendsBeyondAFullOutputBufferAreCountedAndTheNextCycleWri
     ASSERT_EQ(received[i].cycle, received[0].cycle) << i;
   }
   EXPECT_EQ(Jack().LostCallbackSends(), kInputs * fan.copies - flood);
+  EXPECT_EQ(Jack().LossCounts().callbackOverflows, kInputs * fan.copies - flood);
   for (size_t i = flood; i < received.size(); ++i) {
     EXPECT_EQ(received[i].Packed(), kMarkerNote);
     EXPECT_EQ(received[i].cycle, received[0].cycle + 1);
