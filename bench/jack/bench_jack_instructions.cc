@@ -47,11 +47,10 @@ struct Case {
   double goal;          // instructions per input message; 0: none
 };
 constexpr Case kCases[] = {
-    {"split", "2 zones (keys 0-63, 64-127): 1 output per input", 2, true, 1, kPlainPerCycle, 400},
-    {"layer", "16 full-range filters on one port: 16 outputs per input", 16, false, 16, kPlainPerCycle, 3400},
-    {"zones", "16 zones of 8 keys: 1 output per input, 15 filters pass over", 16, true, 1, kPlainPerCycle, 0},
-    {"flood", "the layer at 1000 inputs a cycle: most of 16000 sends find the port full", 16,
-     false, 16, 1000, 0},
+    {"split", "split: 2 zones, 1 output per input", 2, true, 1, kPlainPerCycle, 400},
+    {"layer", "layer: 16 full-range filters to one port", 16, false, 16, kPlainPerCycle, 3400},
+    {"zones", "16 zones of 8 keys, 1 output per input", 16, true, 1, kPlainPerCycle, 0},
+    {"flood", "the layer at 1000 inputs a cycle, port full", 16, false, 16, 1000, 0},
 };
 
 class CNoWarnings final : public CWarningBox {
@@ -202,7 +201,7 @@ bool MeasureCase(const Case& c, const std::string& self, const std::string& fold
   const int read = std::fscanf(pipe, "%llu %llu %llu %llu", &idleCycles, &busyCycles, &inputs,
                                &outputs);
   if (::pclose(pipe) != 0 || read != 4 || idleCycles == 0 || inputs == 0) {
-    std::printf("%-6s failed (is valgrind installed?)\n", c.name);
+    std::printf("  %-52snot measured (is valgrind installed?)\n", c.what);
     return false;
   }
   const double idle = DumpTotal(out + ".1");
@@ -211,12 +210,11 @@ bool MeasureCase(const Case& c, const std::string& self, const std::string& fold
   const double perCycle = idle / double(idleCycles);
   const double perInput = (busy - perCycle * double(busyCycles)) / double(inputs);
   const double perOutput = perInput / double(c.outputsPerInput);
-  std::printf("%-6s %s\n", c.name, c.what);
-  std::printf("       %.0f instructions per input message", perInput);
+  char what[64];
+  std::snprintf(what, sizeof what, "  %-52s", c.what);
+  std::printf("%s%.0f instructions per input message", what, perInput);
   if (c.goal > 0) std::printf(" (goal at most %.0f)", c.goal);
-  std::printf(", %.0f per output\n", perOutput);
-  std::printf("       %.0f per idle cycle; %llu inputs in %llu cycles, %llu sends\n", perCycle,
-              inputs, busyCycles, outputs);
+  std::printf("; %.0f per output; %.0f per cycle besides\n", perOutput, perCycle);
   return true;
 }
 
@@ -243,8 +241,12 @@ int main(int argc, char** argv) {
   std::string folder = (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
   bool ok = mkdtemp(folder.data()) != nullptr;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::printf("Instructions inside KORU's JACK process callback (callgrind)\n");
+  std::printf("bench_jack_instructions: instructions inside KORU's JACK process callback, through "
+              "the engine and the input callback (48 kHz, periods of 128 frames)\n"
+              "  (counted by callgrind, not timed, so the same on a busy machine; what a cycle costs "
+              "without input is taken off)\n");
   for (const Case& c : kCases) ok = MeasureCase(c, self, folder) && ok;
+  std::printf("\n");
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   if (server != 0 && !EndJackServer(server, error)) {

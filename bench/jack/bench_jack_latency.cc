@@ -186,7 +186,6 @@ void BM_MostMessagesPerCycle(benchmark::State& state) {
   }
   state.counters["messages_per_cycle"] = double(best);
   state.counters["port_cap"] = double(cap);
-  state.SetLabel("port cap: the most 3-byte events one JACK port buffer holds in a cycle");
 }
 
 BENCHMARK(BM_DirectConnection)->Iterations(50)->Unit(benchmark::kMillisecond);
@@ -204,6 +203,7 @@ constexpr CFigureText kFigures[] = {
     {"added_frames", "frames added by KORU"},
     {"added_periods", "periods of 128 frames added"},
     {"messages_per_cycle", "messages in one cycle"},
+    {"port_cap", "the port cap (the most 3-byte events a JACK port's buffer holds in a cycle)"},
 };
 
 }  // namespace
