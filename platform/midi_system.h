@@ -36,9 +36,10 @@ struct MidiLossCounts {
   uint64_t xruns = 0;              // server cycles that overran (JACK): what the clients wrote in
                                    // them may have been dropped, delayed or repeated
 
+  // The messages lost. The xruns are cycles, not messages: they stand beside.
   uint64_t Total() const {
     return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends +
-           refusedSends + keptInputLosses + xruns;
+           refusedSends + keptInputLosses;
   }
 };
 
