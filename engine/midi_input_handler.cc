@@ -34,12 +34,10 @@ struct CTableReader {
     return kPlaced ? LoadPlacedWord(table, offset) : LoadWord(table, offset);
   }
   uint32_t SlotWordOf(size_t field, int slot) const {
-    return kPlaced ? LoadAlignedWord(table, SlotWord(field, slot))
-                   : LoadWord(table, SlotWord(field, slot));
+    return kPlaced ? LoadAlignedWord(table, SlotWord(field, slot)) : LoadWord(table, SlotWord(field, slot));
   }
 };
-static_assert((kLiveTableLineOffset + O::outPort) % 4 == 0 &&
-                  (kLiveTableLineOffset + O::outHandle) % 4 == 0,
+static_assert((kLiveTableLineOffset + O::outPort) % 4 == 0 && (kLiveTableLineOffset + O::outHandle) % 4 == 0,
               "placed, every word array is aligned");
 
 constexpr uint32_t Pack(uint8_t status, uint8_t data1, uint8_t data2) {
@@ -80,17 +78,14 @@ inline uint8_t Velocity(auto t, int s, uint8_t velocity) {
   return uint8_t(v);
 }
 
-inline bool SlotFlag(auto t, size_t field, int s) {
-  return t.SlotWordOf(field, s) != 0;
-}
+inline bool SlotFlag(auto t, size_t field, int s) { return t.SlotWordOf(field, s) != 0; }
 
 // The controller number slot s sends for 'controller', or kNone when blocked.
 inline uint8_t MappedController(auto t, int s, uint8_t controller) {
   uint32_t count = t.SlotWordOf(O::ccMapCount, s);
   if (count > uint32_t(kCcMapEntries)) count = kCcMapEntries;
   for (int e = 0; e < int(count); ++e)
-    if (t.Byte(CcMapByte(O::ccMapIn, e, s)) == controller)
-      return t.Byte(CcMapByte(O::ccMapOut, e, s));
+    if (t.Byte(CcMapByte(O::ccMapIn, e, s)) == controller) return t.Byte(CcMapByte(O::ccMapOut, e, s));
   return controller;
 }
 
@@ -147,8 +142,7 @@ void RunSlots(auto t, uint32_t slotCount, const Incoming& m) {
     case kProgramChange:
       return ForEachSlot(t, count, m, [&](int s) { return PlainMessage(t, s, m, 0); });
     case kChannelAftertouch:
-      return ForEachSlot(t, count, m,
-                         [&](int s) { return PlainMessage(t, s, m, O::channelAftertouchOn); });
+      return ForEachSlot(t, count, m, [&](int s) { return PlainMessage(t, s, m, O::channelAftertouchOn); });
     case kPitchBend:
       return ForEachSlot(t, count, m, [&](int s) { return PlainMessage(t, s, m, O::pitchBendOn); });
     default:

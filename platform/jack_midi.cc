@@ -26,8 +26,7 @@ constexpr auto kFeederWaitLimit = std::chrono::milliseconds(100);
 // The backend whose process callback this thread is running, so a send
 // knows at once where it runs. Initial-exec: one instruction to read, as
 // the library is linked at start, never loaded later.
-thread_local const CJackMidiSystem* t_processing __attribute__((tls_model("initial-exec"))) =
-    nullptr;
+thread_local const CJackMidiSystem* t_processing __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // Writes a complete short message of 'length' bytes into a port's buffer;
 // false when the buffer has no room. JACK process thread; wait-free.
@@ -83,8 +82,7 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   return system;
 }
 
-CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
-    : m_client(client), m_gate(LiveLoadGate()) {
+CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client), m_gate(LiveLoadGate()) {
   m_sampleRate = jack_get_sample_rate(client);
   sem_init(&m_feedSignal, 0, 0);
   m_feeder = std::thread(&CJackMidiSystem::RunFeeder, this);
@@ -383,8 +381,7 @@ MidiLossCounts CJackMidiSystem::LossCounts() const {
 // JACK again: a flood of layered sends costs next to nothing. JACK process
 // thread; wait-free.
 inline void CJackMidiSystem::WriteFromCallback(OutSlot& slot, uint32_t message, int length) {
-  if (!slot.full && slot.buffer && WriteEvent(slot.buffer, m_currentFrame, message, length))
-    return;
+  if (!slot.full && slot.buffer && WriteEvent(slot.buffer, m_currentFrame, message, length)) return;
   slot.full = true;
   m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
 }

@@ -142,9 +142,9 @@ class CJackMidiSystem final : public CMidiSystem {
     uint32_t handle;
     void* buffer;
     uint32_t count;
-    uint32_t next;             // the event after 'event'
-    jack_midi_event_t event;   // the input's next event to hand over
-    jack_nframes_t base;       // frame time of the cycle start less the input's start
+    uint32_t next;            // the event after 'event'
+    jack_midi_event_t event;  // the input's next event to hand over
+    jack_nframes_t base;      // frame time of the cycle start less the input's start
   };
 
   void ListDevices();

@@ -21,8 +21,7 @@ void CLiveLoadGate::BeginLoad() {
   m_counter.fetch_add(1, std::memory_order_seq_cst);
   if (m_readers.load(std::memory_order_seq_cst) == 0) return;
   const auto deadline = std::chrono::steady_clock::now() + kReaderWaitLimit;
-  while (m_readers.load(std::memory_order_seq_cst) != 0 &&
-         std::chrono::steady_clock::now() < deadline)
+  while (m_readers.load(std::memory_order_seq_cst) != 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
 }
 

@@ -25,8 +25,7 @@ template <typename Emit>
 inline bool EmitWholeChannelMessage(const uint8_t* bytes, size_t size, Emit& emit) {
   if (size < 2 || size > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return false;
   const uint8_t data2 = size == 3 ? bytes[2] : 0;
-  if (size_t(ShortMessageLength(bytes[0])) != size || ((bytes[1] | data2) & 0x80) != 0)
-    return false;
+  if (size_t(ShortMessageLength(bytes[0])) != size || ((bytes[1] | data2) & 0x80) != 0) return false;
   emit(PackShortMessage(bytes[0], bytes[1], data2));
   return true;
 }

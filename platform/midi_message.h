@@ -10,14 +10,13 @@ namespace midi_message_detail {
 // Indexed by the high nibble for channel messages, by status - 0xF0 for
 // system messages; data bytes and F0, F7 start no short message.
 constexpr std::array<uint8_t, 256> MakeLengths() {
-  constexpr std::array<uint8_t, 7> kChannel = {3, 3, 3, 3, 2, 2, 3};  // 8x..Ex
+  constexpr std::array<uint8_t, 7> kChannel = {3, 3, 3, 3, 2, 2, 3};     // 8x..Ex
   constexpr std::array<uint8_t, 16> kSystem = {0, 2, 3, 2, 1, 1, 1, 0,   // F0..F7
                                                1, 1, 1, 1, 1, 1, 1, 1};  // F8..FF
   std::array<uint8_t, 256> lengths{};
   for (int status = 0x80; status < 0xF0; ++status)
     lengths[size_t(status)] = kChannel[size_t((status >> 4) - 8)];
-  for (int status = 0xF0; status <= 0xFF; ++status)
-    lengths[size_t(status)] = kSystem[size_t(status - 0xF0)];
+  for (int status = 0xF0; status <= 0xFF; ++status) lengths[size_t(status)] = kSystem[size_t(status - 0xF0)];
   return lengths;
 }
 inline constexpr std::array<uint8_t, 256> kLengths = MakeLengths();

@@ -33,18 +33,18 @@ namespace {
 
 constexpr char kServer[] = "koru-bench";
 constexpr uint32_t kBusyCycles = 20;
-constexpr uint32_t kQueueRoom = 12000;  // of the outside client's send queue
+constexpr uint32_t kQueueRoom = 12000;    // of the outside client's send queue
 constexpr uint32_t kPlainPerCycle = 128;  // inputs a cycle that fill no output
 constexpr uint64_t kIdleCycles = 100;
 
 struct Case {
   const char* name;
   const char* what;
-  int filters;          // all on, on input channel 1, to port 1, out channel = filter
-  bool split;           // the keyboard cut into equal zones, else full range
+  int filters;  // all on, on input channel 1, to port 1, out channel = filter
+  bool split;   // the keyboard cut into equal zones, else full range
   int outputsPerInput;
-  uint32_t perCycle;    // input messages per busy cycle
-  double goal;          // instructions per input message; 0: none
+  uint32_t perCycle;  // input messages per busy cycle
+  double goal;        // instructions per input message; 0: none
 };
 constexpr Case kCases[] = {
     {"split", "split: 2 zones, 1 output per input", 2, true, 1, kPlainPerCycle, 400},
@@ -106,8 +106,8 @@ int RunChild(const std::string& caseName) {
   if (!c) return 2;
   const std::string tag = std::to_string(getpid());
   CJackPeer source("bench-isrc-" + tag), destination("bench-idst-" + tag);
-  if (!source.Open() || source.AddOutput("out") != 0 || !source.Activate() ||
-      !destination.Open() || destination.AddInput("in") != 0 || !destination.Activate()) {
+  if (!source.Open() || source.AddOutput("out") != 0 || !source.Activate() || !destination.Open() ||
+      destination.AddInput("in") != 0 || !destination.Activate()) {
     std::fprintf(stderr, "bench_jack_instructions: no outside clients\n");
     return 1;
   }
@@ -144,8 +144,7 @@ int RunChild(const std::string& caseName) {
     for (uint32_t cycle = 0; cycle < cycles; ++cycle)
       for (uint32_t i = 0; i < c->perCycle; ++i, ++sent)
         if (!source.QueueShort(0, i * 128 / c->perCycle, Message(sent), cycle + 2)) return 1;
-    if (!WaitUntil([&] { return source.Sent(0).size() >= sent; }) ||
-        !WaitForKoruCycles(*jack, 2)) {
+    if (!WaitUntil([&] { return source.Sent(0).size() >= sent; }) || !WaitForKoruCycles(*jack, 2)) {
       std::fprintf(stderr, "bench_jack_instructions: the server stopped running KORU\n");
       return 1;
     }
@@ -158,8 +157,8 @@ int RunChild(const std::string& caseName) {
     const size_t lost = size_t(jack->LostCallbackSends());
     const bool floods = c->perCycle > kPlainPerCycle;
     if (received + lost != expected || (lost != 0) != floods || source.LateSends() != 0) {
-      std::fprintf(stderr, "bench_jack_instructions: %zu of %zu outputs arrived, %zu lost\n",
-                   received, expected, lost);
+      std::fprintf(stderr, "bench_jack_instructions: %zu of %zu outputs arrived, %zu lost\n", received,
+                   expected, lost);
     } else {
       std::printf("%llu %llu %u %zu\n", (unsigned long long)(idleEnd - idleStart),
                   (unsigned long long)(busyEnd - busyStart), sent, received + lost);
@@ -198,8 +197,7 @@ bool MeasureCase(const Case& c, const std::string& self, const std::string& fold
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
   unsigned long long idleCycles = 0, busyCycles = 0, inputs = 0, outputs = 0;
-  const int read = std::fscanf(pipe, "%llu %llu %llu %llu", &idleCycles, &busyCycles, &inputs,
-                               &outputs);
+  const int read = std::fscanf(pipe, "%llu %llu %llu %llu", &idleCycles, &busyCycles, &inputs, &outputs);
   if (::pclose(pipe) != 0 || read != 4 || idleCycles == 0 || inputs == 0) {
     std::printf("  %-52snot measured (is valgrind installed?)\n", c.what);
     return false;
@@ -241,10 +239,11 @@ int main(int argc, char** argv) {
   std::string folder = (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
   bool ok = mkdtemp(folder.data()) != nullptr;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::printf("bench_jack_instructions: instructions inside KORU's JACK process callback, through "
-              "the engine and the input callback (48 kHz, periods of 128 frames)\n"
-              "  (counted by callgrind, not timed, so the same on a busy machine; what a cycle costs "
-              "without input is taken off)\n");
+  std::printf(
+      "bench_jack_instructions: instructions inside KORU's JACK process callback, through "
+      "the engine and the input callback (48 kHz, periods of 128 frames)\n"
+      "  (counted by callgrind, not timed, so the same on a busy machine; what a cycle costs "
+      "without input is taken off)\n");
   for (const Case& c : kCases) ok = MeasureCase(c, self, folder) && ok;
   std::printf("\n");
   std::error_code ignored;

@@ -194,7 +194,8 @@ class RandomCallbackTest : public CallbackTest {
           ASSERT_LE((send.message >> 16) & 0xFF, 127u);
           ASSERT_EQ(send.message >> 24, 0u);
         }
-        ASSERT_EQ(sent, expected.sends) << "message 0x" << std::hex << message << " round " << std::dec << round;
+        ASSERT_EQ(sent, expected.sends)
+            << "message 0x" << std::hex << message << " round " << std::dec << round;
         ASSERT_EQ(Posts(), expected.posts) << "message 0x" << std::hex << message;
         ASSERT_EQ(std::memcmp(&snapshot, table, sizeof snapshot), 0) << "the callback wrote the table";
         sends += sent.size();

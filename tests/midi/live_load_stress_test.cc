@@ -82,8 +82,7 @@ TEST_F(LiveLoadStressTest, EveryNoteIsRoutedWhollyByOnePatchWhileLoadsRun) {
   for (int load = 1; load <= kLoads; ++load) {
     // At least one note between two loads, so the two threads overlap.
     const uint32_t seen = played.load(std::memory_order_acquire);
-    while (played.load(std::memory_order_acquire) == seen && seen < kRecord)
-      std::this_thread::yield();
+    while (played.load(std::memory_order_acquire) == seen && seen < kRecord) std::this_thread::yield();
     LoadPatchLive(*m_engine, patches[size_t(load % routing::kPatches)]);
   }
   loadsDone.store(true, std::memory_order_release);

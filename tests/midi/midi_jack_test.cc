@@ -186,8 +186,7 @@ TEST_F(MidiJackTest, NotesAmongProgramChangesAreEachRoutedWhollyByOnePatch) {
   }
   int loads = 0;
   const auto done = [&] {
-    return loads == int(kCycles) &&
-           m_peer.ReceivedCount(m_synthA) + m_peer.ReceivedCount(m_synthB) >= notes;
+    return loads == int(kCycles) && m_peer.ReceivedCount(m_synthA) + m_peer.ReceivedCount(m_synthB) >= notes;
   };
   LoadPatchesUntil(patches, loads, done);
   // Anything more would arrive by now: two cycles after the last note.
@@ -231,8 +230,7 @@ TEST_F(MidiJackTest, EveryLoadsSendsArriveExactlyOnceThroughBurstsOfProgramChang
   std::array<std::vector<uint32_t>, 2> expected;  // by port index
   int loads = 0;
   const auto allArrived = [&] {
-    return loads == int(programs) &&
-           m_peer.ReceivedCount(m_synthB) - before[0] >= expected[0].size() &&
+    return loads == int(programs) && m_peer.ReceivedCount(m_synthB) - before[0] >= expected[0].size() &&
            m_peer.ReceivedCount(m_synthA) - before[1] >= expected[1].size();
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -55,9 +55,7 @@ inline uint32_t Pack(uint8_t status, uint8_t data1, uint8_t data2 = 0) {
 
 // The i-th note of a test: a note-on on channel 1, keys 24-103 (every shift
 // stays in range), the velocity counting up so neighbouring notes differ.
-inline uint32_t Note(uint32_t i) {
-  return Pack(0x90, uint8_t(24 + i % 80), uint8_t(1 + i / 80 % 127));
-}
+inline uint32_t Note(uint32_t i) { return Pack(0x90, uint8_t(24 + i % 80), uint8_t(1 + i / 80 % 127)); }
 
 struct Destination {
   int port;
@@ -68,8 +66,8 @@ struct Destination {
 inline Destination Route(int k, uint32_t note) {
   const int key = int(note >> 8 & 0x7F);
   const int z = ZoneOf(k, key);
-  return {(z + k) % 2, Pack(uint8_t(0x90 | (FirstChannel(k) + z)), uint8_t(key + Shift(k, z)),
-                            uint8_t(note >> 16))};
+  return {(z + k) % 2,
+          Pack(uint8_t(0x90 | (FirstChannel(k) + z)), uint8_t(key + Shift(k, z)), uint8_t(note >> 16))};
 }
 
 // The patch that sends 'note' as 'message' to 'port', or -1 when none does.

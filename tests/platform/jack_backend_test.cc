@@ -351,8 +351,7 @@ TEST_F(JackBackendTest, InputBeyondWhatALoadCanKeepIsCounted) {
     const CLiveLoadGate::CLoadScope load(LiveLoadGate());
     for (size_t i = 0; i < total; ++i)
       ASSERT_TRUE(Source().QueueShort(0, uint32_t(i % 1000 * 128 / 1000),
-                                      0x90 | uint32_t(i % 16) | uint32_t(i / 16 % 128) << 8 |
-                                          0x40 << 16,
+                                      0x90 | uint32_t(i % 16) | uint32_t(i / 16 % 128) << 8 | 0x40 << 16,
                                       uint32_t(i / 1000)));
     WaitUntilKoruSaw(total);
     EXPECT_EQ(m_pass.count.load(), 0u);
