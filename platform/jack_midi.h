@@ -41,8 +41,8 @@ class CJackMidiSystem final : public CMidiSystem {
   // panics with note events on one output).
   static constexpr size_t kHeldCapacity = 1 << 20;
 
-  // Connects to the default server (JACK_DEFAULT_SERVER) as client "KORU";
-  // never starts a server. Null with 'error' set when none answers.
+  // Connects to the default server (JACK_DEFAULT_SERVER) as the client
+  // MidiClientName() ("KORU"); never starts a server. Null with 'error' set when none answers.
   static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
   // Takes over an open client; use Create.
   explicit CJackMidiSystem(jack_client_t* client);
