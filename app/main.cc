@@ -1,18 +1,24 @@
-// koru: the MIDI master-keyboard controller. The MIDI system is chosen
-// first, then the engine is built (it lists the devices and allocates the
-// live table), then the Qt application with the document and the windows.
-// The engine goes last, closing every port after all windows are gone.
+// koru: the MIDI master-keyboard controller. The command line is read
+// first, then the MIDI system is chosen (under the client name the command
+// line gives), then the engine is built (it lists the devices and allocates
+// the live table), then the Qt application with the document and the
+// windows, or the headless run. The engine goes last, closing every port
+// after all windows are gone.
 #include <cstdio>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 
 #include "app_doc_shell.h"
 #include "app_prompts.h"
 #include "app_style.h"
+#include "command_line.h"
+#include "headless_app.h"
 #include "koru_app.h"
 #include "message_log.h"
 #include "midi_engine.h"
+#include "playlist.h"
 #include "private_profile.h"
 #include "screenshots.h"
 
@@ -26,17 +32,17 @@ class CSilentWarningBox : public CWarningBox {
   void ShowWarning(const std::string&) override {}
 };
 
-int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& profile) {
+int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine, CPrivateProfile& profile) {
+  // Qt sees only the program name: the command line is KORU's.
+  int argc = 1;
+  char* argv[] = {program, nullptr};
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("KORU"));
   application.setQuitOnLastWindowClosed(false);
   ApplyDialogColours(application);
   InstallMessageLogFromEnvironment();
 
-  QStringList arguments = application.arguments().mid(1);
-  std::optional<QString> screenshotFolder;
-  if (arguments.size() == 2 && arguments[0] == QLatin1String("--screenshots")) screenshotFolder = arguments[1];
-
+  const bool screenshots = !line.screenshotFolder.empty();
   if (!engine.IsValid()) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
@@ -44,8 +50,8 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
   CSilentWarningBox silent;
   CKoruApp koru(engine, profile);
   CKoruApp::Options options;
-  options.arguments = arguments;
-  if (screenshotFolder) {
+  if (!line.bank.empty()) options.arguments << QString::fromLocal8Bit(line.bank.c_str());
+  if (screenshots) {
     options.openStartFile = false;
     options.warning = &silent;
   }
@@ -53,8 +59,9 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
   }
-  if (screenshotFolder) {
-    const bool ok = RenderScreenshots(koru, engine, *screenshotFolder);
+  if (!line.playlist.empty()) SetPlaylist(line.playlist);
+  if (screenshots) {
+    const bool ok = RenderScreenshots(koru, engine, QString::fromLocal8Bit(line.screenshotFolder.c_str()));
     koru.Shutdown();
     return ok ? 0 : 1;
   }
@@ -63,17 +70,47 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
   return result;
 }
 
+// --help, --version and a command line that cannot run answer without
+// starting anything; otherwise -1.
+int AnswerWithoutRunning(const CCommandLine& line) {
+  switch (line.action) {
+    case CCommandLine::Action::kHelp:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CCommandLine::Action::kVersion:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case CCommandLine::Action::kUsageError:
+      std::fputs(UsageErrorText(line).c_str(), stderr);
+      return kUsageErrorStatus;
+    case CCommandLine::Action::kRun:
+      break;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const int answered = AnswerWithoutRunning(line); answered >= 0) return answered;
+
   CPrivateProfile profile(CPrivateProfile::DefaultPath());
+  SetMidiClientName(line.clientName);
   std::string fallback;
   StartMidiSystem(&fallback);
   if (!fallback.empty()) std::fprintf(stderr, "koru: %s\n", fallback.c_str());
   int result = 0;
   {
     CMidiEngine engine(profile);
-    result = RunApplication(argc, argv, engine, profile);
+    if (line.headless) {
+      CHeadlessApp::Options options;
+      options.bank = line.bank;
+      options.playlist = line.playlist;
+      result = RunHeadless(argv[0], engine, profile, options);
+    } else {
+      result = RunApplication(argv[0], line, engine, profile);
+    }
   }
   StopMidiSystem();
   return result;

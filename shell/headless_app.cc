@@ -1,0 +1,112 @@
+#include "headless_app.h"
+
+#include <filesystem>
+
+#include <QCoreApplication>
+
+#include "file_error.h"
+#include "koru_doc.h"
+#include "live_control.h"
+#include "midi_engine.h"
+#include "midi_system.h"
+#include "playlist.h"
+#include "private_profile.h"
+#include "quit_signals.h"
+#include "window_message_bridge.h"
+
+namespace {
+
+constexpr const char* kNoMemoryText = "Not enough memory to start KORU.";
+
+// The callback's posts while the ports open go to a window that drops them,
+// as they go to the main frame in the windowed program: a program change
+// played then does not select a patch after the start.
+class CIgnoredWindow final : public CMessageTarget {
+ public:
+  CIgnoredWindow() : m_window(RegisterWindow(this)) {}
+  ~CIgnoredWindow() override { UnregisterWindow(m_window); }
+  uint32_t Window() const { return m_window; }
+  void OnWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
+
+ private:
+  uint32_t m_window;
+};
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+CHeadlessApp::CHeadlessApp(CMidiEngine& engine, CPrivateProfile& profile, CConsoleShell& console)
+    : m_engine(engine), m_profile(profile), m_console(console) {}
+
+CHeadlessApp::~CHeadlessApp() { Shutdown(); }
+
+bool CHeadlessApp::StartUp(const Options& options) {
+  m_recent.Read(m_profile);
+  m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_console, options.configPath);
+  if (!m_doc->IsValid()) return false;
+  m_doc->OnNewPatchbank();
+  if (!options.playlist.empty()) SetPlaylist(options.playlist);
+  m_live = std::make_unique<CLiveControl>(m_engine);
+  m_messages = std::make_unique<CWindowMessageBridge>();
+  {
+    const CIgnoredWindow opening;
+    m_engine.OpenPortsAtStartup(opening.Window(), m_console);
+    m_live->TakeNotifications();
+  }
+  m_live->SelectPatch(0);
+  std::string path = options.bank;
+  if (path.empty()) path = m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank);
+  OpenBank(path);
+  return true;
+}
+
+bool CHeadlessApp::OpenBank(const std::string& path) {
+  const std::string full = AbsolutePath(path);
+  const FileError error = m_doc->OnOpenPatchbank(full);
+  if (error != FileError::kNone) {
+    m_console.ShowMessage(FileErrorText(error, full));
+    return false;
+  }
+  m_recent.Add(QString::fromStdString(full));
+  m_live->SelectPatch(0);
+  return true;
+}
+
+void CHeadlessApp::Shutdown() {
+  if (!m_doc) return;
+  m_messages.reset();
+  m_live.reset();
+  m_doc.reset();
+  m_recent.Write(m_profile);
+}
+
+int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
+                const CHeadlessApp::Options& options) {
+  // Qt sees only the program name: the command line is KORU's.
+  int argc = 1;
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  QCoreApplication application(argc, argv);
+  application.setApplicationName(QStringLiteral("KORU"));
+  CConsoleShell console;
+  if (!engine.IsValid()) {
+    console.ShowMessage(kNoMemoryText);
+    return 1;
+  }
+  CHeadlessApp koru(engine, profile, console);
+  CQuitSignals quitSignals;
+  QObject::connect(&quitSignals, &CQuitSignals::QuitRequested, &application, &QCoreApplication::quit);
+  if (!koru.StartUp(options)) {
+    console.ShowMessage(kNoMemoryText);
+    return 1;
+  }
+  console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" +
+                MidiSystem().Name() + "); SIGTERM or Ctrl+C ends it.");
+  const int result = application.exec();
+  koru.Shutdown();
+  return result;
+}
