@@ -5,6 +5,7 @@
 // windows, or the headless run. The engine goes last, closing every port
 // after all windows are gone.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "app_doc_shell.h"
 #include "app_prompts.h"
+#include "app_session.h"
 #include "app_style.h"
 #include "command_line.h"
 #include "headless_app.h"
@@ -21,6 +23,7 @@
 #include "playlist.h"
 #include "private_profile.h"
 #include "screenshots.h"
+#include "session.h"
 
 namespace {
 
@@ -32,7 +35,8 @@ class CSilentWarningBox : public CWarningBox {
   void ShowWarning(const std::string&) override {}
 };
 
-int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine, CPrivateProfile& profile) {
+int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine, CPrivateProfile& profile,
+                   CSession& session) {
   // Qt sees only the program name: the command line is KORU's.
   int argc = 1;
   char* argv[] = {program, nullptr};
@@ -55,10 +59,16 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
     options.openStartFile = false;
     options.warning = &silent;
   }
+  if (session.Active()) {
+    options.sessionBank = QString::fromStdString(session.BankPath());
+    options.configPath = session.ConfigPath();
+  }
   if (!koru.StartUp(options)) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
   }
+  std::unique_ptr<CAppSession> sessionLink;
+  if (session.Active()) sessionLink = std::make_unique<CAppSession>(koru, session, profile);
   if (!line.playlist.empty()) SetPlaylist(line.playlist);
   if (screenshots) {
     const bool ok = RenderScreenshots(koru, engine, QString::fromLocal8Bit(line.screenshotFolder.c_str()));
@@ -89,14 +99,35 @@ int AnswerWithoutRunning(const CCommandLine& line) {
   return -1;
 }
 
+// In a session the session's folder holds the files and its client id
+// names the MIDI client; what the command line says of them is left aside.
+void TellWhatTheSessionReplaces(const CCommandLine& line, const CSession& session) {
+  if (!line.bank.empty())
+    std::fprintf(stderr, "koru: in the session KORU opens %s, not %s\n", session.BankPath().c_str(), line.bank.c_str());
+  if (!line.clientName.empty())
+    std::fprintf(stderr, "koru: in the session the MIDI client is called %s, not %s\n", session.ClientId().c_str(),
+                 line.clientName.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const CCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (const int answered = AnswerWithoutRunning(line); answered >= 0) return answered;
 
-  CPrivateProfile profile(CPrivateProfile::DefaultPath());
-  SetMidiClientName(line.clientName);
+  // A session manager is answered before anything registers with the MIDI
+  // system, so the MIDI client can carry the session's name.
+  CSession session;
+  if (line.screenshotFolder.empty()) {
+    std::string note;
+    const CSession::Join joined = session.JoinSession(!line.headless, argv[0], note);
+    if (!note.empty()) std::fprintf(stderr, "koru: %s\n", note.c_str());
+    if (joined == CSession::Join::kFailed) return 1;
+    if (session.Active()) TellWhatTheSessionReplaces(line, session);
+  }
+  if (session.Active()) session.TakeUserProfile(CPrivateProfile::DefaultPath());
+  CPrivateProfile profile(session.Active() ? session.ProfilePath() : CPrivateProfile::DefaultPath());
+  SetMidiClientName(session.Active() ? session.ClientId() : line.clientName);
   std::string fallback;
   StartMidiSystem(&fallback);
   if (!fallback.empty()) std::fprintf(stderr, "koru: %s\n", fallback.c_str());
@@ -107,9 +138,13 @@ int main(int argc, char** argv) {
       CHeadlessApp::Options options;
       options.bank = line.bank;
       options.playlist = line.playlist;
-      result = RunHeadless(argv[0], engine, profile, options);
+      if (session.Active()) {
+        options.sessionBank = session.BankPath();
+        options.configPath = session.ConfigPath();
+      }
+      result = RunHeadless(argv[0], engine, profile, options, session.Active() ? &session : nullptr);
     } else {
-      result = RunApplication(argv[0], line, engine, profile);
+      result = RunApplication(argv[0], line, engine, profile, session);
     }
   }
   StopMidiSystem();

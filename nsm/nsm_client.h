@@ -21,6 +21,7 @@
 // Error codes of the protocol.
 inline constexpr int kNsmErrGeneral = -1;
 inline constexpr int kNsmErrNotNow = -8;
+inline constexpr int kNsmErrBadProject = -9;
 inline constexpr int kNsmErrCreateFailed = -10;
 // The save reply names no code of its own beyond the general one and
 // "not now"; a failed save is a general error with its message.

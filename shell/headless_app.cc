@@ -12,6 +12,7 @@
 #include "playlist.h"
 #include "private_profile.h"
 #include "quit_signals.h"
+#include "session.h"
 #include "window_message_bridge.h"
 
 namespace {
@@ -59,15 +60,54 @@ bool CHeadlessApp::StartUp(const Options& options) {
     m_live->TakeNotifications();
   }
   m_live->SelectPatch(0);
+  m_configPath = options.configPath;
+  m_sessionBank = options.sessionBank;
+  if (!m_sessionBank.empty()) {
+    OpenSessionBank();
+    return true;
+  }
   std::string path = options.bank;
   if (path.empty()) path = m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank);
   OpenBank(path);
   return true;
 }
 
+// A session's patchbank is opened when it is there; a new session gets
+// its files at once, so the session holds them from the start.
+void CHeadlessApp::OpenSessionBank() {
+  m_sessionBankExisted = std::filesystem::exists(m_sessionBank);
+  if (m_sessionBankExisted) {
+    m_sessionBankError = OpenBank(m_sessionBank) ? FileError::kNone : m_lastError;
+    return;
+  }
+  std::string message;
+  m_sessionBankError = m_doc->OnSavePatchbank(m_sessionBank);
+  if (m_sessionBankError != FileError::kNone) {
+    m_console.ShowMessage(FileErrorText(m_sessionBankError, m_sessionBank));
+    return;
+  }
+  m_recent.Add(QString::fromStdString(m_sessionBank));
+  if (!SaveSessionSettings(m_configPath, m_recent, m_profile, message)) m_console.ShowMessage(message);
+}
+
+bool CHeadlessApp::SaveAll(std::string& message) {
+  const std::string path = m_doc->GetPathName().empty() ? m_sessionBank : m_doc->GetPathName();
+  if (path.empty()) {
+    message = "The patchbank has no file to be saved to.";
+    return false;
+  }
+  if (const FileError error = m_doc->OnSavePatchbank(path); error != FileError::kNone) {
+    message = FileErrorText(error, path);
+    return false;
+  }
+  m_recent.Add(QString::fromStdString(path));
+  return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
+}
+
 bool CHeadlessApp::OpenBank(const std::string& path) {
   const std::string full = AbsolutePath(path);
   const FileError error = m_doc->OnOpenPatchbank(full);
+  m_lastError = error;
   if (error != FileError::kNone) {
     m_console.ShowMessage(FileErrorText(error, full));
     return false;
@@ -86,7 +126,7 @@ void CHeadlessApp::Shutdown() {
 }
 
 int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
-                const CHeadlessApp::Options& options) {
+                const CHeadlessApp::Options& options, CSession* session) {
   // Qt sees only the program name: the command line is KORU's.
   int argc = 1;
   char* argv[] = {const_cast<char*>(program), nullptr};
@@ -100,9 +140,20 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
   CHeadlessApp koru(engine, profile, console);
   CQuitSignals quitSignals;
   QObject::connect(&quitSignals, &CQuitSignals::QuitRequested, &application, &QCoreApplication::quit);
+  if (session) console.SetModifiedListener([session](bool modified) { session->SetDirty(modified); });
   if (!koru.StartUp(options)) {
     console.ShowMessage(kNoMemoryText);
     return 1;
+  }
+  if (session) {
+    QObject::connect(session, &CSession::SaveRequested, &koru, [&koru, session] {
+      std::string message = "Saved";
+      const bool saved = koru.SaveAll(message);
+      session->ReplySaved(saved, message);
+    });
+    session->ReplyOpened(koru.SessionBankError(), koru.SessionBankExisted(), options.sessionBank);
+    session->SetDirty(koru.Document()->IsModified());
+    session->Attach();
   }
   console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" +
                 MidiSystem().Name() + "); SIGTERM or Ctrl+C ends it.");

@@ -14,12 +14,14 @@
 
 #include "config.h"
 #include "console_shell.h"
+#include "file_error.h"
 #include "recent_files.h"
 
 class CKoruDoc;
 class CLiveControl;
 class CMidiEngine;
 class CPrivateProfile;
+class CSession;
 class CWindowMessageBridge;
 
 class CHeadlessApp : public QObject {
@@ -30,6 +32,9 @@ class CHeadlessApp : public QObject {
     std::string bank;                   // to open; empty: the recent list's, else KORU.PBK
     std::string configPath = kConfigFileName;
     std::vector<int32_t> playlist;      // patch indexes; empty: none
+    // In a session: the session's patchbank, opened when it exists and made
+    // otherwise; 'bank' and the recent list are not looked at then.
+    std::string sessionBank;
   };
 
   CHeadlessApp(CMidiEngine& engine, CPrivateProfile& profile, CConsoleShell& console);
@@ -47,6 +52,14 @@ class CHeadlessApp : public QObject {
   // Opens a patchbank; on failure its message goes to standard error and
   // the patchbank stays as it was. Patch 1 of an opened one goes live.
   bool OpenBank(const std::string& path);
+  // Saves the patchbank to its file (the session's for a new one),
+  // koru.cfg and the recent-file list, as a session's save does. False
+  // with 'message' set when one failed.
+  bool SaveAll(std::string& message);
+
+  // How the session's patchbank was opened or made at the start.
+  FileError SessionBankError() const { return m_sessionBankError; }
+  bool SessionBankExisted() const { return m_sessionBankExisted; }
 
   CKoruDoc* Document() const { return m_doc.get(); }
   CLiveControl* Live() const { return m_live.get(); }
@@ -60,10 +73,18 @@ class CHeadlessApp : public QObject {
   std::unique_ptr<CKoruDoc> m_doc;
   std::unique_ptr<CLiveControl> m_live;
   std::unique_ptr<CWindowMessageBridge> m_messages;
+  void OpenSessionBank();
+
+  std::string m_configPath;
+  FileError m_lastError = FileError::kNone;
+  std::string m_sessionBank;
+  FileError m_sessionBankError = FileError::kNone;
+  bool m_sessionBankExisted = false;
 };
 
 // The whole headless run on an engine that exists already: the Qt Core
 // application, the app, the event loop until SIGTERM, SIGINT or SIGHUP, and
-// the shutdown. Returns the exit status.
+// the shutdown. 'session', when KORU joined one, hears of the open, the
+// modified flag and the saves. Returns the exit status.
 int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
-                const CHeadlessApp::Options& options);
+                const CHeadlessApp::Options& options, CSession* session = nullptr);
