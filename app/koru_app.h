@@ -24,10 +24,6 @@ class CMidiEngine;
 class CPrivateProfile;
 class CWindowMessageBridge;
 
-// Added to the file's message when the profile cannot be read.
-inline constexpr const char* kProfileNotReadText =
-    "\nKORU runs with its default settings until the file can be read.";
-
 class CKoruApp : public QObject {
   Q_OBJECT
 

@@ -17,7 +17,7 @@ mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$folder" >"$folder/cpack.log" 2>&1 \
   || { cat "$folder/cpack.log" >&2; fail "cpack failed"; }
-package=$(ls -t "$folder"/koru_*.deb 2>/dev/null | head -n 1)
-[ -n "$package" ] || fail "cpack made no package; see $folder/cpack.log"
+package=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$folder/cpack.log")
+[ -n "$package" ] && [ -f "$package" ] || fail "cpack made no package; see $folder/cpack.log"
 echo "Debian package: $package"
 dpkg-deb --field "$package" Package Version Architecture Depends

@@ -47,6 +47,10 @@ CHeadlessApp::CHeadlessApp(CMidiEngine& engine, CPrivateProfile& profile, CConso
 CHeadlessApp::~CHeadlessApp() { Shutdown(); }
 
 bool CHeadlessApp::StartUp(const Options& options) {
+  // A settings file that cannot be read is left as it is; the user learns
+  // why KORU runs with its default settings.
+  if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
+    m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
   m_recent.Read(m_profile);
   m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_console, options.configPath);
   if (!m_doc->IsValid()) return false;

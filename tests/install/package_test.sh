@@ -49,9 +49,9 @@ done
 grep -qx 'Exec=koru %f' "$root/usr/share/applications/koru.desktop" || fail "the menu entry does not start koru"
 grep -qx 'Icon=koru' "$root/usr/share/applications/koru.desktop" || fail "the menu entry has not the icon koru"
 grep -q '^ExecStart=koru --headless' "$root/usr/lib/systemd/user/koru.service" || fail "the unit does not run koru headless"
-if find "$root" -type f -name '*.so' -o -type f -perm -u+x | xargs -r readelf -d 2>/dev/null | grep -q "$build"; then
-  fail "a file of the package looks for libraries in the build tree"
-fi
+dynamic=$(find "$root" -type f \( -name '*.so' -o -perm -u+x \) -exec readelf -d {} + 2>/dev/null || true)
+case $dynamic in *"$build"*) fail "a file of the package looks for libraries in the build tree" ;; esac
+case $dynamic in *'$ORIGIN/../lib/koru'*) ;; *) fail "the programs do not look for koru's libraries in lib/koru" ;; esac
 
 # The unpacked program alone: no build tree, no display, no session.
 home=$scratch/home
@@ -60,9 +60,11 @@ mkdir -p "$home" "$work"
 run_env=(env -i "PATH=$root/usr/bin:/usr/bin:/bin" "HOME=$home" "XDG_CONFIG_HOME=$home/.config" KORU_MIDI=loopback)
 answer=$(cd "$work" && "${run_env[@]}" koru --version)
 [ "$answer" = "koru $version" ] || fail "the installed koru answers '$answer' to --version"
+loaded=$("${run_env[@]}" ldd "$root/usr/bin/koru")
 for library in liblivefilter.so libkoruplatform.so libkorufiles.so; do
-  "${run_env[@]}" ldd "$root/usr/bin/koru" | grep -q "$library => $root/usr/bin/../lib/koru/$library" \
-    || fail "the installed koru does not load its own $library"
+  case $loaded in *"$library => $root/usr/bin/../lib/koru/$library"*) ;;
+    *) fail "the installed koru does not load its own $library" ;;
+  esac
 done
 
 (cd "$work" && exec "${run_env[@]}" koru --headless) 2>"$scratch/koru.err" &

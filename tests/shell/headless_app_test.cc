@@ -3,9 +3,10 @@
 // patchbank, the keyboard's remote control arrives through the event loop,
 // what would be boxes goes to the console with the same texts, and the end
 // writes koru.cfg and the recent-file list.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
@@ -16,19 +17,16 @@
 #include "headless_app.h"
 #include "koru_doc.h"
 #include "live_control.h"
-#include "loopback_midi.h"
+#include "loopback_fixture.h"
 #include "midi_engine.h"
+#include "packed_message.h"
 #include "patchbank.h"
 #include "patchbank_file.h"
 #include "playlist.h"
 #include "private_profile.h"
-#include "window_messages.h"
+#include "temp_profile.h"
 
 namespace {
-
-constexpr uint32_t Msg(uint32_t status, uint32_t data1, uint32_t data2 = 0) {
-  return status | (data1 << 8) | (data2 << 16);
-}
 
 // Patch 1 plays on channel 2 with voice 5; patch 8 on channel 4 with voice 40.
 void WriteBank(const QString& path) {
@@ -51,17 +49,8 @@ void WriteBank(const QString& path) {
 // writing into a file the test reads back.
 class CHeadlessFixture {
  public:
-  explicit CHeadlessFixture(bool withPorts = true) {
-    auto system = std::make_unique<CLoopbackMidiSystem>();
-    midi = system.get();
-    midi->AddInput("Keys");
-    midi->AddOutput("Synth A");
-    SetMidiSystem(std::move(system));
-    profile = std::make_unique<CPrivateProfile>(Path("KORU.INI").toStdString());
-    if (withPorts) {
-      profile->WriteString("Opend Ports", "In_0", "Keys");
-      profile->WriteString("Opend Ports", "Out_0", "Synth A");
-    }
+  explicit CHeadlessFixture(bool withPorts = true)
+      : m_profile(withPorts ? "[Opend Ports]\nIn_0=Keys\nOut_0=Synth A\n" : "") {
     engine = std::make_unique<CMidiEngine>(*profile);
     m_stream = std::fopen(Path("stderr.txt").toLocal8Bit().constData(), "w+");
     console = std::make_unique<CConsoleShell>(m_stream);
@@ -70,11 +59,12 @@ class CHeadlessFixture {
   ~CHeadlessFixture() {
     app.reset();
     engine.reset();
-    SetMidiSystem(CreateLoopbackMidiSystem());
     std::fclose(m_stream);
   }
 
-  QString Path(const QString& name) const { return m_dir.filePath(name); }
+  QString Path(const QString& name) const {
+    return QString::fromStdString(m_profile.Folder().File(name.toStdString()));
+  }
   CHeadlessApp::Options Options() const {
     CHeadlessApp::Options options;
     options.configPath = Path("koru.cfg").toStdString();
@@ -86,11 +76,7 @@ class CHeadlessFixture {
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
   }
-  std::vector<uint32_t> Sent() {
-    std::vector<uint32_t> messages;
-    for (const auto& sent : midi->TakeSent()) messages.push_back(sent.message);
-    return messages;
-  }
+  std::vector<uint32_t> Sent() { return m_loopback.Sent(); }
   // Runs the event loop, as the running program does, until 'count'
   // messages reached the outputs, and returns them (the timeout is only a
   // safety net).
@@ -105,15 +91,18 @@ class CHeadlessFixture {
   // Runs the event loop until 'done' holds; false on the safety timeout.
   static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
 
-  CLoopbackMidiSystem* midi = nullptr;
-  std::unique_ptr<CPrivateProfile> profile;
+
+ private:
+  CLoopbackFixture m_loopback{{"Keys"}, {"Synth A"}};
+  CTempProfile m_profile;
+  std::FILE* m_stream = nullptr;
+
+ public:
+  CLoopbackMidiSystem* midi = &m_loopback.Midi();
+  CPrivateProfile* profile = &m_profile.Profile();
   std::unique_ptr<CMidiEngine> engine;
   std::unique_ptr<CConsoleShell> console;
   std::unique_ptr<CHeadlessApp> app;
-
- private:
-  QTemporaryDir m_dir;
-  std::FILE* m_stream = nullptr;
 };
 
 }  // namespace
@@ -124,6 +113,7 @@ class HeadlessAppTest : public QObject {
  private slots:
   void StartOpensThePortsAndThePatchbankAndMakesPatchOneLive();
   void BoxesBecomeLinesOnTheConsoleWithTheSameTexts();
+  void AnUnreadableProfileIsNamedOnTheConsoleAndKept();
   void StartWithoutABankOpensTheMostRecentOne();
   void ProgramChangesAndPlaylistStepsArriveThroughTheEventLoop();
   void ShutdownWritesKoruCfgAndTheRecentFiles();
@@ -155,6 +145,21 @@ void HeadlessAppTest::BoxesBecomeLinesOnTheConsoleWithTheSameTexts() {
                            QString::fromStdString(FileErrorText(FileError::kNotFound, options.bank)) + "\n";
   QCOMPARE(f.Console(), expected);
   QCOMPARE(f.app->Document()->GetTitle(), std::string("KORU"));
+}
+
+void HeadlessAppTest::AnUnreadableProfileIsNamedOnTheConsoleAndKept() {
+  CHeadlessFixture f(false);
+  QCOMPARE(::mkfifo(f.profile->Path().c_str(), 0644), 0);
+  CHeadlessApp::Options options = f.Options();
+  options.bank = f.Path("missing.pbk").toStdString();
+  QVERIFY(f.app->StartUp(options));
+  const QString told = QString::fromStdString(FileErrorText(FileError::kNotRegularFile, f.profile->Path()) +
+                                              kProfileNotReadText + "\n");
+  QVERIFY2(f.Console().startsWith(told), qPrintable(f.Console()));
+  f.app->Shutdown();  // writes the recent files: not into the pipe
+  struct stat st {};
+  QCOMPARE(::stat(f.profile->Path().c_str(), &st), 0);
+  QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 void HeadlessAppTest::StartWithoutABankOpensTheMostRecentOne() {

@@ -14,7 +14,7 @@
 #include "fake_session_manager.h"
 #include "headless_app.h"
 #include "koru_doc.h"
-#include "loopback_midi.h"
+#include "loopback_fixture.h"
 #include "midi_engine.h"
 #include "nsm_client.h"
 #include "patchbank.h"
@@ -160,7 +160,7 @@ void SessionShellTest::TheHeadlessRunOpensAndSavesInTheSession() {
   CSession session;
   std::string note;
   QCOMPARE(int(session.JoinSession(false, "koru", note, manager.Url())), int(CSession::Join::kJoined));
-  SetMidiSystem(std::make_unique<CLoopbackMidiSystem>());
+  const CLoopbackFixture loopback({}, {});
   std::FILE* stream = std::tmpfile();
   {
     CPrivateProfile profile(session.ProfilePath());
@@ -189,7 +189,6 @@ void SessionShellTest::TheHeadlessRunOpensAndSavesInTheSession() {
     std::memcpy(&first, Contents(QString::fromStdString(session.BankPath())).constData(), sizeof first);
     QCOMPARE(first.filterOn[4], 1);
   }
-  SetMidiSystem(CreateLoopbackMidiSystem());
   std::fclose(stream);
 }
 
