@@ -81,7 +81,8 @@ void CKoruApp::UpdateCommandUI() {
   // In a session the patchbank keeps its one file.
   const bool ownFile = m_framework && m_framework->HasFixedPath();
   for (int id : {Cmd::kFileOpen, Cmd::kFileSaveAs}) m_frame->Action(id)->setEnabled(!ownFile);
-  for (int n = 0; n < Cmd::kRecentFileCount; ++n) m_frame->Action(Cmd::kRecentFile1 + n)->setEnabled(!ownFile);
+  for (int n = 0; n < Cmd::kRecentFileCount; ++n)
+    m_frame->Action(Cmd::kRecentFile1 + n)->setEnabled(!ownFile);
   QAction* solo = m_frame->Action(Cmd::kSolo);
   solo->setChecked(m_view->IsSoloOn());
   m_frame->SetSoloIndicator(m_view->IsSoloOn());

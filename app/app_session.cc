@@ -21,7 +21,8 @@ void CKoruApp::OpenSessionBank() {
   // the start.
   m_sessionBankError = m_framework->SaveQuietly(m_sessionBank);
   std::string message;
-  if (m_sessionBankError == FileError::kNone && !SaveSessionSettings(m_configPath, m_recent, m_profile, message))
+  if (m_sessionBankError == FileError::kNone &&
+      !SaveSessionSettings(m_configPath, m_recent, m_profile, message))
     m_warning->ShowWarning(message);
 }
 

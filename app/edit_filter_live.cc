@@ -5,8 +5,8 @@
 // the playlist, refresh the patch).
 #include "edit_filter.h"
 
-#include "filter_copy.h"
 #include "edit_filter_messages.h"
+#include "filter_copy.h"
 #include "koru_doc.h"
 #include "live_patch.h"
 #include "midi_engine.h"

@@ -103,10 +103,11 @@ int AnswerWithoutRunning(const CCommandLine& line) {
 // names the MIDI client; what the command line says of them is left aside.
 void TellWhatTheSessionReplaces(const CCommandLine& line, const CSession& session) {
   if (!line.bank.empty())
-    std::fprintf(stderr, "koru: in the session KORU opens %s, not %s\n", session.BankPath().c_str(), line.bank.c_str());
+    std::fprintf(stderr, "koru: in the session KORU opens %s, not %s\n", session.BankPath().c_str(),
+                 line.bank.c_str());
   if (!line.clientName.empty())
-    std::fprintf(stderr, "koru: in the session the MIDI client is called %s, not %s\n", session.ClientId().c_str(),
-                 line.clientName.c_str());
+    std::fprintf(stderr, "koru: in the session the MIDI client is called %s, not %s\n",
+                 session.ClientId().c_str(), line.clientName.c_str());
 }
 
 }  // namespace

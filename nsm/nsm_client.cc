@@ -15,7 +15,9 @@ CNsmClient& Self(void* self) { return *static_cast<CNsmClient*>(self); }
 // receives itself, so there is nothing more to do with them.
 void OnLibloError(int, const char*, const char*) {}
 
-bool IsString(const char* types, int index) { return types && int(std::strlen(types)) > index && types[index] == 's'; }
+bool IsString(const char* types, int index) {
+  return types && int(std::strlen(types)) > index && types[index] == 's';
+}
 
 }  // namespace
 
@@ -53,7 +55,8 @@ bool CNsmClient::Connect(const std::string& url, std::string& error) {
       {"/nsm/client/session_is_loaded", "", &CNsmClient::OnSessionLoaded},
       {nullptr, nullptr, &CNsmClient::OnAnyOther},  // last: whatever nothing else took
   }};
-  for (const Method& method : methods) lo_server_add_method(m_server, method.path, method.types, method.handler, this);
+  for (const Method& method : methods)
+    lo_server_add_method(m_server, method.path, method.types, method.handler, this);
   return true;
 }
 
@@ -68,7 +71,8 @@ void CNsmClient::Announce(const std::string& applicationName, const std::string&
 bool CNsmClient::WaitForOpen(std::chrono::milliseconds limit, std::string& error) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!m_open && m_state != State::kRefused) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !m_server) break;
     Receive(int(left.count()));
   }
@@ -105,7 +109,9 @@ void CNsmClient::ReplyOpen(bool ok, const std::string& message, int errorCode) {
   Reply(kOpen, ok, message, errorCode);
 }
 
-void CNsmClient::ReplySave(bool ok, const std::string& message) { Reply(kSave, ok, message, kNsmErrSaveFailed); }
+void CNsmClient::ReplySave(bool ok, const std::string& message) {
+  Reply(kSave, ok, message, kNsmErrSaveFailed);
+}
 
 void CNsmClient::Send(const char* path) {
   if (m_server && m_state == State::kActive) lo_send_from(m_address, m_server, LO_TT_IMMEDIATE, path, "");
@@ -113,7 +119,9 @@ void CNsmClient::Send(const char* path) {
 
 void CNsmClient::SendDirty(bool dirty) { Send(dirty ? "/nsm/client/is_dirty" : "/nsm/client/is_clean"); }
 
-void CNsmClient::SendGuiShown(bool shown) { Send(shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden"); }
+void CNsmClient::SendGuiShown(bool shown) {
+  Send(shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden");
+}
 
 // /reply "/nsm/server/announce" s:message s:manager name s:capabilities.
 int CNsmClient::OnReply(const char*, const char* types, lo_arg** argv, int argc, lo_message, void* self) {
@@ -133,8 +141,8 @@ int CNsmClient::OnReply(const char*, const char* types, lo_arg** argv, int argc,
 // /error "/nsm/server/announce" i:code s:message.
 int CNsmClient::OnError(const char*, const char* types, lo_arg** argv, int argc, lo_message, void* self) {
   CNsmClient& client = Self(self);
-  const bool announce = argc >= 3 && IsString(types, 0) && std::strcmp(&argv[0]->s, kAnnounce) == 0 &&
-                        IsString(types, 2);
+  const bool announce =
+      argc >= 3 && IsString(types, 0) && std::strcmp(&argv[0]->s, kAnnounce) == 0 && IsString(types, 2);
   if (!announce || client.m_state != State::kAnnounced) {
     ++client.m_ignored;
     return 0;

@@ -18,6 +18,7 @@ void EmptyPlaylist() {
 void SetPlaylist(const std::vector<int32_t>& entries) {
   EmptyPlaylist();
   const size_t count = std::min(entries.size(), g_playlist.size());
-  for (size_t i = 0; i < count; ++i) g_playlist[i] = entries[i] >= 0 && entries[i] < kPlaylistSize ? entries[i] : -1;
+  for (size_t i = 0; i < count; ++i)
+    g_playlist[i] = entries[i] >= 0 && entries[i] < kPlaylistSize ? entries[i] : -1;
   g_playlistCount = int32_t(count);
 }

@@ -15,12 +15,12 @@ struct CCommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
 
   Action action = Action::kRun;
-  bool headless = false;         // --headless
-  std::string clientName;        // --name NAME; empty: the default "KORU"
-  std::string bank;              // the patchbank; empty: the recent list's
-  std::vector<int32_t> playlist; // --playlist 1,5,9 as patch indexes 0-127
-  std::string screenshotFolder;  // --screenshots FOLDER; empty: none
-  std::string error;             // what is wrong, for kUsageError
+  bool headless = false;          // --headless
+  std::string clientName;         // --name NAME; empty: the default "KORU"
+  std::string bank;               // the patchbank; empty: the recent list's
+  std::vector<int32_t> playlist;  // --playlist 1,5,9 as patch indexes 0-127
+  std::string screenshotFolder;   // --screenshots FOLDER; empty: none
+  std::string error;              // what is wrong, for kUsageError
 };
 
 // 'arguments' without the program name.

@@ -159,8 +159,8 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
     session->SetDirty(koru.Document()->IsModified());
     session->Attach();
   }
-  console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" +
-                MidiSystem().Name() + "); SIGTERM or Ctrl+C ends it.");
+  console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
+                "); SIGTERM or Ctrl+C ends it.");
   const int result = application.exec();
   koru.Shutdown();
   return result;

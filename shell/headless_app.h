@@ -29,9 +29,9 @@ class CHeadlessApp : public QObject {
 
  public:
   struct Options {
-    std::string bank;                   // to open; empty: the recent list's, else KORU.PBK
+    std::string bank;  // to open; empty: the recent list's, else KORU.PBK
     std::string configPath = kConfigFileName;
-    std::vector<int32_t> playlist;      // patch indexes; empty: none
+    std::vector<int32_t> playlist;  // patch indexes; empty: none
     // In a session: the session's patchbank, opened when it exists and made
     // otherwise; 'bank' and the recent list are not looked at then.
     std::string sessionBank;

@@ -35,7 +35,8 @@ CSession::Join CSession::JoinSession(bool withWindow, const std::string& executa
     return Join::kNotJoined;
   }
   m_withWindow = withWindow;
-  m_client.Announce(kApplicationName, withWindow ? ":dirty:optional-gui:" : ":dirty:", executable, int(getpid()));
+  m_client.Announce(kApplicationName, withWindow ? ":dirty:optional-gui:" : ":dirty:", executable,
+                    int(getpid()));
   if (!m_client.WaitForOpen(std::chrono::milliseconds(kSessionOpenWaitMs), error)) {
     note = error + "; KORU runs outside the session.";
     return Join::kNotJoined;
@@ -55,7 +56,8 @@ CSession::Join CSession::JoinSession(bool withWindow, const std::string& executa
 }
 
 void CSession::TakeUserProfile(const std::string& userProfile) const {
-  if (!m_active || std::filesystem::exists(ProfilePath()) || !std::filesystem::is_regular_file(userProfile)) return;
+  if (!m_active || std::filesystem::exists(ProfilePath()) || !std::filesystem::is_regular_file(userProfile))
+    return;
   std::error_code ignored;  // without it the session starts from an empty profile
   std::filesystem::copy_file(userProfile, ProfilePath(), ignored);
 }
@@ -94,8 +96,8 @@ void CSession::SetWindowShown(bool shown) {
   m_client.SendGuiShown(shown);
 }
 
-bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& recent, CPrivateProfile& profile,
-                         std::string& message) {
+bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& recent,
+                         CPrivateProfile& profile, std::string& message) {
   if (!WriteConfig(configPath)) {
     message = kConfigWriteFailedText;
     return false;

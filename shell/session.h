@@ -92,5 +92,5 @@ class CSession final : public QObject, private CNsmHandler {
 
 // What a session's save writes besides the patchbank: koru.cfg and the
 // profile's recent-file list. False with 'message' set when one failed.
-bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& recent, CPrivateProfile& profile,
-                         std::string& message);
+bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& recent,
+                         CPrivateProfile& profile, std::string& message);

@@ -32,8 +32,8 @@ CKoruChild::~CKoruChild() {
 }
 
 bool CKoruChild::IsDropped(const std::string& entry) {
-  static constexpr std::array<const char*, 5> kDropped{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                                       "NSM_URL=", "KORU_"};
+  static constexpr std::array<const char*, 5> kDropped{
+      "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "NSM_URL=", "KORU_"};
   for (const char* prefix : kDropped) {
     if (entry.rfind(prefix, 0) == 0) return true;
   }

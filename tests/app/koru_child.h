@@ -15,11 +15,11 @@
 class CKoruChild {
  public:
   struct Setup {
-    std::vector<std::string> arguments;   // without the program
-    std::filesystem::path folder;         // working folder; the output files go here
-    std::vector<std::string> environment; // NAME=VALUE added to the inherited ones
-    std::string program;                  // empty: the koru of the build tree
-    std::string outputName = "koru";      // <folder>/<name>.out and .err
+    std::vector<std::string> arguments;    // without the program
+    std::filesystem::path folder;          // working folder; the output files go here
+    std::vector<std::string> environment;  // NAME=VALUE added to the inherited ones
+    std::string program;                   // empty: the koru of the build tree
+    std::string outputName = "koru";       // <folder>/<name>.out and .err
   };
 
   CKoruChild() = default;

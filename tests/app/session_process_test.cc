@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include <jack/jack.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include "fake_session_manager.h"
 #include "jack_peer.h"
@@ -52,7 +52,8 @@ std::string ReadText(const fs::path& path) {
 
 bool JackClientExists(const std::string& name) {
   jack_status_t status{};
-  jack_client_t* client = jack_client_open(("ks" + std::to_string(getpid())).c_str(), JackNoStartServer, &status);
+  jack_client_t* client =
+      jack_client_open(("ks" + std::to_string(getpid())).c_str(), JackNoStartServer, &status);
   if (!client) return false;
   char* uuid = jack_get_uuid_for_client_name(client, name.c_str());
   const bool exists = uuid != nullptr;
@@ -65,7 +66,8 @@ bool JackClientExists(const std::string& name) {
 // them; -1 when it is not there.
 int PortPosition(const std::string& port, unsigned long flags) {
   jack_status_t status{};
-  jack_client_t* client = jack_client_open(("kq" + std::to_string(getpid())).c_str(), JackNoStartServer, &status);
+  jack_client_t* client =
+      jack_client_open(("kq" + std::to_string(getpid())).c_str(), JackNoStartServer, &status);
   if (!client) return -1;
   int position = -1;
   if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
@@ -145,8 +147,7 @@ TEST_F(SessionProcessTest, HeadlessKoruKeepsItsFilesAndNameInTheSession) {
   ASSERT_TRUE(Manager().WaitFor("/nsm/server/announce")) << koru.Error();
   const auto announce = Manager().Received("/nsm/server/announce")[0];
   EXPECT_EQ(announce.types, "sssiii");
-  EXPECT_EQ(announce.arguments,
-            (Args{"KORU", ":dirty:", KORU_BINARY, "1", "0", std::to_string(koru.Pid())}));
+  EXPECT_EQ(announce.arguments, (Args{"KORU", ":dirty:", KORU_BINARY, "1", "0", std::to_string(koru.Pid())}));
 
   // Opened into a folder that did not exist: the files appear there.
   ASSERT_TRUE(Manager().WaitForReplies("/nsm/client/open")) << koru.Error();
@@ -165,7 +166,8 @@ TEST_F(SessionProcessTest, HeadlessKoruKeepsItsFilesAndNameInTheSession) {
 
   EndsWithStatusZero(koru);
   EXPECT_EQ(FilesUnder(User()), std::vector<std::string>{}) << "nothing in the user's folders";
-  EXPECT_EQ(FilesUnder(Work()), (std::vector<std::string>{"koru.err", "koru.out"})) << "no koru.cfg where it started";
+  EXPECT_EQ(FilesUnder(Work()), (std::vector<std::string>{"koru.err", "koru.out"}))
+      << "no koru.cfg where it started";
 }
 
 // What the session's folder holds is what the next start opens: here the
@@ -192,7 +194,8 @@ TEST_F(SessionProcessTest, ASecondStartInTheSameFolderOpensWhatItHolds) {
     bank[0].outChannel[0] = 6;
     bank[0].pan[0] = kOff;
     std::ofstream file(ClientPath() / "KORU.PBK", std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size() * sizeof(PatchRecord)));
+    file.write(reinterpret_cast<const char*>(bank.data()),
+               std::streamsize(bank.size() * sizeof(PatchRecord)));
   }
   NewManager();
   CKoruChild second;

@@ -207,7 +207,8 @@ void SessionTest::ASecondStartInTheSameFolderFindsWhatWasSaved() {
   CSessionRun again(clientPath);
   QVERIFY(again.app && again.app->started);
   QVERIFY(again.WaitForReplies("/nsm/client/open"));
-  QCOMPARE(again.manager.RepliesTo("/nsm/client/open")[0].arguments[1], "KORU opened " + again.session.BankPath());
+  QCOMPARE(again.manager.RepliesTo("/nsm/client/open")[0].arguments[1],
+           "KORU opened " + again.session.BankPath());
   QCOMPARE(again.app->Patch(0).filterOn[6], 1);
   QCOMPARE(again.app->Patch(0).filterOn[7], 0);
   QVERIFY(!again.app->Doc().IsModified());

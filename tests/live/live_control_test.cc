@@ -28,9 +28,7 @@ namespace {
 // What a view is told, in order.
 class CRecordingView final : public CLiveView {
  public:
-  void BeforePatchLive(int patch) override {
-    log.push_back("before " + std::to_string(patch));
-  }
+  void BeforePatchLive(int patch) override { log.push_back("before " + std::to_string(patch)); }
   void AfterPatchLive() override { log.push_back("after " + std::to_string(g_currentPatch)); }
   void OnLearnNote(int note) override { log.push_back("learn " + std::to_string(note)); }
   void OnViewMessage(uint32_t id, uintptr_t wParam, intptr_t) override {
@@ -47,7 +45,8 @@ class LiveControlTest : public ::testing::Test {
   void SetUp() override {
     DiscardWindowMessages();
     m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
-    m_doc = std::make_unique<CKoruDoc>(*m_engine, m_profile.Profile(), nullptr, m_profile.Folder().File("koru.cfg"));
+    m_doc = std::make_unique<CKoruDoc>(*m_engine, m_profile.Profile(), nullptr,
+                                       m_profile.Folder().File("koru.cfg"));
     ASSERT_TRUE(m_doc->IsValid());
     m_control = std::make_unique<CLiveControl>(*m_engine, &m_view);
     m_engine->OpenPortsAtStartup(0, m_warnings);
@@ -117,7 +116,8 @@ TEST_F(LiveControlTest, ProgramChangeOnTheMasterChannelMakesThePatchLive) {
     Sent(0);
     Play(Msg(0xC0, uint32_t(c.program)));
     EXPECT_EQ(g_currentPatch, c.program);
-    EXPECT_EQ(Sent(0), (std::vector<uint32_t>{Msg(0xC0u + c.channel, c.voice), Msg(0xB0u + c.channel, 10, 63)}));
+    EXPECT_EQ(Sent(0),
+              (std::vector<uint32_t>{Msg(0xC0u + c.channel, c.voice), Msg(0xB0u + c.channel, 10, 63)}));
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"before " + std::to_string(c.program),
                                                     "after " + std::to_string(c.program)}));
     Play(Msg(0x90, 60, 100));
@@ -161,8 +161,7 @@ TEST_F(LiveControlTest, PlaylistControllersStepRoundTheList) {
     uint32_t controller;
     int patch;
   };
-  const std::vector<Step> steps{{96, 9}, {96, 19}, {96, 29}, {96, 9}, {96, 19},
-                                {97, 9}, {97, 29}, {97, 19}};
+  const std::vector<Step> steps{{96, 9}, {96, 19}, {96, 29}, {96, 9}, {96, 19}, {97, 9}, {97, 29}, {97, 19}};
   for (const Step& step : steps) {
     Play(Msg(0xB0, step.controller, 127));
     EXPECT_EQ(g_currentPatch, step.patch) << "after controller " << step.controller;
@@ -224,8 +223,9 @@ TEST_F(LiveControlTest, LearnedNotesAndOtherMessagesGoToTheView) {
   ASSERT_TRUE(PostMessage(m_control->Window(), WM_PATCHLIST_CHANGED, 0, 0));
   ASSERT_TRUE(PostMessage(m_control->Window(), WM_VOICENAMES_CHANGED, 0, 0));
   DispatchWindowMessages();
-  EXPECT_EQ(m_view.log, (std::vector<std::string>{"learn 64", "message " + std::to_string(WM_PATCHLIST_CHANGED) + " 0",
-                                                  "message " + std::to_string(WM_VOICENAMES_CHANGED) + " 0"}));
+  EXPECT_EQ(m_view.log,
+            (std::vector<std::string>{"learn 64", "message " + std::to_string(WM_PATCHLIST_CHANGED) + " 0",
+                                      "message " + std::to_string(WM_VOICENAMES_CHANGED) + " 0"}));
 }
 
 // Without a view the control does the same live work.

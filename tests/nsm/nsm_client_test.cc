@@ -66,9 +66,8 @@ TEST_F(NsmClientTest, AnnouncesItselfAndIsOpenedInTheSession) {
   const auto announces = m_manager.Received("/nsm/server/announce");
   ASSERT_EQ(announces.size(), 1u);
   EXPECT_EQ(announces[0].types, "sssiii");
-  EXPECT_EQ(announces[0].arguments,
-            (Args{"KORU", ":dirty:", "/usr/bin/koru", std::to_string(kNsmApiMajor), std::to_string(kNsmApiMinor),
-                  std::to_string(getpid())}));
+  EXPECT_EQ(announces[0].arguments, (Args{"KORU", ":dirty:", "/usr/bin/koru", std::to_string(kNsmApiMajor),
+                                          std::to_string(kNsmApiMinor), std::to_string(getpid())}));
   EXPECT_EQ(m_client.GetState(), CNsmClient::State::kActive);
   EXPECT_EQ(m_client.ManagerName(), "Fake Session Manager");
   EXPECT_EQ(m_client.ManagerCapabilities(), ":server-control:optional-gui:");
@@ -81,7 +80,8 @@ TEST_F(NsmClientTest, AnnouncesItselfAndIsOpenedInTheSession) {
   m_client.ReplyOpen(true, "Patchbank opened");
   ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/open"));
   EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].path, "/reply");
-  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].arguments, (Args{"/nsm/client/open", "Patchbank opened"}));
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].arguments,
+            (Args{"/nsm/client/open", "Patchbank opened"}));
 }
 
 TEST_F(NsmClientTest, AnOpenThatFailedIsAnsweredWithItsError) {
@@ -162,7 +162,8 @@ TEST_F(NsmClientTest, SavesAreHandedToTheHandlerAndAnswered) {
   EXPECT_EQ(replies[1].path, "/reply");
   EXPECT_EQ(replies[1].arguments, (Args{"/nsm/client/save", "Saved"}));
   EXPECT_EQ(replies[2].path, "/error");
-  EXPECT_EQ(replies[2].arguments, (Args{"/nsm/client/save", std::to_string(kNsmErrSaveFailed), "The disk is full"}));
+  EXPECT_EQ(replies[2].arguments,
+            (Args{"/nsm/client/save", std::to_string(kNsmErrSaveFailed), "The disk is full"}));
 }
 
 TEST_F(NsmClientTest, ReportsGoToTheManagerAndGuiRequestsToTheHandler) {
@@ -203,7 +204,8 @@ TEST_F(NsmClientTest, MessagesOutOfTurnOrNotUnderstoodAreCounted) {
   EXPECT_EQ(m_client.Opened()->clientId, "KORU.n3");
   ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/open"));
   EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].arguments,
-            (Args{"/nsm/client/open", std::to_string(kNsmErrNotNow), "KORU cannot switch to another session while it runs"}));
+            (Args{"/nsm/client/open", std::to_string(kNsmErrNotNow),
+                  "KORU cannot switch to another session while it runs"}));
   EXPECT_TRUE(m_handler.log.empty());
 }
 

@@ -64,14 +64,14 @@ TEST_P(CommandLineRefused, SaysWhy) {
   const CCommandLine line = ParseCommandLine(GetParam().arguments);
   EXPECT_EQ(line.action, Action::kUsageError);
   EXPECT_EQ(line.error, GetParam().error);
-  EXPECT_EQ(UsageErrorText(line), "koru: " + GetParam().error + "\nTry 'koru --help' for more information.\n");
+  EXPECT_EQ(UsageErrorText(line),
+            "koru: " + GetParam().error + "\nTry 'koru --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineRefused,
     ::testing::Values(
-        Refused{{"--bogus"}, "unknown option '--bogus'"},
-        Refused{{"-x", "live.pbk"}, "unknown option '-x'"},
+        Refused{{"--bogus"}, "unknown option '--bogus'"}, Refused{{"-x", "live.pbk"}, "unknown option '-x'"},
         Refused{{"--bogus=1"}, "unknown option '--bogus'"},
         Refused{{"--headless=yes"}, "option '--headless' takes no value"},
         Refused{{"--name"}, "option '--name' needs a value"},
@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"a.pbk", "b.pbk"}, "only one patchbank can be opened ('a.pbk' and 'b.pbk')"},
         Refused{{""}, "the patchbank name is empty"},
         Refused{{"--playlist", "0"}, "--playlist takes patch numbers 1-128 separated by commas, not '0'"},
-        Refused{{"--playlist", "1,,2"}, "--playlist takes patch numbers 1-128 separated by commas, not '1,,2'"},
+        Refused{{"--playlist", "1,,2"},
+                "--playlist takes patch numbers 1-128 separated by commas, not '1,,2'"},
         Refused{{"--playlist", "129"}, "--playlist takes patch numbers 1-128 separated by commas, not '129'"},
         Refused{{"--playlist", "5x"}, "--playlist takes patch numbers 1-128 separated by commas, not '5x'"},
         Refused{{"--headless", "--screenshots", "out"},

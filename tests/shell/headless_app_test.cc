@@ -82,15 +82,16 @@ class CHeadlessFixture {
   // safety net).
   std::vector<uint32_t> WaitForSent(size_t count) {
     std::vector<uint32_t> messages;
-    (void)QTest::qWaitFor([&] {
-      for (uint32_t message : Sent()) messages.push_back(message);
-      return messages.size() >= count;
-    }, 10000);
+    (void)QTest::qWaitFor(
+        [&] {
+          for (uint32_t message : Sent()) messages.push_back(message);
+          return messages.size() >= count;
+        },
+        10000);
     return messages;
   }
   // Runs the event loop until 'done' holds; false on the safety timeout.
   static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
-
 
  private:
   CLoopbackFixture m_loopback{{"Keys"}, {"Synth A"}};

@@ -80,7 +80,8 @@ void SessionShellTest::WhyKoruRunsOutsideTheSession() {
     CSession session;
     std::string note;
     QCOMPARE(int(session.JoinSession(true, "koru", note, manager.Url())), int(CSession::Join::kNotJoined));
-    QCOMPARE(note, std::string("the session manager refused KORU: no more clients; KORU runs outside the session."));
+    QCOMPARE(note, std::string(
+                       "the session manager refused KORU: no more clients; KORU runs outside the session."));
     QVERIFY(!session.Active());
   }
   CSession session;
@@ -144,8 +145,8 @@ void SessionShellTest::ReportsAreSentOnlyWhenTheyChange() {
   QVERIFY(WaitFor(manager, "/nsm/client/gui_is_hidden"));
   Args paths;
   for (const auto& message : manager.Received()) paths.push_back(message.path);
-  QCOMPARE(paths, (Args{"/nsm/server/announce", "/nsm/client/is_clean", "/nsm/client/is_dirty", "/nsm/client/is_clean",
-                        "/nsm/client/gui_is_shown", "/nsm/client/gui_is_hidden"}));
+  QCOMPARE(paths, (Args{"/nsm/server/announce", "/nsm/client/is_clean", "/nsm/client/is_dirty",
+                        "/nsm/client/is_clean", "/nsm/client/gui_is_shown", "/nsm/client/gui_is_hidden"}));
   // Requests through the event loop reach the signals.
   int saves = 0;
   QObject::connect(&session, &CSession::SaveRequested, [&] { ++saves; });

@@ -65,7 +65,8 @@ int CFakeSessionManager::OnMessage(const char* path, const char* types, lo_arg**
                                    lo_message message, void* self) {
   auto& manager = *static_cast<CFakeSessionManager*>(self);
   Message received{path, types ? types : "", {}};
-  for (int i = 0; i < argc; ++i) received.arguments.push_back(ArgumentText(received.types[size_t(i)], argv[i]));
+  for (int i = 0; i < argc; ++i)
+    received.arguments.push_back(ArgumentText(received.types[size_t(i)], argv[i]));
   if (std::strcmp(path, "/nsm/server/announce") == 0) manager.AnswerAnnounce(message);
   {
     const std::lock_guard lock(manager.m_mutex);
@@ -92,13 +93,14 @@ void CFakeSessionManager::AnswerAnnounce(lo_message message) {
   lo_send_from(m_client, server, LO_TT_IMMEDIATE, "/reply", "ssss", "/nsm/server/announce", "Welcome",
                "Fake Session Manager", m_capabilities.c_str());
   if (m_answer == Answer::kOpen)
-    lo_send_from(m_client, server, LO_TT_IMMEDIATE, "/nsm/client/open", "sss", m_open[0].c_str(), m_open[1].c_str(),
-                 m_open[2].c_str());
+    lo_send_from(m_client, server, LO_TT_IMMEDIATE, "/nsm/client/open", "sss", m_open[0].c_str(),
+                 m_open[1].c_str(), m_open[2].c_str());
 }
 
 void CFakeSessionManager::SendPlain(const std::string& path) {
   const std::lock_guard lock(m_mutex);
-  if (m_client) lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, path.c_str(), "");
+  if (m_client)
+    lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, path.c_str(), "");
 }
 
 void CFakeSessionManager::SendSave() { SendPlain("/nsm/client/save"); }
@@ -131,7 +133,8 @@ std::vector<CFakeSessionManager::Message> CFakeSessionManager::RepliesTo(const s
   std::vector<Message> replies;
   for (Message& message : Received()) {
     const bool reply = message.path == "/reply" || message.path == "/error";
-    if (reply && !message.arguments.empty() && message.arguments[0] == request) replies.push_back(std::move(message));
+    if (reply && !message.arguments.empty() && message.arguments[0] == request)
+      replies.push_back(std::move(message));
   }
   return replies;
 }
@@ -161,12 +164,15 @@ size_t CountReplies(const std::vector<CFakeSessionManager::Message>& messages, c
 
 }  // namespace
 
-bool CFakeSessionManager::WaitFor(const std::string& path, size_t count, std::chrono::milliseconds timeout) const {
-  return WaitUntil([&](const std::vector<Message>& messages) { return CountPath(messages, path) >= count; }, timeout);
+bool CFakeSessionManager::WaitFor(const std::string& path, size_t count,
+                                  std::chrono::milliseconds timeout) const {
+  return WaitUntil([&](const std::vector<Message>& messages) { return CountPath(messages, path) >= count; },
+                   timeout);
 }
 
 bool CFakeSessionManager::WaitForReplies(const std::string& request, size_t count,
                                          std::chrono::milliseconds timeout) const {
-  return WaitUntil([&](const std::vector<Message>& messages) { return CountReplies(messages, request) >= count; },
-                   timeout);
+  return WaitUntil(
+      [&](const std::vector<Message>& messages) { return CountReplies(messages, request) >= count; },
+      timeout);
 }
