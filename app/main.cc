@@ -77,6 +77,8 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
   }
   const int result = koru.QuitRequested() ? 0 : application.exec();
   koru.Shutdown();
+  sessionLink.reset();
+  session.Detach();
   return result;
 }
 

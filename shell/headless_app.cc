@@ -163,5 +163,6 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
                 "); SIGTERM or Ctrl+C ends it.");
   const int result = application.exec();
   koru.Shutdown();
+  if (session) session->Detach();
   return result;
 }

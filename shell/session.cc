@@ -71,6 +71,11 @@ void CSession::Attach() {
   m_client.Receive();
 }
 
+void CSession::Detach() {
+  m_notifier.reset();
+  m_client.SetHandler(nullptr);
+}
+
 void CSession::ReplyOpened(FileError error, bool existed, const std::string& path) {
   if (!m_active) return;
   if (error == FileError::kNone) {

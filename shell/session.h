@@ -57,8 +57,9 @@ class CSession final : public QObject, private CNsmHandler {
   void TakeUserProfile(const std::string& userProfile) const;
 
   // Once the program is started: the session's requests arrive through the
-  // event loop from now on.
+  // event loop from now on, until Detach (before the Qt application goes).
   void Attach();
+  void Detach();
   // The open is complete: the session's patchbank 'path' was opened (it
   // existed) or made, or that failed with 'error'.
   void ReplyOpened(FileError error, bool existed, const std::string& path);
