@@ -7,6 +7,7 @@
 #include "file_error.h"
 #include "koru_doc.h"
 #include "live_control.h"
+#include "loss_report.h"
 #include "midi_engine.h"
 #include "midi_system.h"
 #include "playlist.h"
@@ -125,8 +126,10 @@ void CHeadlessApp::Shutdown() {
   if (!m_doc) return;
   m_messages.reset();
   m_live.reset();
-  m_doc.reset();
+  // The recent files before the document, as the windowed program does:
+  // the document's destructor writes koru.cfg.
   m_recent.Write(m_profile);
+  m_doc.reset();
 }
 
 int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
@@ -161,6 +164,7 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
   }
   console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
                 "); SIGTERM or Ctrl+C ends it.");
+  const CLossReport losses(console);
   const int result = application.exec();
   koru.Shutdown();
   if (session) session->Detach();
