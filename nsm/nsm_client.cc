@@ -15,6 +15,10 @@ CNsmClient& Self(void* self) { return *static_cast<CNsmClient*>(self); }
 // receives itself, so there is nothing more to do with them.
 void OnLibloError(int, const char*, const char*) {}
 
+// liblo packs arguments at four-byte steps, so the lo_arg union (which
+// holds eight-byte members) is read by its bytes, never through a member.
+const char* Text(const lo_arg* argument) { return reinterpret_cast<const char*>(argument); }
+
 bool IsString(const char* types, int index) {
   return types && int(std::strlen(types)) > index && types[index] == 's';
 }
@@ -126,14 +130,14 @@ void CNsmClient::SendGuiShown(bool shown) {
 // /reply "/nsm/server/announce" s:message s:manager name s:capabilities.
 int CNsmClient::OnReply(const char*, const char* types, lo_arg** argv, int argc, lo_message, void* self) {
   CNsmClient& client = Self(self);
-  const bool announce = argc >= 4 && IsString(types, 0) && std::strcmp(&argv[0]->s, kAnnounce) == 0 &&
+  const bool announce = argc >= 4 && IsString(types, 0) && std::strcmp(Text(argv[0]), kAnnounce) == 0 &&
                         IsString(types, 2) && IsString(types, 3);
   if (!announce || client.m_state != State::kAnnounced) {
     ++client.m_ignored;
     return 0;
   }
-  client.m_managerName = &argv[2]->s;
-  client.m_managerCapabilities = &argv[3]->s;
+  client.m_managerName = Text(argv[2]);
+  client.m_managerCapabilities = Text(argv[3]);
   client.m_state = State::kActive;
   return 0;
 }
@@ -142,12 +146,12 @@ int CNsmClient::OnReply(const char*, const char* types, lo_arg** argv, int argc,
 int CNsmClient::OnError(const char*, const char* types, lo_arg** argv, int argc, lo_message, void* self) {
   CNsmClient& client = Self(self);
   const bool announce =
-      argc >= 3 && IsString(types, 0) && std::strcmp(&argv[0]->s, kAnnounce) == 0 && IsString(types, 2);
+      argc >= 3 && IsString(types, 0) && std::strcmp(Text(argv[0]), kAnnounce) == 0 && IsString(types, 2);
   if (!announce || client.m_state != State::kAnnounced) {
     ++client.m_ignored;
     return 0;
   }
-  client.m_refusal = &argv[2]->s;
+  client.m_refusal = Text(argv[2]);
   client.m_state = State::kRefused;
   return 0;
 }
@@ -160,7 +164,7 @@ int CNsmClient::OnOpen(const char*, const char*, lo_arg** argv, int, lo_message,
     client.ReplyOpen(false, "KORU cannot switch to another session while it runs", kNsmErrNotNow);
     return 0;
   }
-  client.m_open = CNsmOpen{&argv[0]->s, &argv[1]->s, &argv[2]->s};
+  client.m_open = CNsmOpen{Text(argv[0]), Text(argv[1]), Text(argv[2])};
   return 0;
 }
 

@@ -7,15 +7,24 @@ namespace {
 
 void Ignore(int, const char*, const char*) {}
 
+// liblo packs arguments at four-byte steps, so the lo_arg union (which
+// holds eight-byte members) is read by its bytes, never through a member.
+template <typename T>
+T ValueOf(const lo_arg* argument) {
+  T value{};
+  std::memcpy(&value, argument, sizeof value);
+  return value;
+}
+
 std::string ArgumentText(char type, const lo_arg* argument) {
   switch (type) {
     case 's':
     case 'S':
-      return &argument->s;
+      return reinterpret_cast<const char*>(argument);
     case 'i':
-      return std::to_string(argument->i);
+      return std::to_string(ValueOf<int32_t>(argument));
     case 'f':
-      return std::to_string(argument->f);
+      return std::to_string(ValueOf<float>(argument));
     default:
       return "?";
   }
