@@ -38,7 +38,7 @@ std::unique_ptr<CAlsaMidiSystem> CAlsaMidiSystem::Create(std::string& error) {
     error = "The ALSA sequencer could not be opened.";
     return nullptr;
   }
-  snd_seq_set_client_name(sequencer, "KORU");
+  snd_seq_set_client_name(sequencer, MidiClientName().c_str());
   return std::make_unique<CAlsaMidiSystem>(sequencer);
 }
 

@@ -68,7 +68,7 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   jack_status_t status{};
-  jack_client_t* client = jack_client_open("KORU", JackNoStartServer, &status);
+  jack_client_t* client = jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status);
   if (!client) {
     error = "No JACK server \"" + ServerName() + "\" is running; KORU does not start one.";
     return nullptr;

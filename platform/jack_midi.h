@@ -47,8 +47,8 @@ class CJackMidiSystem final : public CMidiSystem {
   static constexpr size_t kHeldCapacity = 1 << 20;
   static constexpr size_t kKeptCapacity = 1 << 13;  // input kept during patch loads
 
-  // Connects to the default server (JACK_DEFAULT_SERVER) as client "KORU";
-  // never starts a server. Null with 'error' set when none answers.
+  // Connects to the default server (JACK_DEFAULT_SERVER) as the client
+  // MidiClientName() ("KORU"); never starts a server. Null with 'error' set when none answers.
   static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
   // Takes over an open client; use Create.
   explicit CJackMidiSystem(jack_client_t* client);

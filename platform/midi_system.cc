@@ -10,6 +10,7 @@ namespace {
 // pointer; it changes only while no port is open.
 std::unique_ptr<CMidiSystem> g_midiSystemOwner;
 std::atomic<CMidiSystem*> g_midiSystem{nullptr};
+std::string g_clientName = kDefaultMidiClientName;
 
 void Install(std::unique_ptr<CMidiSystem> system) {
   g_midiSystem.store(system.get(), std::memory_order_release);
@@ -59,6 +60,12 @@ CMidiSystem& StartMidiSystem(std::string* message) {
 }
 
 void SetMidiSystem(std::unique_ptr<CMidiSystem> system) { Install(std::move(system)); }
+
+void SetMidiClientName(const std::string& name) {
+  g_clientName = name.empty() ? kDefaultMidiClientName : name;
+}
+
+const std::string& MidiClientName() { return g_clientName; }
 
 CMidiSystem& MidiSystem() {
   if (!g_midiSystem.load(std::memory_order_acquire)) Install(CreateLoopbackMidiSystem());

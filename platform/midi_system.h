@@ -100,6 +100,14 @@ CMidiSystem& MidiSystem();
 // Ends the active backend (at process end, after all ports are closed).
 void StopMidiSystem();
 
+// The name KORU's client carries on the MIDI system (JACK and ALSA), "KORU"
+// unless set; other programs and saved connections find KORU's ports by it.
+// Set it before StartMidiSystem; a backend takes it when it starts. JACK
+// makes a name that is taken unique ("KORU-01").
+inline constexpr const char* kDefaultMidiClientName = "KORU";
+void SetMidiClientName(const std::string& name);
+const std::string& MidiClientName();
+
 // Backend factories, each in its own file. They return null and set 'error'
 // when the system is not available.
 std::unique_ptr<CMidiSystem> CreateAlsaMidiSystem(std::string& error);
