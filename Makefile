@@ -5,6 +5,7 @@
 #                 AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench    - builds and runs the benchmarks (optimised) and prints a table
 # make dist     - makes the installation medium in dist/
+# make deb      - builds everything and makes the Debian package in build/deb/
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -20,7 +21,7 @@ BENCH_TARGETS = benchmarks
 # Builds the given targets, showing the compiler's output only on failure.
 quiet_build = @scripts/build_quietly.sh $(BUILD) $(JOBS)
 
-.PHONY: deps configure build run test sanitize bench dist screenshots clean
+.PHONY: deps configure build run test sanitize bench dist deb screenshots clean
 
 deps:
 	@scripts/deps.sh
@@ -50,6 +51,9 @@ bench: configure
 dist: configure
 	$(quiet_build) $(DIST_TARGETS)
 	@scripts/dist.sh $(BUILD)
+
+deb: build
+	@scripts/deb.sh $(BUILD)
 
 screenshots: configure
 	$(quiet_build) koru

@@ -8,6 +8,7 @@
 #include "command_ids.h"
 #include "device_watcher.h"
 #include "dialogs.h"
+#include "doc_framework.h"
 #include "edit_filter.h"
 #include "help_viewer.h"
 #include "koru_app.h"
@@ -78,6 +79,11 @@ void CKoruApp::UpdateCommandUI() {
   m_frame->Action(Cmd::kPasteFilter)->setEnabled(m_view->CanPasteFilter());
   m_frame->Action(Cmd::kDecrementFilter)->setEnabled(m_view->CanDecrementFilter());
   m_frame->Action(Cmd::kIncrementFilter)->setEnabled(m_view->CanIncrementFilter());
+  // In a session the patchbank keeps its one file.
+  const bool ownFile = m_framework && m_framework->HasFixedPath();
+  for (int id : {Cmd::kFileOpen, Cmd::kFileSaveAs}) m_frame->Action(id)->setEnabled(!ownFile);
+  for (int n = 0; n < Cmd::kRecentFileCount; ++n)
+    m_frame->Action(Cmd::kRecentFile1 + n)->setEnabled(!ownFile);
   QAction* solo = m_frame->Action(Cmd::kSolo);
   solo->setChecked(m_view->IsSoloOn());
   m_frame->SetSoloIndicator(m_view->IsSoloOn());

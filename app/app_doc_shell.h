@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "koru_doc.h"
 #include "midi_engine.h"
@@ -22,10 +23,16 @@ class CAppDocShell : public CDocShell {
   void RunCopyPatchDialog(int& copied) override;
   void RunVoiceNamesDialog(CKoruDoc& doc, int& changed) override;
   std::string AskPatchListPath() override;
+  void ModifiedChanged(bool modified) override {
+    if (m_modified) m_modified(modified);
+  }
+  // Hears of the document's modified flag (a session reports it).
+  void SetModifiedListener(std::function<void(bool)> listener) { m_modified = std::move(listener); }
 
  private:
   QPointer<QWidget> m_parent;
   bool m_toStandardError = false;
+  std::function<void(bool)> m_modified;
 };
 
 // The engine's warning about missing ports, as a message box.

@@ -33,14 +33,15 @@ void CDocFramework::OnFileNew() {
 }
 
 void CDocFramework::OnFileOpen() {
-  if (!SaveModified()) return;
+  if (HasFixedPath() || !SaveModified()) return;
   const QString path = AppPrompts().askOpenPath(m_parent);
   if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
-bool CDocFramework::OpenDocumentFile(const QString& path) {
+bool CDocFramework::OpenDocumentFile(const QString& path, FileError* result) {
   const QString full = QFileInfo(path).absoluteFilePath();
   const FileError error = m_doc.OnOpenPatchbank(full.toStdString());
+  if (result) *result = error;
   if (error != FileError::kNone) {
     ShowError(QString::fromStdString(FileErrorText(error, full.toStdString())));
     return false;
@@ -52,7 +53,7 @@ bool CDocFramework::OpenDocumentFile(const QString& path) {
 }
 
 void CDocFramework::OnOpenRecentFile(int index) {
-  if (index < 0 || index >= m_recent.Paths().size()) return;
+  if (HasFixedPath() || index < 0 || index >= m_recent.Paths().size()) return;
   if (!SaveModified()) return;
   // A recent file that cannot be opened leaves the list, as it would
   // only fail again.
@@ -63,12 +64,14 @@ void CDocFramework::OnOpenRecentFile(int index) {
 }
 
 bool CDocFramework::OnFileSave() {
-  const QString path = QString::fromStdString(m_doc.GetPathName());
+  QString path = QString::fromStdString(m_doc.GetPathName());
+  if (path.isEmpty()) path = m_fixedPath;
   if (path.isEmpty()) return OnFileSaveAs();
   return DoSave(path);
 }
 
 bool CDocFramework::OnFileSaveAs() {
+  if (HasFixedPath()) return false;
   const QString proposed = QString::fromStdString(m_doc.ProposedSaveName());
   const QString path = AppPrompts().askSavePath(m_parent, proposed);
   if (path.isEmpty()) return false;
@@ -85,6 +88,15 @@ bool CDocFramework::DoSave(const QString& path) {
   m_recent.Add(full);
   m_changed();
   return true;
+}
+
+FileError CDocFramework::SaveQuietly(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  const FileError error = m_doc.OnSavePatchbank(full.toStdString());
+  if (error != FileError::kNone) return error;
+  m_recent.Add(full);
+  m_changed();
+  return error;
 }
 
 QString CDocFramework::WindowTitle() const {

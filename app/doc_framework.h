@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "file_error.h"
 #include "recent_files.h"
 
 class CKoruDoc;
@@ -23,6 +24,10 @@ class CDocFramework {
                 std::function<void()> changed);
 
   void SetParentWindow(QWidget* parent) { m_parent = parent; }
+  // In a session the patchbank has one file: Save writes it without a
+  // dialog, and Open, Save As and the recent files do nothing.
+  void SetFixedPath(const QString& path) { m_fixedPath = path; }
+  bool HasFixedPath() const { return !m_fixedPath.isEmpty(); }
 
   // The save question when the patchbank is modified; false on Cancel (or a
   // failed save), when the caller must stop.
@@ -35,7 +40,9 @@ class CDocFramework {
   void OnOpenRecentFile(int index);
   // Opens a file (no question); on failure shows the message and leaves
   // the patchbank as it was. True on success.
-  bool OpenDocumentFile(const QString& path);
+  bool OpenDocumentFile(const QString& path, FileError* error = nullptr);
+  // Saves to 'path' without any dialog or box (a session's save).
+  FileError SaveQuietly(const QString& path);
 
   // "<title> - Koru  Master Keyboard Controller".
   QString WindowTitle() const;
@@ -49,4 +56,5 @@ class CDocFramework {
   std::function<void()> m_initialUpdate;
   std::function<void()> m_changed;
   QPointer<QWidget> m_parent;  // none once the window is destroyed
+  QString m_fixedPath;
 };

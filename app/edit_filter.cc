@@ -37,14 +37,10 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
   BuildForm();
   ConnectControls();
   new CFormMnemonics(this);
-  m_window = RegisterWindow(this);
   ShowFirstPatch();
 }
 
-CEditFilter::~CEditFilter() {
-  UnregisterWindow(m_window);
-  if (g_filterViewWnd == m_window) g_filterViewWnd = 0;
-}
+CEditFilter::~CEditFilter() = default;
 
 // --- form values -------------------------------------------------------
 
@@ -144,8 +140,7 @@ void CEditFilter::InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox&
     m_engine.SetNotifyWindow(m_window);
     m_soloOn = 0;
   }
-  g_filterViewWnd = m_window;
-  m_engine.SetNotifyWindow(m_window);
+  m_live.TakeNotifications();
   emit FormSizeChanged();
   ShowFirstPatch();
   FillPatchList(m_currentPatchIndex);

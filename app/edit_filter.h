@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "edit_filter_controls.h"
-#include "window_messages.h"
+#include "live_control.h"
 
 class CKoruDoc;
 class CMidiEngine;
@@ -24,7 +24,7 @@ class QLineEdit;
 class QRadioButton;
 struct PatchRecord;
 
-class CEditFilter : public QWidget, public CMessageTarget {
+class CEditFilter : public QWidget, public CLiveView {
   Q_OBJECT
 
  public:
@@ -80,8 +80,11 @@ class CEditFilter : public QWidget, public CMessageTarget {
   uint32_t WindowId() const { return m_window; }
   uint32_t EffectDialogWindow() const { return m_hEffectDialog; }
 
-  // Window messages posted by the input callback, the document and the view.
-  void OnWindowMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) override;
+  // Window messages posted by the input callback, the document and the view;
+  // the remote-control ones are the live control's.
+  void OnWindowMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) {
+    m_live.OnWindowMessage(id, wParam, lParam);
+  }
 
   // The form's control with a given resource id, or null.
   QWidget* Control(int id) const;
@@ -146,17 +149,20 @@ class CEditFilter : public QWidget, public CMessageTarget {
   static Action LiveActionOf(FieldAction action);
   static Action PreActionOf(FieldAction action);
 
-  // Remote control and live actions.
-  void OnSelectPatch(int patch);
-  void OnLearnNote(int note);
+  // Remote control (CLiveView): what the editor shows of the live actions.
+  void BeforePatchLive(int patch) override;
+  void AfterPatchLive() override;
+  void OnLearnNote(int note) override;
+  void OnViewMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) override;
+
   void SoloCurrentFilter();
   void ReloadAllFilters();
-  void StepPlaylist(int direction);
   void UpdateNoteTexts();
 
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
-  uint32_t m_window = 0;
+  CLiveControl m_live{m_engine, this};
+  uint32_t m_window = m_live.Window();
 
   int m_currentPatchIndex = 0;
   PatchRecord* m_pCurrentPatch = nullptr;

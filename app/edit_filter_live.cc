@@ -1,54 +1,29 @@
-// Remote control and live actions of the filter editor: the notifications
-// of the input callback and of the document, and the quick commands used
-// while playing (copy and paste a filter, reset the key range, solo, step
-// through the filters and the playlist, refresh the patch).
+// Remote control and live actions of the filter editor: what it shows of
+// the notifications of the input callback (the live control acts on them)
+// and of the document, and the quick commands used while playing (copy and
+// paste a filter, reset the key range, solo, step through the filters and
+// the playlist, refresh the patch).
 #include "edit_filter.h"
 
-#include "config.h"
-#include "filter_copy.h"
 #include "edit_filter_messages.h"
+#include "filter_copy.h"
 #include "koru_doc.h"
 #include "live_patch.h"
 #include "midi_engine.h"
-#include "midi_input_handler.h"
 #include "patchbank.h"
-#include "playlist.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 
-void CEditFilter::OnWindowMessage(uint32_t id, uintptr_t wParam, intptr_t) {
-  switch (id) {
-    case UM_PROGRAM_CHANGE:
-      OnSelectPatch(int(wParam));
-      break;
-    case UM_LEARN_NOTE:
-      OnLearnNote(int(wParam));
-      break;
-    case UM_PANIC:
-      OnPanic();
-      break;
-    case UM_INCREMENT:
-      OnPlaylistIncrement();
-      break;
-    case UM_DECREMENT:
-      OnPlaylistDecrement();
-      break;
-    case WM_PATCHLIST_CHANGED:
-      FillPatchList(m_currentPatchIndex);
-      break;
-    case WM_VOICENAMES_CHANGED:
-      RefreshVoiceList(false);
-      break;
-    default:
-      break;
-  }
+void CEditFilter::OnViewMessage(uint32_t id, uintptr_t, intptr_t) {
+  if (id == WM_PATCHLIST_CHANGED) FillPatchList(m_currentPatchIndex);
+  if (id == WM_VOICENAMES_CHANGED) RefreshVoiceList(false);
 }
 
-void CEditFilter::OnSelectPatch(int patch) {
-  // The callback posts only data bytes and the playlist only patch indexes;
-  // anything else is not a patch.
-  if (patch < 0 || patch >= kPatches) return;
+// A program change or a playlist step: the form shows the patch with the
+// same filter (soloed first while solo is on), an open Effect Program Change
+// dialog hears of it, then the live control makes the patch live.
+void CEditFilter::BeforePatchLive(int patch) {
   {
     const QSignalBlocker blocker(m_patchList);
     m_patchList->setCurrentIndex(patch);
@@ -58,7 +33,12 @@ void CEditFilter::OnSelectPatch(int patch) {
   if (m_hEffectDialog != 0) {
     PostMessage(m_hEffectDialog, WM_EFFECT_PATCH_CHANGED, 0, reinterpret_cast<intptr_t>(m_pCurrentPatch));
   }
-  LoadPatchLive();
+}
+
+// Making a patch live ends solo mode.
+void CEditFilter::AfterPatchLive() {
+  m_soloOn = 0;
+  emit CommandStateChanged();
 }
 
 void CEditFilter::OnLearnNote(int note) {
@@ -77,25 +57,11 @@ void CEditFilter::OnLearnNote(int note) {
   MarkModified();
 }
 
-void CEditFilter::OnPanic() { m_engine.PanicAll(g_panicWithNotes); }
+void CEditFilter::OnPanic() { m_live.Panic(); }
 
-void CEditFilter::StepPlaylist(int direction) {
-  if (g_playlistCount < 1) return;
-  // The count can exceed the stored entries after the playlist dialog; keep
-  // the position inside the table all the same.
-  const int count = std::min<int>(g_playlistCount, kPlaylistSize);
-  if (direction > 0) {
-    g_playlistPos = g_playlistPos < count - 1 ? g_playlistPos + 1 : 0;
-  } else {
-    g_playlistPos = g_playlistPos > 0 ? g_playlistPos - 1 : count - 1;
-  }
-  const int entry = g_playlist[g_playlistPos];
-  if (entry >= 0) PostMessage(m_window, UM_PROGRAM_CHANGE, uintptr_t(entry), 0);
-}
+void CEditFilter::OnPlaylistIncrement() { m_live.StepPlaylist(+1); }
 
-void CEditFilter::OnPlaylistIncrement() { StepPlaylist(+1); }
-
-void CEditFilter::OnPlaylistDecrement() { StepPlaylist(-1); }
+void CEditFilter::OnPlaylistDecrement() { m_live.StepPlaylist(-1); }
 
 void CEditFilter::OnCopyFilter() {
   m_pCopySourcePatch = g_patchbank[m_currentPatchIndex];

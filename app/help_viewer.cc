@@ -17,14 +17,20 @@
 
 #include "app_prompts.h"
 
-QString HelpFilePath() {
-  const QDir folder(QCoreApplication::applicationDirPath());
-  for (const char* name : {"koru.html", "KORU.HLP"}) {
+#ifndef KORU_BIN_TO_DATA
+#define KORU_BIN_TO_DATA "../share/koru"
+#endif
+
+QString HelpFilePathIn(const QString& programFolder) {
+  const QDir folder(programFolder);
+  for (const char* name : {"koru.html", "KORU.HLP", KORU_BIN_TO_DATA "/koru.html"}) {
     const QFileInfo file(folder.filePath(QString::fromLatin1(name)));
     if (file.isFile()) return file.absoluteFilePath();
   }
   return {};
 }
+
+QString HelpFilePath() { return HelpFilePathIn(QCoreApplication::applicationDirPath()); }
 
 namespace {
 

@@ -11,9 +11,12 @@ class QLabel;
 class QLineEdit;
 class QTextBrowser;
 
-// The help file beside the program (koru.html, or KORU.HLP as installed);
-// empty when there is none.
+// The help file beside the program (koru.html, or KORU.HLP as the installer
+// puts it), else in the data folder of an installed package
+// (../share/koru/koru.html); empty when there is none.
 QString HelpFilePath();
+// The same for a program in 'programFolder'.
+QString HelpFilePathIn(const QString& programFolder);
 
 class CHelpWindow : public QWidget {
   Q_OBJECT

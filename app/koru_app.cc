@@ -49,24 +49,32 @@ bool CKoruApp::StartUp(const Options& options) {
 
   // File New: the document, the frame with the editor, the new-document
   // step, the editor's first initial update, then the frame is shown.
-  m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_docShell);
+  m_configPath = options.configPath;
+  m_sessionBank = options.sessionBank;
+  m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_docShell, m_configPath);
   if (!m_doc->IsValid()) return false;
   m_framework = std::make_unique<CDocFramework>(
       *m_doc, m_recent, [this] { InitialUpdate(); }, [this] { UpdateTitle(); });
+  m_framework->SetFixedPath(m_sessionBank);
   CreateFrame();
   m_doc->OnNewPatchbank();
   InitialUpdate();
   UpdateTitle();
   m_frame->show();
 
-  if (options.openStartFile && !m_quitRequested) {
-    QString path = options.arguments.isEmpty() ? QString() : options.arguments.first();
-    // An empty File1 (nothing was open at the last exit) names no file.
-    if (path.isEmpty()) path = QString::fromStdString(m_profile.GetString(kRecentFileSection, "File1", ""));
-    if (path.isEmpty()) path = QString::fromStdString(DefaultPatchbankPath());
-    m_framework->OpenDocumentFile(path);
-  }
+  if (options.openStartFile && !m_quitRequested) OpenStartFile(options);
   return true;
+}
+
+// The command line's file, else the most recent one, else KORU.PBK; in a
+// session its own patchbank.
+void CKoruApp::OpenStartFile(const Options& options) {
+  if (!m_sessionBank.isEmpty()) return OpenSessionBank();
+  QString path = options.arguments.isEmpty() ? QString() : options.arguments.first();
+  // An empty File1 (nothing was open at the last exit) names no file.
+  if (path.isEmpty()) path = QString::fromStdString(m_profile.GetString(kRecentFileSection, "File1", ""));
+  if (path.isEmpty()) path = QString::fromStdString(DefaultPatchbankPath());
+  m_framework->OpenDocumentFile(path);
 }
 
 void CKoruApp::CreateFrame() {
@@ -124,6 +132,11 @@ bool CKoruApp::OnAppExit() {
   const bool confirmed = m_framework->SaveModified();
   m_asking = false;
   if (!confirmed) return false;
+  QuitWithoutQuestion();
+  return true;
+}
+
+void CKoruApp::QuitWithoutQuestion() {
   m_quitRequested = true;
   // Qt's quit closes the windows; the main window now lets it.
   if (m_frame) m_frame->AllowClose();
@@ -131,12 +144,18 @@ bool CKoruApp::OnAppExit() {
   // start-up message is open; those close first, so the end is not held up.
   CloseOpenDialogs();
   QCoreApplication::quit();
-  return true;
 }
 
 void CKoruApp::OnQuitSignal() {
   if (m_shuttingDown) {
     CloseOpenDialogs();
+    return;
+  }
+  // A session manager ends its clients with SIGTERM and wants no question:
+  // it saved first when it wanted the changes.
+  if (!m_sessionBank.isEmpty()) {
+    QuitWithoutQuestion();
+    m_quitBySignal = true;
     return;
   }
   if (OnAppExit()) m_quitBySignal = true;

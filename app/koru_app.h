@@ -4,7 +4,9 @@
 // order. The MIDI engine and the profile exist before it and outlive it.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QStringList>
@@ -23,10 +25,6 @@ class CMidiEngine;
 class CPrivateProfile;
 class CWindowMessageBridge;
 
-// Added to the file's message when the profile cannot be read.
-inline constexpr const char* kProfileNotReadText =
-    "\nKORU runs with its default settings until the file can be read.";
-
 class CKoruApp : public QObject {
   Q_OBJECT
 
@@ -35,6 +33,10 @@ class CKoruApp : public QObject {
     QStringList arguments;          // the command line without the program
     bool openStartFile = true;      // open the command line's or the recent file
     CWarningBox* warning = nullptr; // null: a message box
+    std::string configPath = "koru.cfg";
+    // In a session: the session's patchbank, opened when it exists and
+    // made otherwise; Save writes it and Open and Save As are off.
+    QString sessionBank;
   };
 
   CKoruApp(CMidiEngine& engine, CPrivateProfile& profile);
@@ -53,12 +55,27 @@ class CKoruApp : public QObject {
   // true without asking once a quit is confirmed, false while the question
   // is open already.
   bool OnAppExit();
-  // SIGTERM, SIGINT, SIGHUP: as OnAppExit; during the shutdown they close
-  // the box that is open, so the end is not held up.
+  // SIGTERM, SIGINT, SIGHUP: as OnAppExit (in a session without the
+  // question); during the shutdown they close the box that is open, so the
+  // end is not held up.
   void OnQuitSignal();
 
   // True once a quit was confirmed; the message loop then need not run.
   bool QuitRequested() const { return m_quitRequested; }
+
+  // A session ends the program: no question, the changes are not saved
+  // (the session saves first when it wants them).
+  void QuitWithoutQuestion();
+  // A session's save: the patchbank to its file, koru.cfg and the recent
+  // files, without any dialog or box. False with 'message' set on failure.
+  bool SaveAll(std::string& message);
+  // How the session's patchbank was opened (it existed) or made at start.
+  FileError SessionBankError() const { return m_sessionBankError; }
+  bool SessionBankExisted() const { return m_sessionBankExisted; }
+  // Hears of the document's modified flag.
+  void SetModifiedListener(std::function<void(bool)> listener) {
+    m_docShell.SetModifiedListener(std::move(listener));
+  }
 
   CMainFrame* MainFrame() const { return m_frame.get(); }
   CEditFilter* View() const { return m_view; }
@@ -78,6 +95,8 @@ class CKoruApp : public QObject {
   void UpdateMidiStatus();
   void OnMidiServerStopped();
   void CloseOpenDialogs();
+  void OpenStartFile(const Options& options);
+  void OpenSessionBank();
 
   // Command handlers: the setup dialogs, help, the live actions and the
   // file commands.
@@ -116,4 +135,8 @@ class CKoruApp : public QObject {
   bool m_asking = false;        // the save question of a quit is open
   bool m_quitBySignal = false;
   bool m_shuttingDown = false;
+  std::string m_configPath;
+  QString m_sessionBank;
+  FileError m_sessionBankError = FileError::kNone;
+  bool m_sessionBankExisted = false;
 };

@@ -19,6 +19,8 @@ constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
     "sends that were no complete MIDI message",
     "sends the ALSA sequencer refused",
     "sends made while the JACK server was stopped",
+    "input messages during patch loads beyond what KORU keeps",
+    "JACK periods that overran (xruns): messages may be lost or doubled",
     "notifications dropped: window-message queue full",
 }};
 
@@ -30,6 +32,8 @@ constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 1> 
     &MidiLossCounts::invalidSends,
     &MidiLossCounts::refusedSends,
     &MidiLossCounts::serverStopSends,
+    &MidiLossCounts::keptInputLosses,
+    &MidiLossCounts::xruns,
 }};
 
 }  // namespace

@@ -17,7 +17,7 @@ class CLostMessagesPane : public QLabel {
 
  public:
   // The kinds of loss, in the order of the tool tip.
-  static constexpr int kKinds = 8;
+  static constexpr int kKinds = 10;
   using Counts = std::array<uint64_t, kKinds>;
 
   explicit CLostMessagesPane(QWidget* parent = nullptr);

@@ -1,20 +1,29 @@
-// koru: the MIDI master-keyboard controller. The MIDI system is chosen
-// first, then the engine is built (it lists the devices and allocates the
-// live table), then the Qt application with the document and the windows.
-// The engine goes last, closing every port after all windows are gone.
+// koru: the MIDI master-keyboard controller. The command line is read
+// first, then the MIDI system is chosen (under the client name the command
+// line gives), then the engine is built (it lists the devices and allocates
+// the live table), then the Qt application with the document and the
+// windows, or the headless run. The engine goes last, closing every port
+// after all windows are gone.
 #include <cstdio>
-#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 
 #include "app_doc_shell.h"
 #include "app_prompts.h"
+#include "app_session.h"
 #include "app_style.h"
+#include "command_line.h"
+#include "headless_app.h"
 #include "koru_app.h"
 #include "message_log.h"
 #include "midi_engine.h"
+#include "playlist.h"
 #include "private_profile.h"
 #include "screenshots.h"
+#include "session.h"
 
 namespace {
 
@@ -26,17 +35,18 @@ class CSilentWarningBox : public CWarningBox {
   void ShowWarning(const std::string&) override {}
 };
 
-int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& profile) {
+int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine, CPrivateProfile& profile,
+                   CSession& session) {
+  // Qt sees only the program name: the command line is KORU's.
+  int argc = 1;
+  char* argv[] = {program, nullptr};
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("KORU"));
   application.setQuitOnLastWindowClosed(false);
   ApplyDialogColours(application);
   InstallMessageLogFromEnvironment();
 
-  QStringList arguments = application.arguments().mid(1);
-  std::optional<QString> screenshotFolder;
-  if (arguments.size() == 2 && arguments[0] == QLatin1String("--screenshots")) screenshotFolder = arguments[1];
-
+  const bool screenshots = !line.screenshotFolder.empty();
   if (!engine.IsValid()) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
@@ -44,36 +54,101 @@ int RunApplication(int argc, char** argv, CMidiEngine& engine, CPrivateProfile& 
   CSilentWarningBox silent;
   CKoruApp koru(engine, profile);
   CKoruApp::Options options;
-  options.arguments = arguments;
-  if (screenshotFolder) {
+  if (!line.bank.empty()) options.arguments << QString::fromLocal8Bit(line.bank.c_str());
+  if (screenshots) {
     options.openStartFile = false;
     options.warning = &silent;
+  }
+  if (session.Active()) {
+    options.sessionBank = QString::fromStdString(session.BankPath());
+    options.configPath = session.ConfigPath();
   }
   if (!koru.StartUp(options)) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
   }
-  if (screenshotFolder) {
-    const bool ok = RenderScreenshots(koru, engine, *screenshotFolder);
+  std::unique_ptr<CAppSession> sessionLink;
+  if (session.Active()) sessionLink = std::make_unique<CAppSession>(koru, session, profile);
+  if (!line.playlist.empty()) SetPlaylist(line.playlist);
+  if (screenshots) {
+    const bool ok = RenderScreenshots(koru, engine, QString::fromLocal8Bit(line.screenshotFolder.c_str()));
     koru.Shutdown();
     return ok ? 0 : 1;
   }
   const int result = koru.QuitRequested() ? 0 : application.exec();
   koru.Shutdown();
+  sessionLink.reset();
+  session.Detach();
   return result;
+}
+
+// --help, --version and a command line that cannot run answer without
+// starting anything; otherwise -1.
+int AnswerWithoutRunning(const CCommandLine& line) {
+  switch (line.action) {
+    case CCommandLine::Action::kHelp:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CCommandLine::Action::kVersion:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case CCommandLine::Action::kUsageError:
+      std::fputs(UsageErrorText(line).c_str(), stderr);
+      return kUsageErrorStatus;
+    case CCommandLine::Action::kRun:
+      break;
+  }
+  return -1;
+}
+
+// In a session the session's folder holds the files and its client id
+// names the MIDI client; what the command line says of them is left aside.
+void TellWhatTheSessionReplaces(const CCommandLine& line, const CSession& session) {
+  if (!line.bank.empty())
+    std::fprintf(stderr, "koru: in the session KORU opens %s, not %s\n", session.BankPath().c_str(),
+                 line.bank.c_str());
+  if (!line.clientName.empty())
+    std::fprintf(stderr, "koru: in the session the MIDI client is called %s, not %s\n",
+                 session.ClientId().c_str(), line.clientName.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CPrivateProfile profile(CPrivateProfile::DefaultPath());
+  const CCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const int answered = AnswerWithoutRunning(line); answered >= 0) return answered;
+
+  // A session manager is answered before anything registers with the MIDI
+  // system, so the MIDI client can carry the session's name.
+  CSession session;
+  if (line.screenshotFolder.empty()) {
+    std::string note;
+    const CSession::Join joined = session.JoinSession(!line.headless, argv[0], note);
+    if (!note.empty()) std::fprintf(stderr, "koru: %s\n", note.c_str());
+    if (joined == CSession::Join::kFailed) return 1;
+    if (session.Active()) TellWhatTheSessionReplaces(line, session);
+  }
+  if (session.Active()) session.TakeUserProfile(CPrivateProfile::DefaultPath());
+  CPrivateProfile profile(session.Active() ? session.ProfilePath() : CPrivateProfile::DefaultPath());
+  SetMidiClientName(session.Active() ? session.ClientId() : line.clientName);
   std::string fallback;
   StartMidiSystem(&fallback);
   if (!fallback.empty()) std::fprintf(stderr, "koru: %s\n", fallback.c_str());
   int result = 0;
   {
     CMidiEngine engine(profile);
-    result = RunApplication(argc, argv, engine, profile);
+    if (line.headless) {
+      CHeadlessApp::Options options;
+      options.bank = line.bank;
+      options.playlist = line.playlist;
+      if (session.Active()) {
+        options.sessionBank = session.BankPath();
+        options.configPath = session.ConfigPath();
+      }
+      result = RunHeadless(argv[0], engine, profile, options, session.Active() ? &session : nullptr);
+    } else {
+      result = RunApplication(argv[0], line, engine, profile, session);
+    }
   }
   StopMidiSystem();
   return result;

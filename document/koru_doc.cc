@@ -61,7 +61,7 @@ bool CKoruDoc::OnNewPatchbank() {
   InitAllPatches();
   m_pathName.clear();
   m_title = kNewPatchbankTitle;
-  m_modified = false;
+  SetModifiedFlag(false);
   return true;
 }
 
@@ -86,7 +86,13 @@ FileError CKoruDoc::TransferRecords(const std::string& path, Transfer direction)
 void CKoruDoc::TakePath(const std::string& path) {
   m_pathName = FullPath(path);
   m_title = FileTitle(m_pathName);
-  m_modified = false;
+  SetModifiedFlag(false);
+}
+
+void CKoruDoc::SetModifiedFlag(bool modified) {
+  if (m_modified == modified) return;
+  m_modified = modified;
+  if (m_shell) m_shell->ModifiedChanged(modified);
 }
 
 std::string CKoruDoc::SaveQuestionText() const {

@@ -68,6 +68,8 @@ class CDocShell {
   // kPatchListFilter, no read-only box, asks before overwriting). Returns the
   // chosen path, or empty when cancelled.
   virtual std::string AskPatchListPath() { return {}; }
+  // The modified flag was set or cleared (a session manager shows it).
+  virtual void ModifiedChanged(bool modified) { (void)modified; }
 };
 
 class CKoruDoc {
@@ -110,7 +112,8 @@ class CKoruDoc {
   FileError TransferRecords(const std::string& path, Transfer direction);
 
   bool IsModified() const { return m_modified; }
-  void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+  // Tells the shell when the flag changes.
+  void SetModifiedFlag(bool modified = true);
   // Full path of the file last opened or saved; empty for a new patchbank.
   const std::string& GetPathName() const { return m_pathName; }
   // "KORU" for a new patchbank, else the file's name without its folder.

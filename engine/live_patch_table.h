@@ -158,3 +158,20 @@ inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
 
 // Where a table block starts relative to a cache line.
 inline constexpr size_t kLiveTableLineOffset = 2;
+
+// Reads for a table known to sit at that place (address mod 8 equal to
+// kLiveTableLineOffset), where whether a word straddles a quadword follows
+// from its offset: a constant offset needs no test at run time. Any
+// thread; wait-free.
+constexpr bool StraddlesWhenPlaced(size_t offset) { return ((kLiveTableLineOffset + offset) & 7) > 4; }
+inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
+  auto* word =
+      const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset));
+  if (StraddlesWhenPlaced(offset)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
+  return __atomic_load_n(word, __ATOMIC_RELAXED);
+}
+// A word whose address is a multiple of 4 (a word array of a placed table).
+inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset),
+                         __ATOMIC_RELAXED);
+}

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "live_load_gate.h"
 #include "midi_engine.h"
 #include "patch_record_fields.h"
 
@@ -82,8 +83,11 @@ void UpdateFilterLive(CMidiEngine& engine, const PatchRecord& patch, int filter)
   SendFilterInitials(engine, patch, filter);
 }
 
-// Afterwards slot k holds the k-th filter that is on, in filter order.
+// Afterwards slot k holds the k-th filter that is on, in filter order. The
+// input callback sees the whole load as one step: every message is filtered
+// by the table before the load or by the table after it (the load gate).
 void LoadPatchLive(CMidiEngine& engine, const PatchRecord& patch) {
+  const CLiveLoadGate::CLoadScope load(LiveLoadGate());
   SendEffectPrograms(engine, patch);
   for (int f = 0; f < kFilters; ++f) engine.FreeSlot(f);
   for (int f = 0; f < kFilters; ++f) {

@@ -9,6 +9,7 @@
 
 #include "alsa_convert.h"
 #include "device_names.h"
+#include "live_load_gate.h"
 #include "midi_handles.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::unique_ptr<CAlsaMidiSystem> CAlsaMidiSystem::Create(std::string& error) {
     error = "The ALSA sequencer could not be opened.";
     return nullptr;
   }
-  snd_seq_set_client_name(sequencer, "KORU");
+  snd_seq_set_client_name(sequencer, MidiClientName().c_str());
   return std::make_unique<CAlsaMidiSystem>(sequencer);
 }
 
@@ -241,8 +242,10 @@ void CAlsaMidiSystem::RunInput() {
   }
 }
 
-// Input thread; wait-free but for the callback.
+// Input thread; waits only while a patch load runs (a few microseconds; this
+// thread is not real-time), so no event is filtered by a half-loaded table.
 void CAlsaMidiSystem::Deliver(const snd_seq_event_t& event) {
+  const CLiveLoadGate::CReadScope reading(LiveLoadGate());
   m_delivering.store(true);
   for (size_t i = 0; i < kSlots; ++i) {
     Slot& slot = m_inSlots[i];

@@ -1,5 +1,5 @@
-// The ALSA sequencer backend: one client "KORU"; devices are other clients'
-// ports with the matching capabilities (readable and subscribable for
+// The ALSA sequencer backend: one client named MidiClientName() ("KORU");
+// devices are other clients' ports with the matching capabilities (readable and subscribable for
 // inputs, writable and subscribable for outputs), named by port name, made
 // unique and at most 31 bytes. Opening a device gives it a port of KORU's
 // own ("in_1", "out_1", ...; kept and reused after a close) subscribed to the

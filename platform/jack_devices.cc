@@ -30,6 +30,7 @@ void CJackMidiSystem::WatchClient() {
   jack_set_port_rename_callback(m_client, &CJackMidiSystem::OnPortRename, this);
   jack_set_client_registration_callback(m_client, &CJackMidiSystem::OnClientRegistration, this);
   jack_on_info_shutdown(m_client, &CJackMidiSystem::OnInfoShutdown, this);
+  jack_set_xrun_callback(m_client, &CJackMidiSystem::OnXrun, this);
   m_clientThreads.Watch(m_client);
 }
 

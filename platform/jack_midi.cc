@@ -24,6 +24,22 @@ constexpr auto kCycleWaitLimit = std::chrono::seconds(2);
 // server stopped running cycles.
 constexpr auto kFeederWaitLimit = std::chrono::milliseconds(100);
 
+// The backend whose process callback this thread is running, so a send
+// knows at once where it runs. Initial-exec: one instruction to read, as
+// the library is linked at start, never loaded later.
+thread_local const CJackMidiSystem* t_processing __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// Writes a complete short message of 'length' bytes into a port's buffer;
+// false when the buffer has no room. JACK process thread; wait-free.
+inline bool WriteEvent(void* buffer, jack_nframes_t frame, uint32_t message, int length) {
+  jack_midi_data_t* data = jack_midi_event_reserve(buffer, frame, size_t(length));
+  if (!data) return false;
+  data[0] = uint8_t(message);
+  if (length > 1) data[1] = uint8_t(message >> 8);
+  if (length > 2) data[2] = uint8_t(message >> 16);
+  return true;
+}
+
 void Silent(const char*) {}
 
 std::vector<std::string> PortsOfOthers(jack_client_t* client, unsigned long flags) {
@@ -58,7 +74,8 @@ std::string Hex(unsigned value) {
 jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     status = {};
-    if (jack_client_t* client = jack_client_open("KORU", JackNoStartServer, &status))
+    if (jack_client_t* client =
+            jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status))
       return client;
     if (status & JackServerFailed) break;
   }
@@ -95,7 +112,7 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   return system;
 }
 
-CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client) {
+CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client), m_gate(LiveLoadGate()) {
   m_sampleRate = jack_get_sample_rate(client);
   sem_init(&m_feedSignal, 0, 0);
   m_feeder = std::thread(&CJackMidiSystem::RunFeeder, this);
@@ -301,28 +318,21 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
 }
 
 // JACK process thread or any other thread; wait-free.
-bool CJackMidiSystem::OnProcessThread() const {
-  return m_inProcess.load(std::memory_order_relaxed) &&
-         pthread_equal(pthread_self(), m_processThread.load(std::memory_order_relaxed));
-}
+inline bool CJackMidiSystem::OnProcessThread() const { return t_processing == this; }
 
 // JACK process thread (from the input callback) or the UI thread; wait-free.
+// The callback's path is the short one: the slot is found inline.
 void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
-  OutSlot* slot = FindOut(handle);
+  OutSlot* slot = FindHandleSlot(m_outSlots, handle, true);
   if (!slot) return;
-  std::array<uint8_t, 3> bytes;
-  const int length = UnpackShortMessage(message, bytes);
+  const int length = ShortMessageLengthOf(message);
   if (length == 0) {
     m_invalidSends.fetch_add(1, std::memory_order_relaxed);
-    return;
+  } else if (OnProcessThread()) {
+    WriteFromCallback(*slot, message, length);
+  } else {
+    QueueFromOutside(*slot, QueuedSend{handle, message});
   }
-  if (OnProcessThread()) {
-    if (!slot->buffer ||
-        jack_midi_event_write(slot->buffer, m_currentFrame, bytes.data(), size_t(length)) != 0)
-      m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  QueueFromOutside(*slot, QueuedSend{handle, message});
 }
 
 // ---- sends held beyond the rings -------------------------------------------
@@ -411,7 +421,20 @@ MidiLossCounts CJackMidiSystem::LossCounts() const {
   counts.fullQueueSends = FullRingSends();
   counts.invalidSends = InvalidSends();
   counts.serverStopSends = StaleSends();
+  counts.keptInputLosses = LostKeptInputs();
+  counts.xruns = Xruns();
   return counts;
+}
+
+// Writes a send of the callback into this cycle's buffer at the frame of
+// the event being handled. Once the buffer has refused a send (it is full),
+// the rest of the cycle's sends to it are counted as lost without asking
+// JACK again: a flood of layered sends costs next to nothing. JACK process
+// thread; wait-free.
+inline void CJackMidiSystem::WriteFromCallback(OutSlot& slot, uint32_t message, int length) {
+  if (!slot.full && slot.buffer && WriteEvent(slot.buffer, m_currentFrame, message, length)) return;
+  slot.full = true;
+  m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---- the process callback --------------------------------------------------
@@ -422,15 +445,27 @@ int CJackMidiSystem::OnProcess(jack_nframes_t frames, void* self) {
   return 0;
 }
 
+// JACK notification thread; wait-free.
+int CJackMidiSystem::OnXrun(void* self) {
+  static_cast<CJackMidiSystem*>(self)->m_xruns.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
 // JACK process thread; wait-free.
 void CJackMidiSystem::Process(jack_nframes_t frames) {
-  m_processThread.store(pthread_self(), std::memory_order_relaxed);
+  t_processing = this;
   m_inProcess.store(true);
+  // Entered before the rings are drained: the sends of a load that has
+  // ended are all written before any input is filtered by its table.
+  m_reading = m_gate.TryEnter();
   m_currentFrame = 0;
   for (OutSlot& slot : m_outSlots) PrepareOutput(slot, frames);
+  ReleaseKept();
   DispatchInputs(frames);
+  StopReading();
   for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
   m_inProcess.store(false);
+  t_processing = nullptr;
   m_cycles.fetch_add(1, std::memory_order_release);
   // The rings have room again: wake the feeder of the held sends. A post
   // neither locks nor waits.
@@ -446,17 +481,27 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
   if (!port) return;
   slot.buffer = jack_port_get_buffer(port, frames);
   jack_midi_clear_buffer(slot.buffer);
+  slot.full = false;
   if (m_reserveBytes == 0) m_reserveBytes = jack_midi_max_event_size(slot.buffer) / 4 + 1;
   const uint32_t handle = slot.handle.load(std::memory_order_acquire);
   while (const QueuedSend* send = slot.ring.Front()) {
     if (send->handle == handle) {
       if (jack_midi_max_event_size(slot.buffer) < m_reserveBytes) break;
-      std::array<uint8_t, 3> bytes;
-      const int length = UnpackShortMessage(send->message, bytes);
-      if (jack_midi_event_write(slot.buffer, 0, bytes.data(), size_t(length)) != 0) break;
+      if (!WriteEvent(slot.buffer, 0, send->message, ShortMessageLengthOf(send->message))) {
+        slot.full = true;
+        break;
+      }
     }
     slot.ring.DropFront();  // written, or sent to a port closed since
   }
+}
+
+// Fetches a cursor's next event; false when its input has none left. JACK
+// process thread; wait-free.
+inline bool CJackMidiSystem::Advance(InCursor& cursor) {
+  while (cursor.next < cursor.count)
+    if (jack_midi_event_get(&cursor.event, cursor.buffer, cursor.next++) == 0) return true;
+  return false;
 }
 
 // Hands every event of every started input to its callback, all inputs
@@ -466,47 +511,92 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
 void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
   std::array<InCursor, kSlots> cursors;
   size_t open = 0;
+  jack_nframes_t cycleStart = 0;
   for (InSlot& slot : m_inSlots) {
     const uint32_t handle = slot.handle.load(std::memory_order_acquire);
     if (handle == 0 || !slot.started.load(std::memory_order_acquire)) continue;
     void* buffer = jack_port_get_buffer(slot.port.load(std::memory_order_acquire), frames);
     if (const uint32_t lost = jack_midi_get_lost_event_count(buffer))
       m_inputOverflows.fetch_add(lost, std::memory_order_relaxed);
-    const uint32_t count = jack_midi_get_event_count(buffer);
-    if (count > 0) cursors[open++] = InCursor{&slot, handle, buffer, count, 0};
+    InCursor& cursor = cursors[open];
+    cursor = InCursor{&slot, handle, buffer, jack_midi_get_event_count(buffer), 0, {}, 0};
+    if (!Advance(cursor)) continue;
+    if (open == 0) cycleStart = jack_last_frame_time(m_client);
+    cursor.base = cycleStart - slot.startFrame.load(std::memory_order_relaxed);
+    ++open;
   }
-  for (;;) {
-    InCursor* earliest = nullptr;
-    jack_midi_event_t event{};
-    for (size_t i = 0; i < open; ++i) {
-      InCursor& cursor = cursors[i];
-      jack_midi_event_t candidate;
-      while (cursor.next < cursor.count &&
-             jack_midi_event_get(&candidate, cursor.buffer, cursor.next) != 0)
-        ++cursor.next;
-      if (cursor.next == cursor.count) continue;
-      if (!earliest || candidate.time < event.time) {
-        earliest = &cursor;
-        event = candidate;
-      }
+  while (open > 0) {
+    size_t earliest = 0;
+    for (size_t i = 1; i < open; ++i)
+      if (cursors[i].event.time < cursors[earliest].event.time) earliest = i;
+    Deliver(cursors[earliest]);
+    if (!Advance(cursors[earliest])) {
+      // Keeps the others in port order, for the tie rule.
+      for (size_t i = earliest + 1; i < open; ++i) cursors[i - 1] = cursors[i];
+      --open;
     }
-    if (!earliest) return;
-    ++earliest->next;
-    Deliver(*earliest, event);
   }
 }
 
 // JACK process thread; wait-free (the callback is wait-free by contract).
-void CJackMidiSystem::Deliver(const InCursor& cursor, const jack_midi_event_t& event) {
+void CJackMidiSystem::Deliver(const InCursor& cursor) {
+  const jack_midi_event_t& event = cursor.event;
   m_currentFrame = event.time;
-  const jack_nframes_t now = jack_last_frame_time(m_client) + event.time;
-  const uintptr_t milliseconds =
-      uintptr_t(uint64_t(now - cursor.slot->startFrame.load(std::memory_order_relaxed)) * 1000 /
-                m_sampleRate);
+  const auto milliseconds = uint32_t(uint64_t(cursor.base + event.time) * 1000 / m_sampleRate);
   SplitMidiEvent(
       event.buffer, event.size,
-      [&](uint32_t message) {
-        cursor.slot->callback(cursor.handle, MIM_DATA, cursor.slot->instance, message, milliseconds);
-      },
+      [&](uint32_t message) { HandOver(*cursor.slot, cursor.handle, message, milliseconds); },
       [&] { m_malformedInputs.fetch_add(1, std::memory_order_relaxed); });
+}
+
+// ---- input kept during a patch load ------------------------------------------
+
+// Hands one input message to the callback, or keeps it while a load runs.
+// Once a load is seen, the reader leaves the gate (the load waits for that)
+// and the rest of the cycle is kept, in order. JACK process thread;
+// wait-free.
+inline void CJackMidiSystem::HandOver(const InSlot& slot, uint32_t handle, uint32_t message,
+                                      uint32_t milliseconds) {
+  if (m_reading && m_gate.LoadRunning()) StopReading();
+  // Reading implies nothing is kept: ReleaseKept emptied the ring or stopped reading.
+  if (m_reading)
+    slot.callback(handle, MIM_DATA, slot.instance, message, milliseconds);
+  else
+    Keep({handle, message, milliseconds});
+}
+
+// JACK process thread; wait-free.
+void CJackMidiSystem::Keep(const KeptMessage& message) {
+  if (m_keptCount == kKeptCapacity) {
+    m_lostKeptInputs.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  m_kept[(m_keptFirst + m_keptCount) % kKeptCapacity] = message;
+  ++m_keptCount;
+}
+
+// Hands the kept messages over, in order, at frame 0 of this cycle; a
+// message whose input was stopped or closed since is dropped and counted.
+// JACK process thread; wait-free.
+void CJackMidiSystem::ReleaseKept() {
+  m_currentFrame = 0;
+  while (m_keptCount > 0) {
+    if (m_reading && m_gate.LoadRunning()) StopReading();
+    if (!m_reading) return;
+    const KeptMessage kept = m_kept[m_keptFirst];
+    m_keptFirst = (m_keptFirst + 1) % kKeptCapacity;
+    --m_keptCount;
+    const InSlot* slot = FindIn(kept.handle);
+    if (slot && slot->started.load(std::memory_order_acquire))
+      slot->callback(kept.handle, MIM_DATA, slot->instance, kept.message, kept.milliseconds);
+    else
+      m_lostKeptInputs.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+// JACK process thread; wait-free.
+void CJackMidiSystem::StopReading() {
+  if (!m_reading) return;
+  m_gate.Leave();
+  m_reading = false;
 }

@@ -16,11 +16,15 @@
 // cycle follows in the next ones, in order. When a ring is full (a panic
 // storm, a stalled server) the sends are held on the user-interface side
 // and a feeder thread hands them on to the ring as it drains, in order.
+//
+// While a patch load runs (the live load gate is shut), input is not handed
+// to the callback: the rest of the cycle's messages are kept, in order, and
+// handed over at frame 0 of the first cycle after the load, before that
+// cycle's own input.
 #pragma once
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <pthread.h>
 
 #include <semaphore.h>
 
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "jack_client_threads.h"
+#include "live_load_gate.h"
 #include "midi_handles.h"
 #include "midi_system.h"
 #include "spsc_ring.h"
@@ -45,9 +50,10 @@ class CJackMidiSystem final : public CMidiSystem {
   // Sends held beyond the rings, all outputs together (8 MiB; some 490
   // panics with note events on one output).
   static constexpr size_t kHeldCapacity = 1 << 20;
+  static constexpr size_t kKeptCapacity = 1 << 13;  // input kept during patch loads
 
-  // Connects to the default server (JACK_DEFAULT_SERVER) as client "KORU";
-  // never starts a server. Null with 'error' set when none answers.
+  // Connects to the default server (JACK_DEFAULT_SERVER) as the client
+  // MidiClientName() ("KORU"); never starts a server. Null with 'error' set when none answers.
   static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
   // What a failed open says: no server, or a server that refused KORU.
   static std::string OpenError(jack_status_t status);
@@ -85,9 +91,11 @@ class CJackMidiSystem final : public CMidiSystem {
   std::string ClientName() const;
 
   // Counters, any thread: UI sends dropped because the held sends reached
-  // kHeldCapacity or the server had stopped; sends from the callback that did not fit into the cycle's buffer;
-  // sends that were no complete short message (not sent); malformed input
-  // (not handed on); input events the server could not fit into a cycle.
+  // kHeldCapacity or the server had stopped; sends from the callback that
+  // did not fit into the cycle's buffer (once it is full, the rest of the
+  // cycle's sends to it are counted without asking JACK); sends that were no
+  // complete short message (not sent); malformed input (not handed on);
+  // input events the server could not fit into a cycle.
   uint64_t FullRingSends() const { return m_fullRingSends.load(std::memory_order_relaxed); }
   uint64_t LostCallbackSends() const { return m_lostCallbackSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
@@ -97,10 +105,17 @@ class CJackMidiSystem final : public CMidiSystem {
   // it returned, since they are late by then. Any thread.
   uint64_t StaleSends() const { return m_staleSends.load(std::memory_order_relaxed); }
   MidiLossCounts LossCounts() const override;
+  // Input messages kept during a patch load that were not handed over: the
+  // keeping buffer was full, or their input was stopped or closed since.
+  uint64_t LostKeptInputs() const { return m_lostKeptInputs.load(std::memory_order_relaxed); }
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
   // UI sends held now, waiting for room in their ring.
   size_t HeldSends();
+  // Cycles the server reported as overrun (its xrun notification): a client,
+  // KORU or another, did not finish in time, and the server may then have
+  // dropped, delayed or repeated what the clients wrote in that cycle.
+  uint64_t Xruns() const { return m_xruns.load(std::memory_order_relaxed); }
 
   // The process callback (its argument is the backend), for the benchmark
   // that times it: it installs a timing wrapper before the client activates.
@@ -135,6 +150,13 @@ class CJackMidiSystem final : public CMidiSystem {
     CSpscRing<QueuedSend> ring{kRingCapacity};
     std::deque<QueuedSend> held;    // behind the ring; under m_feedLock
     void* buffer = nullptr;         // this cycle's buffer; process thread
+    bool full = false;              // the buffer refused a send this cycle; process thread
+  };
+  // An input message kept while a patch load ran.
+  struct KeptMessage {
+    uint32_t handle;
+    uint32_t message;
+    uint32_t milliseconds;
   };
   // Where an input stands while the cycle's events are merged.
   struct InCursor {
@@ -142,7 +164,9 @@ class CJackMidiSystem final : public CMidiSystem {
     uint32_t handle;
     void* buffer;
     uint32_t count;
-    uint32_t next;
+    uint32_t next;            // the event after 'event'
+    jack_midi_event_t event;  // the input's next event to hand over
+    jack_nframes_t base;      // frame time of the cycle start less the input's start
   };
 
   // Opening KORU's client: the attempts when a server answers but the open
@@ -169,10 +193,17 @@ class CJackMidiSystem final : public CMidiSystem {
   void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
 
   static int OnProcess(jack_nframes_t frames, void* self);
+  static int OnXrun(void* self);
   void Process(jack_nframes_t frames);
   void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
   void DispatchInputs(jack_nframes_t frames);
-  void Deliver(const InCursor& cursor, const jack_midi_event_t& event);
+  bool Advance(InCursor& cursor);
+  void Deliver(const InCursor& cursor);
+  void WriteFromCallback(OutSlot& slot, uint32_t message, int length);
+  void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
+  void Keep(const KeptMessage& message);
+  void ReleaseKept();
+  void StopReading();
   bool OnProcessThread() const;
 
   void QueueFromOutside(OutSlot& slot, const QueuedSend& send);
@@ -196,9 +227,9 @@ class CJackMidiSystem final : public CMidiSystem {
   CHandleSerial m_handles;
   jack_nframes_t m_sampleRate = 48000;
 
-  // Process thread state, read by senders to tell where they run.
+  // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
+  // by a thread-local mark.
   std::atomic<bool> m_inProcess{false};
-  std::atomic<pthread_t> m_processThread{};
   jack_nframes_t m_currentFrame = 0;  // frame of the input event being handled
   size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
   std::atomic<uint64_t> m_cycles{0};
@@ -219,10 +250,19 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<bool> m_feedWanted{false};
   sem_t m_feedSignal{};
   std::thread m_feeder;
+  // The live table's load gate; the process thread is inside it from the
+  // start of a cycle until it sees a load waiting, or the cycle ends.
+  CLiveLoadGate& m_gate;
+  bool m_reading = false;
+  std::array<KeptMessage, kKeptCapacity> m_kept{};  // a ring; process thread
+  size_t m_keptFirst = 0;
+  size_t m_keptCount = 0;
 
   std::atomic<uint64_t> m_fullRingSends{0};
   std::atomic<uint64_t> m_lostCallbackSends{0};
   std::atomic<uint64_t> m_invalidSends{0};
   std::atomic<uint64_t> m_malformedInputs{0};
   std::atomic<uint64_t> m_inputOverflows{0};
+  std::atomic<uint64_t> m_lostKeptInputs{0};
+  std::atomic<uint64_t> m_xruns{0};
 };

@@ -1,6 +1,7 @@
 #include "loopback_midi.h"
 
 #include "device_watch.h"
+#include "live_load_gate.h"
 
 CLoopbackMidiSystem::CLoopbackMidiSystem(size_t sendCapacity) : m_sent(sendCapacity) {}
 
@@ -241,6 +242,8 @@ bool CLoopbackMidiSystem::Inject(int inDevice, uint32_t message, uint32_t code) 
   if (entry < 0) return false;
   const Input& in = m_inputs[size_t(entry)];
   if (in.handle == 0 || !in.started || !in.callback || !in.connected) return false;
+  // As the ALSA input thread: waits while a patch load runs.
+  const CLiveLoadGate::CReadScope reading(LiveLoadGate());
   in.callback(in.handle, code, in.instance, message, 0);
   return true;
 }

@@ -19,6 +19,17 @@ struct CPending {
   uint32_t Packed() const { return PackShortMessage(bytes[0], bytes[1], bytes[2]); }
 };
 
+// The common event first: exactly one complete channel message. True when
+// it was one and is emitted.
+template <typename Emit>
+inline bool EmitWholeChannelMessage(const uint8_t* bytes, size_t size, Emit& emit) {
+  if (size < 2 || size > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return false;
+  const uint8_t data2 = size == 3 ? bytes[2] : 0;
+  if (size_t(ShortMessageLength(bytes[0])) != size || ((bytes[1] | data2) & 0x80) != 0) return false;
+  emit(PackShortMessage(bytes[0], bytes[1], data2));
+  return true;
+}
+
 }  // namespace midi_split_detail
 
 // Calls 'emit(packed)' for each complete short message, in order, and
@@ -30,6 +41,7 @@ struct CPending {
 template <typename Emit, typename Drop>
 void SplitMidiEvent(const uint8_t* bytes, size_t size, Emit&& emit, Drop&& drop) {
   using midi_split_detail::CPending;
+  if (midi_split_detail::EmitWholeChannelMessage(bytes, size, emit)) return;
   if (size == 0) {
     drop();
     return;

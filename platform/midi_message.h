@@ -5,18 +5,37 @@
 #include <array>
 #include <cstdint>
 
+namespace midi_message_detail {
+
+// Indexed by the high nibble for channel messages, by status - 0xF0 for
+// system messages; data bytes and F0, F7 start no short message.
+constexpr std::array<uint8_t, 256> MakeLengths() {
+  constexpr std::array<uint8_t, 7> kChannel = {3, 3, 3, 3, 2, 2, 3};     // 8x..Ex
+  constexpr std::array<uint8_t, 16> kSystem = {0, 2, 3, 2, 1, 1, 1, 0,   // F0..F7
+                                               1, 1, 1, 1, 1, 1, 1, 1};  // F8..FF
+  std::array<uint8_t, 256> lengths{};
+  for (int status = 0x80; status < 0xF0; ++status)
+    lengths[size_t(status)] = kChannel[size_t((status >> 4) - 8)];
+  for (int status = 0xF0; status <= 0xFF; ++status) lengths[size_t(status)] = kSystem[size_t(status - 0xF0)];
+  return lengths;
+}
+inline constexpr std::array<uint8_t, 256> kLengths = MakeLengths();
+// The top bits of the data bytes of a packed message of each length.
+inline constexpr std::array<uint32_t, 4> kDataTopBits = {0, 0, 0x8000, 0x808000};
+
+}  // namespace midi_message_detail
+
 // Bytes of a complete message with this status: 1 to 3, or 0 for a byte
 // that starts no short message (data bytes, system exclusive F0 and its
-// end F7). Any thread; wait-free.
-constexpr int ShortMessageLength(uint8_t status) {
-  // Indexed by the high nibble for channel messages, by status - 0xF0 for
-  // system messages.
-  constexpr std::array<int, 8> kChannel = {3, 3, 3, 3, 2, 2, 3, 0};  // 8x..Ex
-  constexpr std::array<int, 16> kSystem = {0, 2, 3, 2, 1, 1, 1, 0,   // F0..F7
-                                           1, 1, 1, 1, 1, 1, 1, 1};  // F8..FF
-  if (status < 0x80) return 0;
-  if (status < 0xF0) return kChannel[(status >> 4) - 8];
-  return kSystem[status - 0xF0];
+// end F7). Any thread; wait-free: one table look-up.
+constexpr int ShortMessageLength(uint8_t status) { return midi_message_detail::kLengths[status]; }
+
+// The length of a packed message, or 0 when it is not a complete short
+// message (bad status, or a data byte above 127); bytes past its length do
+// not count. Any thread; wait-free.
+constexpr int ShortMessageLengthOf(uint32_t message) {
+  const int length = ShortMessageLength(uint8_t(message));
+  return (message & midi_message_detail::kDataTopBits[size_t(length)]) == 0 ? length : 0;
 }
 
 // Any thread; wait-free.
@@ -29,8 +48,5 @@ constexpr uint32_t PackShortMessage(uint8_t status, uint8_t data1 = 0, uint8_t d
 // thread; wait-free.
 constexpr int UnpackShortMessage(uint32_t message, std::array<uint8_t, 3>& bytes) {
   bytes = {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)};
-  const int length = ShortMessageLength(bytes[0]);
-  for (int i = 1; i < length; ++i)
-    if (bytes[size_t(i)] & 0x80) return 0;
-  return length;
+  return ShortMessageLengthOf(message);
 }

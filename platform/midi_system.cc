@@ -12,6 +12,7 @@ std::unique_ptr<CMidiSystem> g_midiSystemOwner;
 std::atomic<CMidiSystem*> g_midiSystem{nullptr};
 // The active backend is the empty loopback because nothing answered.
 bool g_withoutMidiSystem = false;
+std::string g_clientName = kDefaultMidiClientName;
 
 void Install(std::unique_ptr<CMidiSystem> system, bool without = false) {
   g_midiSystem.store(system.get(), std::memory_order_release);
@@ -83,6 +84,12 @@ bool RetryStartMidiSystem() {
 }
 
 void SetMidiSystem(std::unique_ptr<CMidiSystem> system) { Install(std::move(system)); }
+
+void SetMidiClientName(const std::string& name) {
+  g_clientName = name.empty() ? kDefaultMidiClientName : name;
+}
+
+const std::string& MidiClientName() { return g_clientName; }
 
 CMidiSystem& MidiSystem() {
   if (!g_midiSystem.load(std::memory_order_acquire)) Install(CreateLoopbackMidiSystem());

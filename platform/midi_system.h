@@ -33,10 +33,15 @@ struct MidiLossCounts {
   uint64_t invalidSends = 0;       // sends that were no complete short message (JACK)
   uint64_t refusedSends = 0;       // sends the ALSA sequencer refused
   uint64_t serverStopSends = 0;    // sends still queued when the server stopped (JACK)
+  uint64_t keptInputLosses = 0;    // input kept during a patch load beyond the room for it, or
+                                   // for an input closed since (JACK)
+  uint64_t xruns = 0;              // server cycles that overran (JACK): what the clients wrote in
+                                   // them may have been dropped, delayed or repeated
 
+  // The messages lost. The xruns are cycles, not messages: they stand beside.
   uint64_t Total() const {
     return inputOverflows + malformedInputs + callbackOverflows + fullQueueSends + invalidSends +
-           refusedSends + serverStopSends;
+           refusedSends + keptInputLosses + serverStopSends;
   }
 };
 
@@ -130,6 +135,14 @@ bool RetryStartMidiSystem();
 
 // Ends the active backend (at process end, after all ports are closed).
 void StopMidiSystem();
+
+// The name KORU's client carries on the MIDI system (JACK and ALSA), "KORU"
+// unless set; other programs and saved connections find KORU's ports by it.
+// Set it before StartMidiSystem; a backend takes it when it starts. JACK
+// makes a name that is taken unique ("KORU-01").
+inline constexpr const char* kDefaultMidiClientName = "KORU";
+void SetMidiClientName(const std::string& name);
+const std::string& MidiClientName();
 
 // Backend factories, each in its own file. They return null and set 'error'
 // when the system is not available.

@@ -22,6 +22,11 @@
 // and keeps a huge file from stalling the start.
 inline constexpr uint64_t kMaxProfileSize = uint64_t(16) << 20;
 
+// What the program adds to the file's error message when the profile cannot
+// be read (a box in the window, a line on standard error without one).
+inline constexpr const char* kProfileNotReadText =
+    "\nKORU runs with its default settings until the file can be read.";
+
 class CPrivateProfile {
  public:
   // A profile on the given file; it need not exist yet.

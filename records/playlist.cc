@@ -1,5 +1,7 @@
 #include "playlist.h"
 
+#include <algorithm>
+
 std::array<int32_t, kPlaylistSize> g_playlist = [] {
   std::array<int32_t, kPlaylistSize> entries{};
   entries.fill(-1);
@@ -11,4 +13,12 @@ int32_t g_playlistPos = -1;
 void EmptyPlaylist() {
   g_playlist.fill(-1);
   g_playlistPos = -1;
+}
+
+void SetPlaylist(const std::vector<int32_t>& entries) {
+  EmptyPlaylist();
+  const size_t count = std::min(entries.size(), g_playlist.size());
+  for (size_t i = 0; i < count; ++i)
+    g_playlist[i] = entries[i] >= 0 && entries[i] < kPlaylistSize ? entries[i] : -1;
+  g_playlistCount = int32_t(count);
 }

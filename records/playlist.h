@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 inline constexpr int kPlaylistSize = 128;
 
@@ -17,3 +18,8 @@ extern int32_t g_playlistPos;
 
 // All entries to -1 and the position to -1; the count is left alone.
 void EmptyPlaylist();
+
+// A playlist given as a whole (koru --playlist): its first 128 entries in
+// order, the rest -1, the position -1 so the first step goes to the first
+// entry. Entries that are no patch index are kept as -1 (empty).
+void SetPlaylist(const std::vector<int32_t>& entries);

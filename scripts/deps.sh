@@ -6,7 +6,8 @@ packages=(
   qt6-base-dev libgl-dev
   libasound2-dev libjack-jackd2-dev jackd2
   libmspack-dev mscompress
-  libgtest-dev libgmock-dev libbenchmark-dev
+  liblo-dev dpkg-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind
   desktop-file-utils xvfb xauth python3-gi
 )
 missing=()

@@ -3,7 +3,8 @@
 // frame by an outside client, passes KORU's backend through a pass-through
 // input callback and returns to a second outside client; the same is
 // measured over a direct connection. Reported: the added latency in frames
-// and in periods, and the most messages one cycle passes without loss.
+// and in periods, and the most messages one cycle passes without loss next
+// to the port cap, the most one JACK port buffer holds in a cycle.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -94,24 +95,53 @@ long MeasureOnce(CRoute& route) {
   return long(received[before].time - sent[sentBefore].time);
 }
 
+// The burst's i-th message.
+uint32_t BurstMessage(uint32_t i) { return 0x90 | (i % 128) << 8 | 0x40 << 16; }
+
+// Waits until everything queued so far has been sent and has had time to
+// arrive, so the next burst starts on a quiet route.
+void Quiet(CRoute& route, size_t queued) {
+  route.Source().WaitForCycle(route.Source().Cycle() + 1);
+  while (route.Source().Sent(0).size() < queued)
+    if (!route.Source().WaitForCycle(route.Source().Cycle() + 1)) return;
+  route.Destination().WaitForCycle(route.Destination().Cycle() + 4);
+}
+
 // True when a burst of 'count' messages sent in one cycle arrives complete,
-// in order and in one cycle.
-bool BurstPasses(CRoute& route, uint32_t count) {
+// in order and in one cycle. 'queued' counts every message queued so far.
+bool BurstPasses(CRoute& route, uint32_t count, size_t& queued) {
+  Quiet(route, queued);
   const size_t before = route.Destination().ReceivedCount(0);
   const uint64_t lostBefore = route.Lost();
-  for (uint32_t i = 0; i < count; ++i)
-    if (!route.Source().QueueShort(0, i * 128 / count, 0x90 | (i % 128) << 8 | 0x40 << 16))
-      return false;
-  const uint64_t last = route.Source().NextCycle() + 4;
-  route.Source().WaitForCycle(last);
-  route.Destination().WaitForCycle(route.Destination().Cycle() + 4);
+  const uint64_t lateBefore = route.Source().LateSends();
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!route.Source().QueueShort(0, i * 128 / count, BurstMessage(i))) return false;
+    ++queued;
+  }
+  Quiet(route, queued);
   const auto received = route.Destination().Received(0);
   if (received.size() - before != count || route.Lost() != lostBefore) return false;
   for (uint32_t i = 0; i < count; ++i) {
-    if (received[before + i].Packed() != (0x90 | (i % 128) << 8 | 0x40 << 16)) return false;
+    if (received[before + i].Packed() != BurstMessage(i)) return false;
     if (received[before + i].cycle != received[before].cycle) return false;
   }
-  return route.Source().LateSends() == 0;
+  // A message the source could not write in its cycle went out later.
+  return route.Source().LateSends() == lateBefore;
+}
+
+// The most messages one port's buffer takes in a cycle: the source is given
+// more than that for one cycle and writes what fits.
+uint32_t PortCap(CRoute& route, size_t& queued) {
+  constexpr uint32_t kMore = 6000;
+  Quiet(route, queued);
+  const size_t before = route.Source().Sent(0).size();
+  for (uint32_t i = 0; i < kMore; ++i)
+    if (route.Source().QueueShort(0, i * 128 / kMore, BurstMessage(i))) ++queued;
+  Quiet(route, queued);
+  const auto sent = route.Source().Sent(0);
+  uint32_t cap = 0;
+  for (size_t i = before; i < sent.size() && sent[i].cycle == sent[before].cycle; ++i) ++cap;
+  return cap;
 }
 
 void BM_DirectConnection(benchmark::State& state) {
@@ -136,25 +166,26 @@ void BM_ThroughKoruCallback(benchmark::State& state) {
   state.counters["added_periods"] = double(added) / 128.0;
 }
 
+// The largest burst that passes KORU in one cycle, found by bisection
+// between 0 and the port cap (a burst above it cannot even be sent).
 void BM_MostMessagesPerCycle(benchmark::State& state) {
   CRoute route(true);
   if (!route.Ok()) return state.SkipWithError("no route");
+  size_t queued = 0;
   uint32_t best = 0;
+  uint32_t cap = 0;
   for (auto _ : state) {
-    // Doubling, then halving the step: the largest burst that passes.
-    uint32_t passing = 0;
-    uint32_t step = 256;
-    while (step > 0 && passing + step <= 8192) {
-      if (BurstPasses(route, passing + step)) {
-        passing += step;
-        step *= 2;
-      } else {
-        step /= 2;
-      }
+    cap = PortCap(route, queued);
+    uint32_t passing = 0;        // the largest burst known to pass
+    uint32_t failing = cap + 1;  // the smallest known to fail
+    while (failing - passing > 1) {
+      const uint32_t middle = passing + (failing - passing) / 2;
+      (BurstPasses(route, middle, queued) ? passing : failing) = middle;
     }
     best = passing;
   }
   state.counters["messages_per_cycle"] = double(best);
+  state.counters["port_cap"] = double(cap);
 }
 
 BENCHMARK(BM_DirectConnection)->Iterations(50)->Unit(benchmark::kMillisecond);
@@ -172,6 +203,7 @@ constexpr CFigureText kFigures[] = {
     {"added_frames", "frames added by KORU"},
     {"added_periods", "periods of 128 frames added"},
     {"messages_per_cycle", "messages in one cycle"},
+    {"port_cap", "the port cap (the most 3-byte events a JACK port's buffer holds in a cycle)"},
 };
 
 }  // namespace

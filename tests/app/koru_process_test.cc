@@ -130,7 +130,9 @@ class KoruProcessTest : public ::testing::Test {
     env.insert(env.end(), more.begin(), more.end());
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
-      const bool ours = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("KORU_", 0) == 0;
+      // A session manager of the developer's desktop is no business of the test.
+      const bool ours = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("KORU_", 0) == 0 ||
+                        entry.rfind("NSM_URL=", 0) == 0;
       if (!ours) env.push_back(entry);
     }
     std::vector<char*> envp;

@@ -28,6 +28,7 @@ class CTestShell final : public CDocShell {
   std::function<void(int&)> copyPatchDialog = [](int&) {};
   std::function<void(int&)> voiceNamesDialog = [](int&) {};
   std::string patchListPath;
+  std::vector<bool> modifiedChanges;  // every change of the modified flag
 
   void BeginWaitCursor() override { log.push_back("wait"); }
   void EndWaitCursor() override { log.push_back("normal"); }
@@ -47,6 +48,7 @@ class CTestShell final : public CDocShell {
     log.push_back("save dialog");
     return patchListPath;
   }
+  void ModifiedChanged(bool modified) override { modifiedChanges.push_back(modified); }
 };
 
 class DocTest : public testing::Test {

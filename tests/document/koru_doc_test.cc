@@ -110,6 +110,25 @@ TEST_F(DocTest, SaveThenOpenGivesBackEveryRecordByteForByte) {
   EXPECT_EQ(m_doc->GetTitle(), "LIVE.PBK");
 }
 
+// The shell hears of each change of the flag once, whichever step made it;
+// a failed save or open leaves the flag and says nothing.
+TEST_F(DocTest, TheShellHearsEveryChangeOfTheModifiedFlagOnce) {
+  MakeDoc();
+  const std::string path = m_dir.File("LIVE.PBK");
+  m_doc->SetModifiedFlag();
+  m_doc->SetModifiedFlag();
+  EXPECT_NE(m_doc->OnSavePatchbank(m_dir.File("missing-folder/x.pbk")), FileError::kNone);
+  EXPECT_EQ(m_shell.modifiedChanges, std::vector<bool>{true});
+  ASSERT_EQ(m_doc->OnSavePatchbank(path), FileError::kNone);
+  ASSERT_EQ(m_doc->OnSavePatchbank(path), FileError::kNone);
+  m_doc->SetModifiedFlag();
+  ASSERT_TRUE(m_doc->OnNewPatchbank());
+  m_doc->SetModifiedFlag();
+  EXPECT_NE(m_doc->OnOpenPatchbank(m_dir.File("nothing.pbk")), FileError::kNone);
+  ASSERT_EQ(m_doc->OnOpenPatchbank(path), FileError::kNone);
+  EXPECT_EQ(m_shell.modifiedChanges, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
 TEST_F(DocTest, OpenKeepsTheFullPathOfARelativeName) {
   MakeDoc();
   ASSERT_EQ(m_doc->OnSavePatchbank(m_dir.File("a.pbk")), FileError::kNone);

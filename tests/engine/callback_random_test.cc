@@ -164,43 +164,58 @@ class RandomCallbackTest : public CallbackTest {
     return status | uint32_t(Chance(95) ? Pick(0, 127) : Pick(0, 255)) << 8 |
            uint32_t(Chance(95) ? Pick(0, 127) : Pick(0, 255)) << 16;
   }
+
+  // Random tables and messages against the plain rules, with the table
+  // 'placement' bytes past a quadword in a block that ends where the table
+  // does.
+  void AgreeAt(size_t placement) {
+    std::array<uint32_t, 16> handles{};
+    std::map<uint32_t, int> handleToPort;
+    for (int port = 0; port < kPorts; ++port) {
+      handles[port] = LoadWord(m_table, SlotWord(LiveOffset::outHandle, port));
+      handleToPort[handles[port]] = port;
+    }
+    auto block = std::make_unique<uint8_t[]>(placement + kLiveTableSize);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(block.get()) % 8, 0u);
+    auto* table = reinterpret_cast<LivePatchTable*>(block.get() + placement);
+    size_t sends = 0, posts = 0;
+    for (int round = 0; round < 3000; ++round) {
+      RandomTable(block.get() + placement, handles);
+      for (int i = 0; i < 20; ++i) {
+        const uint32_t message = RandomMessage();
+        LivePatchTable snapshot;
+        std::memcpy(&snapshot, table, sizeof snapshot);
+        const Expected expected = CReferenceFilter(snapshot, handleToPort).Run(message);
+        MidiInputHandler(1, MIM_DATA, reinterpret_cast<uintptr_t>(table), message, 0);
+        const std::vector<SentTo> sent = Sent();
+        for (const SentTo& send : sent) {
+          ASSERT_GE(send.message & 0xFF, 0x80u);
+          ASSERT_LE((send.message >> 8) & 0xFF, 127u);
+          ASSERT_LE((send.message >> 16) & 0xFF, 127u);
+          ASSERT_EQ(send.message >> 24, 0u);
+        }
+        ASSERT_EQ(sent, expected.sends)
+            << "message 0x" << std::hex << message << " round " << std::dec << round;
+        ASSERT_EQ(Posts(), expected.posts) << "message 0x" << std::hex << message;
+        ASSERT_EQ(std::memcmp(&snapshot, table, sizeof snapshot), 0) << "the callback wrote the table";
+        sends += sent.size();
+        posts += expected.posts.size();
+      }
+    }
+    // The generator must reach both kinds of effect, or the comparison says little.
+    EXPECT_GT(sends, 10000u);
+    EXPECT_GT(posts, 1000u);
+  }
 };
 
 TEST_F(RandomCallbackTest, AgreesWithThePlainRulesAndSendsOnlyValidMidi) {
-  std::array<uint32_t, 16> handles{};
-  std::map<uint32_t, int> handleToPort;
-  for (int port = 0; port < kPorts; ++port) {
-    handles[port] = LoadWord(m_table, SlotWord(LiveOffset::outHandle, port));
-    handleToPort[handles[port]] = port;
+  // Every placement of the table relative to a quadword: the words that
+  // straddle one differ, and at kLiveTableLineOffset (where AllocLiveTable
+  // places it) the callback reads without testing the addresses.
+  for (size_t placement = 0; placement < 8; ++placement) {
+    SCOPED_TRACE("table at " + std::to_string(placement) + " past a quadword");
+    AgreeAt(placement);
   }
-  auto block = std::make_unique<uint8_t[]>(kLiveTableSize);
-  auto* table = reinterpret_cast<LivePatchTable*>(block.get());
-  size_t sends = 0, posts = 0;
-  for (int round = 0; round < 3000; ++round) {
-    RandomTable(block.get(), handles);
-    for (int i = 0; i < 20; ++i) {
-      const uint32_t message = RandomMessage();
-      LivePatchTable snapshot;
-      std::memcpy(&snapshot, table, sizeof snapshot);
-      const Expected expected = CReferenceFilter(snapshot, handleToPort).Run(message);
-      MidiInputHandler(1, MIM_DATA, reinterpret_cast<uintptr_t>(table), message, 0);
-      const std::vector<SentTo> sent = Sent();
-      for (const SentTo& send : sent) {
-        ASSERT_GE(send.message & 0xFF, 0x80u);
-        ASSERT_LE((send.message >> 8) & 0xFF, 127u);
-        ASSERT_LE((send.message >> 16) & 0xFF, 127u);
-        ASSERT_EQ(send.message >> 24, 0u);
-      }
-      ASSERT_EQ(sent, expected.sends) << "message 0x" << std::hex << message << " round " << std::dec << round;
-      ASSERT_EQ(Posts(), expected.posts) << "message 0x" << std::hex << message;
-      ASSERT_EQ(std::memcmp(&snapshot, table, sizeof snapshot), 0) << "the callback wrote the table";
-      sends += sent.size();
-      posts += expected.posts.size();
-    }
-  }
-  // The generator must reach both kinds of effect, or the comparison says little.
-  EXPECT_GT(sends, 10000u);
-  EXPECT_GT(posts, 1000u);
 }
 
 }  // namespace

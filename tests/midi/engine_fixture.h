@@ -55,6 +55,7 @@ class CRecordingMidiSystem final : public CMidiSystem {
     calls.push_back("Reconnect");
     return loop.Reconnect();
   }
+  MidiLossCounts LossCounts() const override { return loop.LossCounts(); }
 
  private:
   bool Log(const char* what, uint32_t handle, bool result) {

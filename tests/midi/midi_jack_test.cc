@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.h"
 #include "follow_fixture.h"
+#include "jack_midi.h"
 #include "jack_peer.h"
+#include "live_load_gate.h"
 #include "midi_input_handler.h"
+#include "routing_patches.h"
 
 namespace {
 
@@ -49,6 +55,37 @@ class MidiJackTest : public ::testing::Test {
   // Waits until connections made now carry data: they take effect at a
   // cycle boundary, so two full cycles later they surely do.
   void SettleConnections() { ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 2)); }
+
+  // Synth B is port index 0 (port 1), synth A port index 1; the keyboard is
+  // the input.
+  void OpenPorts() {
+    m_profile->WriteString("Opend Ports", "Out_0", m_peer.InputName(m_synthB));
+    m_profile->WriteString("Opend Ports", "Out_1", m_peer.InputName(m_synthA));
+    m_profile->WriteString("Opend Ports", "In_0", m_peer.OutputName(m_keys));
+    m_engine = std::make_unique<CMidiEngine>(*m_profile);
+    CCapturedWarnings warnings;
+    m_engine->OpenPortsAtStartup(kWindow, warnings);
+    ASSERT_TRUE(warnings.texts.empty());
+    SettleConnections();
+  }
+
+  // Plays the part of the user-interface thread: every program change the
+  // callback posts loads patch (program mod 3), counted in 'loads', until
+  // 'done' holds.
+  template <typename Done>
+  void LoadPatchesUntil(const std::vector<PatchRecord>& patches, int& loads, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      WindowMessage message{};
+      if (!TakeWindowMessage(message)) {
+        std::this_thread::yield();
+        continue;
+      }
+      if (message.id != UM_PROGRAM_CHANGE) continue;
+      LoadPatchLive(*m_engine, patches[message.wParam % patches.size()]);
+      ++loads;
+    }
+  }
 
   std::vector<uint32_t> Received(int port) const { return Packed(m_peer, port); }
   static std::vector<uint32_t> Packed(const CJackPeer& peer, int port) {
@@ -246,6 +283,99 @@ TEST_F(MidiJackTest, ASynthThatRestartsGetsTheLivePatchOnceAndNothingElse) {
   const std::vector<uint32_t> other0 = Received(m_synthB);
   EXPECT_EQ(std::vector<uint32_t>(other0.begin() + long(otherBefore), other0.end()),
             std::vector<uint32_t>{Msg(0x90, 65, 90)});
+  EXPECT_EQ(m_peer.LostReceives(), 0u);
+}
+
+// Program changes from the keyboard between notes of the same cycles, each
+// loading its patch as the program does: every note comes out exactly once,
+// routed wholly by the patch before a load or the patch after it.
+TEST_F(MidiJackTest, NotesAmongProgramChangesAreEachRoutedWhollyByOnePatch) {
+  ASSERT_NO_FATAL_FAILURE(OpenPorts());
+  std::vector<PatchRecord> patches;
+  for (int k = 0; k < routing::kPatches; ++k) patches.push_back(routing::Patch(k, false));
+  LoadPatchLive(*m_engine, patches[0]);
+
+  // Each cycle: 4 notes, a program change, 8 notes.
+  constexpr uint32_t kCycles = 500, kBefore = 4, kAfter = 8;
+  uint32_t notes = 0;
+  for (uint32_t cycle = 0; cycle < kCycles; ++cycle) {
+    uint32_t frame = 0;
+    for (uint32_t i = 0; i < kBefore; ++i)
+      ASSERT_TRUE(m_peer.QueueShort(m_keys, frame++, routing::Note(notes++), cycle + 2));
+    ASSERT_TRUE(m_peer.QueueShort(m_keys, frame++, Msg(0xC0, uint8_t((1 + cycle) % 128)), cycle + 2));
+    for (uint32_t i = 0; i < kAfter; ++i)
+      ASSERT_TRUE(m_peer.QueueShort(m_keys, frame++, routing::Note(notes++), cycle + 2));
+  }
+  int loads = 0;
+  const auto done = [&] {
+    return loads == int(kCycles) && m_peer.ReceivedCount(m_synthA) + m_peer.ReceivedCount(m_synthB) >= notes;
+  };
+  LoadPatchesUntil(patches, loads, done);
+  // Anything more would arrive by now: two cycles after the last note.
+  ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 2));
+  EXPECT_EQ(loads, int(kCycles));
+
+  std::map<uint32_t, int> outputs;  // by note
+  std::array<int, routing::kPatches> byPatch{};
+  for (const auto& [synth, port] : {std::pair{m_synthB, 0}, std::pair{m_synthA, 1}}) {
+    for (const CJackPeer::Event& event : m_peer.Received(synth)) {
+      uint32_t note = 0;
+      int patch = -1;
+      ASSERT_TRUE(routing::SourceOf(port, event.Packed(), note, patch))
+          << std::hex << event.Packed() << " on port " << port << " is no whole patch's route";
+      ++outputs[note];
+      ++byPatch[size_t(patch)];
+    }
+  }
+  for (uint32_t i = 0; i < notes; ++i)
+    EXPECT_EQ(outputs[routing::Note(i)], 1) << "note " << i << " " << std::hex << routing::Note(i);
+  for (int k = 0; k < routing::kPatches; ++k) EXPECT_GT(byPatch[size_t(k)], 0) << k;
+  EXPECT_EQ(m_peer.LostReceives(), 0u);
+  auto& jack = dynamic_cast<CJackMidiSystem&>(MidiSystem());
+  EXPECT_EQ(jack.LostKeptInputs(), 0u);
+  EXPECT_EQ(jack.LostCallbackSends(), 0u);
+}
+
+// Bursts of one to four program changes in a cycle, each loading a patch
+// whose sends (effect programs, voices, volumes, pans) differ from those of
+// the loads around it: every load's sends arrive exactly once, in order on
+// each port, none lost and none twice.
+TEST_F(MidiJackTest, EveryLoadsSendsArriveExactlyOnceThroughBurstsOfProgramChanges) {
+  ASSERT_NO_FATAL_FAILURE(OpenPorts());
+  const size_t before[2] = {m_peer.ReceivedCount(m_synthB), m_peer.ReceivedCount(m_synthA)};
+  constexpr uint32_t kBursts = 400;
+  uint32_t programs = 0;
+  for (uint32_t burst = 0; burst < kBursts; ++burst)
+    for (uint32_t i = 0; i <= burst % 4; ++i)
+      ASSERT_TRUE(m_peer.QueueShort(m_keys, 10 * i, Msg(0xC0, uint8_t(programs++ % 128)), burst));
+
+  std::array<std::vector<uint32_t>, 2> expected;  // by port index
+  int loads = 0;
+  const auto allArrived = [&] {
+    return loads == int(programs) && m_peer.ReceivedCount(m_synthB) - before[0] >= expected[0].size() &&
+           m_peer.ReceivedCount(m_synthA) - before[1] >= expected[1].size();
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!allArrived() && std::chrono::steady_clock::now() < deadline) {
+    WindowMessage message{};
+    if (!TakeWindowMessage(message)) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (message.id != UM_PROGRAM_CHANGE) continue;
+    const int k = int(message.wParam) % routing::kPatches;
+    const auto mark = uint8_t(loads++);
+    LoadPatchLive(*m_engine, routing::Patch(k, true, mark));
+    routing::SendsOfLoad(k, mark, [&](int port, uint32_t send) { expected[size_t(port)].push_back(send); });
+  }
+  // Anything sent twice would have arrived by now.
+  ASSERT_TRUE(m_peer.WaitForCycle(m_peer.Cycle() + 3));
+  ASSERT_EQ(loads, int(programs));
+  const std::vector<uint32_t> toB = Received(m_synthB), toA = Received(m_synthA);
+  EXPECT_EQ(std::vector<uint32_t>(toB.begin() + long(before[0]), toB.end()), expected[0]);
+  EXPECT_EQ(std::vector<uint32_t>(toA.begin() + long(before[1]), toA.end()), expected[1]);
+  auto& jack = dynamic_cast<CJackMidiSystem&>(MidiSystem());
+  EXPECT_EQ(jack.FullRingSends(), 0u);
   EXPECT_EQ(m_peer.LostReceives(), 0u);
 }
 

@@ -69,6 +69,9 @@ class CBackendHarness {
   virtual void Inject(const std::vector<uint32_t>& messages) = 0;
   // Everything injected so far has been handled by the backend.
   virtual void Settle() = 0;
+  // Whether the backend's input thread waits while a patch load runs (and
+  // Settle cannot return until the load has ended); else it keeps the input.
+  virtual bool WaitsDuringLoads() const { return true; }
   // Waits until 'count' more messages reached the destination and returns
   // every message that arrived since the last call.
   virtual std::vector<uint32_t> Collect(size_t count) = 0;
@@ -149,6 +152,7 @@ class CJackHarness final : public CBackendHarness {
     }
     m_injected += messages.size();
   }
+  bool WaitsDuringLoads() const override { return false; }
   void Settle() override {
     EXPECT_TRUE(WaitFor([&] { return m_source->Sent(0).size() >= m_injected; }));
     const uint64_t cycle = m_system->Cycles();

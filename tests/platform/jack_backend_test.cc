@@ -7,10 +7,23 @@
 
 #include "backend_harness.h"
 #include "device_names.h"
+#include "live_load_gate.h"
 
 namespace {
 
 constexpr uint32_t kMarkerNote = 0x7F7F9F;
+
+// An input callback that sends every message 'copies' times, as a layer
+// of many filters to one port does.
+struct CFanOut {
+  std::atomic<uint32_t> outHandle{0};
+  uint32_t copies = 16;
+};
+void FanOutProc(uint32_t, uint32_t code, uintptr_t instance, uintptr_t message, uintptr_t) {
+  const auto* fan = reinterpret_cast<const CFanOut*>(instance);
+  if (code != MIM_DATA) return;
+  for (uint32_t i = 0; i < fan->copies; ++i) MidiOutShortMsg(fan->outHandle.load(), uint32_t(message));
+}
 
 // A second outside source, running before the backend lists its devices.
 struct CSecondSource {
@@ -48,6 +61,14 @@ class JackBackendTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return m_pass.holding.load(); }));
     whileHeld();
     m_pass.hold = false;
+  }
+
+  // Waits until the source has sent 'count' messages in all and KORU has
+  // run two more cycles, so it has seen every one of them.
+  void WaitUntilKoruSaw(size_t count) {
+    ASSERT_TRUE(WaitFor([&] { return Source().Sent(0).size() >= count; })) << m_harness.State();
+    const uint64_t cycle = Jack().Cycles();
+    ASSERT_TRUE(WaitFor([&] { return Jack().Cycles() >= cycle + 2; })) << m_harness.State();
   }
 
   CSecondSource m_second;
@@ -279,6 +300,131 @@ TEST_F(JackBackendTest, TwoInputsAreMergedInFrameOrder) {
                                           0x400490}))
       << "frame order; on the same frame the earlier port first";
   EXPECT_EQ(Jack().LostCallbackSends(), 0u);
+}
+
+// While a patch load runs, no input reaches the callback; what arrived is
+// handed over in order at frame 0 of the first cycle after the load, and
+// its sends go out in that cycle.
+TEST_F(JackBackendTest, InputDuringAPatchLoadIsKeptAndHandedOverInOrderAfterIt) {
+  std::vector<uint32_t> sent;
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    for (uint32_t cycle = 0; cycle < 3; ++cycle)
+      for (uint32_t i = 0; i < 4; ++i) {
+        sent.push_back(0x400090 | (0x30 + 4 * cycle + i) << 8);
+        ASSERT_TRUE(Source().QueueShort(0, 10 + 30 * i, sent.back(), cycle));
+      }
+    WaitUntilKoruSaw(sent.size());
+    EXPECT_EQ(m_pass.count.load(), 0u) << "the callback ran during the load";
+  }
+  ASSERT_TRUE(Destination().WaitForReceived(0, sent.size())) << m_harness.State();
+  EXPECT_EQ(m_pass.Messages(), sent);
+  const auto received = Destination().Received(0);
+  ASSERT_EQ(received.size(), sent.size());
+  for (size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].Packed(), sent[i]) << i;
+    EXPECT_EQ(received[i].frame, 0u) << i;
+    EXPECT_EQ(received[i].cycle, received[0].cycle) << "all in the cycle after the load";
+  }
+  EXPECT_EQ(Jack().LostKeptInputs(), 0u);
+}
+
+// A message that comes just as the load ends, kept too or handed over in
+// the cycle that hands over the kept ones, follows them.
+TEST_F(JackBackendTest, InputAsTheLoadEndsFollowsTheKeptInput) {
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    ASSERT_TRUE(Source().QueueShort(0, 100, 0x400190));
+    ASSERT_TRUE(Source().QueueShort(0, 120, 0x400290));
+    WaitUntilKoruSaw(2);
+    ASSERT_TRUE(Source().QueueShort(0, 3, 0x400390));
+  }
+  ASSERT_TRUE(Destination().WaitForReceived(0, 3)) << m_harness.State();
+  EXPECT_EQ(m_pass.Messages(), (std::vector<uint32_t>{0x400190, 0x400290, 0x400390}));
+  EXPECT_EQ(Jack().LostKeptInputs(), 0u);
+}
+
+TEST_F(JackBackendTest, InputBeyondWhatALoadCanKeepIsCounted) {
+  constexpr size_t kExtra = 300;
+  const size_t total = CJackMidiSystem::kKeptCapacity + kExtra;
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    for (size_t i = 0; i < total; ++i)
+      ASSERT_TRUE(Source().QueueShort(0, uint32_t(i % 1000 * 128 / 1000),
+                                      0x90 | uint32_t(i % 16) | uint32_t(i / 16 % 128) << 8 | 0x40 << 16,
+                                      uint32_t(i / 1000)));
+    WaitUntilKoruSaw(total);
+    EXPECT_EQ(m_pass.count.load(), 0u);
+  }
+  ASSERT_TRUE(WaitFor([&] { return m_pass.count.load() >= CJackMidiSystem::kKeptCapacity; }));
+  const auto calls = m_pass.Messages();
+  ASSERT_EQ(calls.size(), CJackMidiSystem::kKeptCapacity);
+  const auto sent = Source().Sent(0);
+  for (size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i], sent[i].Packed()) << i;
+  EXPECT_EQ(Jack().LostKeptInputs(), kExtra);
+  EXPECT_EQ(Jack().LossCounts().keptInputLosses, kExtra);
+}
+
+TEST_F(JackBackendTest, KeptInputOfAnInputClosedDuringTheLoadIsDroppedAndCounted) {
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(Source().QueueShort(0, 10 * i, 0x400090 | i << 8));
+    WaitUntilKoruSaw(3);
+    ASSERT_TRUE(Jack().CloseIn(m_in));
+  }
+  ASSERT_TRUE(WaitFor([&] { return Jack().LostKeptInputs() >= 3; })) << m_harness.State();
+  EXPECT_EQ(Jack().LostKeptInputs(), 3u);
+  EXPECT_EQ(m_pass.count.load(), 0u);
+}
+
+// A layered flood beyond what one cycle's buffer holds: the buffer is
+// filled, every further send of that cycle is counted as lost, and the next
+// cycle writes again.
+TEST_F(JackBackendTest, SendsBeyondAFullOutputBufferAreCountedAndTheNextCycleWritesAgain) {
+  ASSERT_TRUE(Jack().CloseIn(m_in));
+  CFanOut fan;
+  fan.outHandle = m_out;
+  const uint32_t in = Jack().OpenIn(m_harness.InDevice(), FanOutProc, uintptr_t(&fan));
+  ASSERT_NE(in, 0u);
+  ASSERT_TRUE(Jack().StartIn(in));
+  m_harness.AfterOpen();
+  constexpr uint32_t kInputs = 400;  // 6400 sends, more than a buffer holds
+  for (uint32_t i = 0; i < kInputs; ++i)
+    ASSERT_TRUE(Source().QueueShort(0, i * Period() / kInputs, 0x400090 | (i % 128) << 8));
+  ASSERT_TRUE(Source().QueueShort(0, 0, kMarkerNote, 1));  // the cycle after
+  ASSERT_TRUE(WaitFor([&] {
+    const auto received = Destination().Received(0);
+    return !received.empty() && received.back().Packed() == kMarkerNote;
+  })) << m_harness.State();
+  const auto received = Destination().Received(0);
+  const size_t flood = received.size() - fan.copies;
+  ASSERT_GT(flood, 0u);
+  EXPECT_LT(flood, size_t(kInputs * fan.copies)) << "the flood fits into one buffer";
+  for (size_t i = 0; i < flood; ++i) {
+    ASSERT_EQ(received[i].Packed(), 0x400090u | uint32_t(i / fan.copies % 128) << 8) << i;
+    ASSERT_EQ(received[i].cycle, received[0].cycle) << i;
+  }
+  EXPECT_EQ(Jack().LostCallbackSends(), kInputs * fan.copies - flood);
+  EXPECT_EQ(Jack().LossCounts().callbackOverflows, kInputs * fan.copies - flood);
+  for (size_t i = flood; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].Packed(), kMarkerNote);
+    EXPECT_EQ(received[i].cycle, received[0].cycle + 1);
+  }
+  ASSERT_TRUE(Jack().CloseIn(in));
+}
+
+// A cycle held far past its time is an overrun of the server's cycle; the
+// server says so and the backend counts it among its losses.
+TEST_F(JackBackendTest, AnOverrunCycleIsCountedAsAnXrun) {
+  EXPECT_EQ(Jack().LossCounts().xruns, Jack().Xruns());
+  const uint64_t before = Jack().Xruns();
+  WhileProcessIsHeld([&] {
+    const uint64_t cycle = Source().Cycle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // about 19 periods
+    EXPECT_EQ(Source().Cycle(), cycle) << "the graph waited for the held cycle";
+  });
+  ASSERT_TRUE(WaitFor([&] { return Jack().Xruns() > before; })) << m_harness.State();
+  EXPECT_EQ(Jack().LossCounts().xruns, Jack().Xruns());
 }
 
 }  // namespace

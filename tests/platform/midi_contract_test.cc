@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "backend_harness.h"
 #include "device_watch.h"
+#include "live_load_gate.h"
 #include "window_messages.h"
 
 static const char* BackendName(BackendKind kind) {
@@ -206,6 +208,30 @@ TEST_P(MidiContractTest, ResetAndCloseEndTheCallbacks) {
   ASSERT_FALSE(m_pass.Calls().empty());
   EXPECT_EQ(m_pass.Calls().back().handle, again);
 }
+
+// While a patch load runs, no message reaches the callback; once it has
+// ended, every one does, in order. JACK keeps them for its next cycle; the
+// other backends' input threads wait.
+TEST_P(MidiContractTest, NothingIsFilteredDuringAPatchLoadAndNothingIsLost) {
+  OpenBoth();
+  const std::vector<uint32_t> messages = {0x403C90, 0x403E90, 0x003C80, 0x7F07B0, 0x003E80};
+  std::thread player;
+  {
+    const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+    if (m_harness->WaitsDuringLoads()) {
+      player = std::thread([&] { m_harness->Inject(messages); });
+    } else {
+      m_harness->Inject(messages);
+      m_harness->Settle();
+    }
+    EXPECT_EQ(m_pass.count.load(), 0u) << "filtered during the load";
+  }
+  if (player.joinable()) player.join();
+  EXPECT_EQ(m_harness->Collect(messages.size()), messages);
+  EXPECT_EQ(m_pass.Messages(), messages);
+  EXPECT_EQ(m_harness->LostSends(), 0u);
+}
+
 
 // Devices that come and go: the test takes the device announcements as the
 // user-interface thread does.

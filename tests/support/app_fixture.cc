@@ -32,13 +32,23 @@ CAppFixture::CAppFixture(const Setup& setup)
   } else {
     m_profile.Write(setup.profile);  // an empty profile is an empty file
   }
+  if (!setup.profilePath.empty()) {
+    if (!QFile::exists(QString::fromStdString(setup.profilePath))) {
+      QFile file(QString::fromStdString(setup.profilePath));
+      if (file.open(QIODevice::WriteOnly)) file.write(setup.profile);
+    }
+    m_sessionProfile = std::make_unique<CPrivateProfile>(setup.profilePath);
+    iniPath = QString::fromStdString(setup.profilePath);
+  }
   if (setup.prepareFolder) setup.prepareFolder(QDir(QString::fromStdString(m_profile.Folder().Path())));
-  engine = std::make_unique<CMidiEngine>(m_profile.Profile());
-  app = std::make_unique<CKoruApp>(*engine, m_profile.Profile());
+  engine = std::make_unique<CMidiEngine>(Profile());
+  app = std::make_unique<CKoruApp>(*engine, Profile());
   CKoruApp::Options options;
   options.arguments = setup.arguments;
   options.openStartFile = setup.openStartFile;
   options.warning = &warnings;
+  if (!setup.configPath.empty()) options.configPath = setup.configPath;
+  options.sessionBank = setup.sessionBank;
   started = app->StartUp(options);
   if (started) midi->TakeSent();
 }

@@ -61,6 +61,11 @@ class CAppFixture {
     // The loopback devices, when withDevices holds.
     std::vector<std::string> inputs{"Keys"};
     std::vector<std::string> outputs{"Synth A", "Synth B"};
+    // A session's places: its profile (written with 'profile' only when it
+    // does not exist yet), koru.cfg and patchbank. Empty: the fixture's own.
+    std::string profilePath;
+    std::string configPath;
+    QString sessionBank;
   };
 
   CAppFixture() : CAppFixture(Setup{}) {}
@@ -95,8 +100,12 @@ class CAppFixture {
   CTempProfile m_profile;
   QString m_oldDir;
   CLoopbackFixture m_loopback;
+  std::unique_ptr<CPrivateProfile> m_sessionProfile;
 
  public:
+  // The profile the application runs on: the fixture's own, or the
+  // session's.
+  CPrivateProfile& Profile() { return m_sessionProfile ? *m_sessionProfile : m_profile.Profile(); }
   CLoopbackMidiSystem* midi = nullptr;
   QString iniPath;
   std::unique_ptr<CMidiEngine> engine;

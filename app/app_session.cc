@@ -1,0 +1,65 @@
+// The session's side of the application: its patchbank at start, its save,
+// and the window shown or hidden at its request.
+#include "app_session.h"
+
+#include <QFileInfo>
+
+#include "doc_framework.h"
+#include "koru_app.h"
+#include "koru_doc.h"
+#include "main_frame.h"
+#include "private_profile.h"
+#include "session.h"
+
+void CKoruApp::OpenSessionBank() {
+  m_sessionBankExisted = QFileInfo::exists(m_sessionBank);
+  if (m_sessionBankExisted) {
+    m_framework->OpenDocumentFile(m_sessionBank, &m_sessionBankError);
+    return;
+  }
+  // A new session gets its files at once, so the session holds them from
+  // the start.
+  m_sessionBankError = m_framework->SaveQuietly(m_sessionBank);
+  std::string message;
+  if (m_sessionBankError == FileError::kNone &&
+      !SaveSessionSettings(m_configPath, m_recent, m_profile, message))
+    m_warning->ShowWarning(message);
+}
+
+bool CKoruApp::SaveAll(std::string& message) {
+  QString path = QString::fromStdString(m_doc->GetPathName());
+  if (path.isEmpty()) path = m_sessionBank;
+  if (path.isEmpty()) {
+    message = "The patchbank has no file to be saved to.";
+    return false;
+  }
+  if (const FileError error = m_framework->SaveQuietly(path); error != FileError::kNone) {
+    message = FileErrorText(error, path.toStdString());
+    return false;
+  }
+  return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
+}
+
+CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& profile)
+    : m_app(app), m_session(session), m_profile(profile) {
+  m_app.SetModifiedListener([this](bool modified) { m_session.SetDirty(modified); });
+  connect(&m_session, &CSession::SaveRequested, this, &CAppSession::OnSave);
+  connect(&m_session, &CSession::ShowWindowRequested, this, [this] { ShowWindow(true); });
+  connect(&m_session, &CSession::HideWindowRequested, this, [this] { ShowWindow(false); });
+  m_session.ReplyOpened(m_app.SessionBankError(), m_app.SessionBankExisted(), m_session.BankPath());
+  m_session.SetDirty(m_app.Document()->IsModified());
+  ShowWindow(m_profile.GetInt(kSessionSection, kWindowShownKey, 1) != 0);
+  m_session.Attach();
+}
+
+void CAppSession::OnSave() {
+  std::string message = "Saved";
+  const bool saved = m_app.SaveAll(message);
+  m_session.ReplySaved(saved, message);
+}
+
+void CAppSession::ShowWindow(bool shown) {
+  m_app.MainFrame()->setVisible(shown);
+  m_profile.WriteInt(kSessionSection, kWindowShownKey, shown ? 1 : 0);
+  m_session.SetWindowShown(shown);
+}

@@ -1,0 +1,31 @@
+// The windowed KORU in a session: the session's save saves without a
+// dialog, the modified flag is reported, and the session may hide and show
+// the main window (remembered in the session's profile, so the window comes
+// back as the session left it).
+#pragma once
+
+#include <QObject>
+
+class CKoruApp;
+class CPrivateProfile;
+class CSession;
+
+inline constexpr const char* kSessionSection = "Session";
+inline constexpr const char* kWindowShownKey = "Window Shown";
+
+class CAppSession final : public QObject {
+  Q_OBJECT
+
+ public:
+  // After the app's start-up: answers the session's open, reports the
+  // state and takes the session's requests from now on.
+  CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& profile);
+
+ private:
+  void OnSave();
+  void ShowWindow(bool shown);
+
+  CKoruApp& m_app;
+  CSession& m_session;
+  CPrivateProfile& m_profile;
+};

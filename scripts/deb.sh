@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes the Debian package of a build: scripts/deb.sh BUILD [FOLDER]
+# CPack installs the build into a staging folder with the install rules
+# (install/package/package.cmake) and dpkg-shlibdeps computes the
+# dependencies. The package lands in FOLDER, else BUILD/deb.
+set -euo pipefail
+build=$(cd "${1:?usage: scripts/deb.sh BUILD [FOLDER]}" && pwd)
+folder=${2:-$build/deb}
+
+fail() { echo "deb: $*" >&2; exit 1; }
+[ -f "$build/CPackConfig.cmake" ] || fail "$build has no CPack configuration; build first (make build)"
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || fail "$tool is missing; run make deps"
+done
+
+mkdir -p "$folder"
+folder=$(cd "$folder" && pwd)
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$folder" >"$folder/cpack.log" 2>&1 \
+  || { cat "$folder/cpack.log" >&2; fail "cpack failed"; }
+package=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$folder/cpack.log")
+[ -n "$package" ] && [ -f "$package" ] || fail "cpack made no package; see $folder/cpack.log"
+echo "Debian package: $package"
+dpkg-deb --field "$package" Package Version Architecture Depends

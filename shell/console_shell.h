@@ -1,0 +1,34 @@
+// What the document and the MIDI engine would show in message boxes, for the
+// run without a window: each text written to standard error as it is, on
+// its own lines. The document's dialogs are not there, so those commands do
+// nothing. A listener, where one is set, hears of the modified flag.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "koru_doc.h"
+#include "midi_engine.h"
+
+class CConsoleShell final : public CDocShell, public CWarningBox {
+ public:
+  explicit CConsoleShell(std::FILE* stream = stderr) : m_stream(stream) {}
+
+  void SetModifiedListener(std::function<void(bool)> listener) { m_modified = std::move(listener); }
+
+  // CDocShell
+  void ShowMessage(const std::string& text) override { Write(text); }
+  void ModifiedChanged(bool modified) override {
+    if (m_modified) m_modified(modified);
+  }
+  // CWarningBox
+  void ShowWarning(const std::string& text) override { Write(text); }
+
+  // A line of the run's own (start, end), in the same place.
+  void Write(const std::string& text);
+
+ private:
+  std::FILE* m_stream;
+  std::function<void(bool)> m_modified;
+};

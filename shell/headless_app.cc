@@ -1,0 +1,172 @@
+#include "headless_app.h"
+
+#include <filesystem>
+
+#include <QCoreApplication>
+
+#include "file_error.h"
+#include "koru_doc.h"
+#include "live_control.h"
+#include "loss_report.h"
+#include "midi_engine.h"
+#include "midi_system.h"
+#include "playlist.h"
+#include "private_profile.h"
+#include "quit_signals.h"
+#include "session.h"
+#include "window_message_bridge.h"
+
+namespace {
+
+constexpr const char* kNoMemoryText = "Not enough memory to start KORU.";
+
+// The callback's posts while the ports open go to a window that drops them,
+// as they go to the main frame in the windowed program: a program change
+// played then does not select a patch after the start.
+class CIgnoredWindow final : public CMessageTarget {
+ public:
+  CIgnoredWindow() : m_window(RegisterWindow(this)) {}
+  ~CIgnoredWindow() override { UnregisterWindow(m_window); }
+  uint32_t Window() const { return m_window; }
+  void OnWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
+
+ private:
+  uint32_t m_window;
+};
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+CHeadlessApp::CHeadlessApp(CMidiEngine& engine, CPrivateProfile& profile, CConsoleShell& console)
+    : m_engine(engine), m_profile(profile), m_console(console) {}
+
+CHeadlessApp::~CHeadlessApp() { Shutdown(); }
+
+bool CHeadlessApp::StartUp(const Options& options) {
+  // A settings file that cannot be read is left as it is; the user learns
+  // why KORU runs with its default settings.
+  if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
+    m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
+  m_recent.Read(m_profile);
+  m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_console, options.configPath);
+  if (!m_doc->IsValid()) return false;
+  m_doc->OnNewPatchbank();
+  if (!options.playlist.empty()) SetPlaylist(options.playlist);
+  m_live = std::make_unique<CLiveControl>(m_engine);
+  m_messages = std::make_unique<CWindowMessageBridge>();
+  {
+    const CIgnoredWindow opening;
+    m_engine.OpenPortsAtStartup(opening.Window(), m_console);
+    m_live->TakeNotifications();
+  }
+  m_live->SelectPatch(0);
+  m_configPath = options.configPath;
+  m_sessionBank = options.sessionBank;
+  if (!m_sessionBank.empty()) {
+    OpenSessionBank();
+    return true;
+  }
+  std::string path = options.bank;
+  if (path.empty()) path = m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank);
+  OpenBank(path);
+  return true;
+}
+
+// A session's patchbank is opened when it is there; a new session gets
+// its files at once, so the session holds them from the start.
+void CHeadlessApp::OpenSessionBank() {
+  m_sessionBankExisted = std::filesystem::exists(m_sessionBank);
+  if (m_sessionBankExisted) {
+    m_sessionBankError = OpenBank(m_sessionBank) ? FileError::kNone : m_lastError;
+    return;
+  }
+  std::string message;
+  m_sessionBankError = m_doc->OnSavePatchbank(m_sessionBank);
+  if (m_sessionBankError != FileError::kNone) {
+    m_console.ShowMessage(FileErrorText(m_sessionBankError, m_sessionBank));
+    return;
+  }
+  m_recent.Add(QString::fromStdString(m_sessionBank));
+  if (!SaveSessionSettings(m_configPath, m_recent, m_profile, message)) m_console.ShowMessage(message);
+}
+
+bool CHeadlessApp::SaveAll(std::string& message) {
+  const std::string path = m_doc->GetPathName().empty() ? m_sessionBank : m_doc->GetPathName();
+  if (path.empty()) {
+    message = "The patchbank has no file to be saved to.";
+    return false;
+  }
+  if (const FileError error = m_doc->OnSavePatchbank(path); error != FileError::kNone) {
+    message = FileErrorText(error, path);
+    return false;
+  }
+  m_recent.Add(QString::fromStdString(path));
+  return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
+}
+
+bool CHeadlessApp::OpenBank(const std::string& path) {
+  const std::string full = AbsolutePath(path);
+  const FileError error = m_doc->OnOpenPatchbank(full);
+  m_lastError = error;
+  if (error != FileError::kNone) {
+    m_console.ShowMessage(FileErrorText(error, full));
+    return false;
+  }
+  m_recent.Add(QString::fromStdString(full));
+  m_live->SelectPatch(0);
+  return true;
+}
+
+void CHeadlessApp::Shutdown() {
+  if (!m_doc) return;
+  m_messages.reset();
+  m_live.reset();
+  // The recent files before the document, as the windowed program does:
+  // the document's destructor writes koru.cfg.
+  m_recent.Write(m_profile);
+  m_doc.reset();
+}
+
+int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
+                const CHeadlessApp::Options& options, CSession* session) {
+  // Qt sees only the program name: the command line is KORU's.
+  int argc = 1;
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  QCoreApplication application(argc, argv);
+  application.setApplicationName(QStringLiteral("KORU"));
+  CConsoleShell console;
+  if (!engine.IsValid()) {
+    console.ShowMessage(kNoMemoryText);
+    return 1;
+  }
+  CHeadlessApp koru(engine, profile, console);
+  CQuitSignals quitSignals;
+  QObject::connect(&quitSignals, &CQuitSignals::QuitRequested, &application, &QCoreApplication::quit);
+  if (session) console.SetModifiedListener([session](bool modified) { session->SetDirty(modified); });
+  if (!koru.StartUp(options)) {
+    console.ShowMessage(kNoMemoryText);
+    return 1;
+  }
+  if (session) {
+    QObject::connect(session, &CSession::SaveRequested, &koru, [&koru, session] {
+      std::string message = "Saved";
+      const bool saved = koru.SaveAll(message);
+      session->ReplySaved(saved, message);
+    });
+    session->ReplyOpened(koru.SessionBankError(), koru.SessionBankExisted(), options.sessionBank);
+    session->SetDirty(koru.Document()->IsModified());
+    session->Attach();
+  }
+  console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
+                "); SIGTERM or Ctrl+C ends it.");
+  const CLossReport losses(console);
+  const int result = application.exec();
+  koru.Shutdown();
+  if (session) session->Detach();
+  return result;
+}

@@ -1,0 +1,90 @@
+// KORU without a window (koru --headless): the same document, engine and
+// ports as the windowed program, the keyboard's remote control through a
+// CLiveControl, and messages on standard error. It needs only Qt Core: the
+// window messages and the quit signals come through the event loop of a
+// QCoreApplication, so no display is needed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "config.h"
+#include "console_shell.h"
+#include "file_error.h"
+#include "recent_files.h"
+
+class CKoruDoc;
+class CLiveControl;
+class CMidiEngine;
+class CPrivateProfile;
+class CSession;
+class CWindowMessageBridge;
+
+class CHeadlessApp : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::string bank;  // to open; empty: the recent list's, else KORU.PBK
+    std::string configPath = kConfigFileName;
+    std::vector<int32_t> playlist;  // patch indexes; empty: none
+    // In a session: the session's patchbank, opened when it exists and made
+    // otherwise; 'bank' and the recent list are not looked at then.
+    std::string sessionBank;
+  };
+
+  CHeadlessApp(CMidiEngine& engine, CPrivateProfile& profile, CConsoleShell& console);
+  ~CHeadlessApp() override;
+
+  // Start-up in the windowed program's order: the document (koru.cfg), the
+  // ports of the profile, patch 1 live, then the patchbank to open and its
+  // patch 1 live. False when the program cannot run (no memory).
+  bool StartUp(const Options& options);
+  // The end as at a normal exit: the document goes (writing koru.cfg), then
+  // the recent-file list is written to the profile. The ports stay open
+  // until the engine goes.
+  void Shutdown();
+
+  // Opens a patchbank; on failure its message goes to standard error and
+  // the patchbank stays as it was. Patch 1 of an opened one goes live.
+  bool OpenBank(const std::string& path);
+  // Saves the patchbank to its file (the session's for a new one),
+  // koru.cfg and the recent-file list, as a session's save does. False
+  // with 'message' set when one failed.
+  bool SaveAll(std::string& message);
+
+  // How the session's patchbank was opened or made at the start.
+  FileError SessionBankError() const { return m_sessionBankError; }
+  bool SessionBankExisted() const { return m_sessionBankExisted; }
+
+  CKoruDoc* Document() const { return m_doc.get(); }
+  CLiveControl* Live() const { return m_live.get(); }
+  const CRecentFileList& RecentFiles() const { return m_recent; }
+
+ private:
+  CMidiEngine& m_engine;
+  CPrivateProfile& m_profile;
+  CConsoleShell& m_console;
+  CRecentFileList m_recent;
+  std::unique_ptr<CKoruDoc> m_doc;
+  std::unique_ptr<CLiveControl> m_live;
+  std::unique_ptr<CWindowMessageBridge> m_messages;
+  void OpenSessionBank();
+
+  std::string m_configPath;
+  FileError m_lastError = FileError::kNone;
+  std::string m_sessionBank;
+  FileError m_sessionBankError = FileError::kNone;
+  bool m_sessionBankExisted = false;
+};
+
+// The whole headless run on an engine that exists already: the Qt Core
+// application, the app, the event loop until SIGTERM, SIGINT or SIGHUP, and
+// the shutdown. 'session', when KORU joined one, hears of the open, the
+// modified flag and the saves. Returns the exit status.
+int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
+                const CHeadlessApp::Options& options, CSession* session = nullptr);

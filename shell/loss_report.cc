@@ -1,0 +1,36 @@
+#include "loss_report.h"
+
+#include <string>
+
+#include "console_shell.h"
+#include "midi_system.h"
+#include "window_messages.h"
+
+namespace {
+
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+CLossReport::CLossReport(CConsoleShell& console, int intervalMs)
+    : m_console(console),
+      m_midiBase(MidiSystem().LossCounts().Total()),
+      m_windowBase(DroppedWindowMessages()) {
+  connect(&m_timer, &QTimer::timeout, this, &CLossReport::Check);
+  m_timer.start(intervalMs);
+}
+
+void CLossReport::Check() {
+  const uint64_t midiNow = MidiSystem().LossCounts().Total();
+  const uint64_t windowNow = DroppedWindowMessages();
+  // A counter below its base belongs to a MIDI system started since.
+  const uint64_t midi = midiNow >= m_midiBase ? midiNow - m_midiBase : midiNow;
+  const uint64_t window = windowNow >= m_windowBase ? windowNow - m_windowBase : windowNow;
+  if (midi == m_midi && window == m_window) return;
+  m_midi = midi;
+  m_window = window;
+  m_console.Write("KORU lost " + Count(midi, "MIDI message", "MIDI messages") + " and " +
+                  Count(window, "notification", "notifications") + " since the start.");
+}

@@ -1,0 +1,212 @@
+// The client side of the session protocol against a session manager of the
+// test's own: the announce and its answers, the one open, saves, the GUI
+// requests, the client's reports, and what it does with messages out of
+// turn or not understood.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_session_manager.h"
+#include "nsm_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Args = std::vector<std::string>;
+
+// Records the session's requests; answers a save as told.
+class CRecordingHandler final : public CNsmHandler {
+ public:
+  explicit CRecordingHandler(CNsmClient& client) : m_client(client) {}
+  void OnSave() override {
+    log.push_back("save");
+    m_client.ReplySave(saveWorks, saveWorks ? "Saved" : "The disk is full");
+  }
+  void OnShowGui() override { log.push_back("show"); }
+  void OnHideGui() override { log.push_back("hide"); }
+  void OnSessionLoaded() override { log.push_back("loaded"); }
+  std::vector<std::string> log;
+  bool saveWorks = true;
+
+ private:
+  CNsmClient& m_client;
+};
+
+class NsmClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_manager.Running()); }
+
+  // Connects, announces as KORU does and waits for the open.
+  bool Join(std::string& error) {
+    if (!m_client.Connect(m_manager.Url(), error)) return false;
+    m_client.Announce("KORU", ":dirty:", "/usr/bin/koru", getpid());
+    return m_client.WaitForOpen(30s, error);
+  }
+  // Lets the client handle what arrives until 'done' holds (the limit is
+  // only a safety net).
+  bool ReceiveUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < end) m_client.Receive(50);
+    return done();
+  }
+
+  CFakeSessionManager m_manager;
+  CNsmClient m_client;
+  CRecordingHandler m_handler{m_client};
+};
+
+TEST_F(NsmClientTest, AnnouncesItselfAndIsOpenedInTheSession) {
+  m_manager.OpenOnAnnounce("/sessions/song/KORU.nABCD", "KORU", "KORU.nABCD");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  const auto announces = m_manager.Received("/nsm/server/announce");
+  ASSERT_EQ(announces.size(), 1u);
+  EXPECT_EQ(announces[0].types, "sssiii");
+  EXPECT_EQ(announces[0].arguments, (Args{"KORU", ":dirty:", "/usr/bin/koru", std::to_string(kNsmApiMajor),
+                                          std::to_string(kNsmApiMinor), std::to_string(getpid())}));
+  EXPECT_EQ(m_client.GetState(), CNsmClient::State::kActive);
+  EXPECT_EQ(m_client.ManagerName(), "Fake Session Manager");
+  EXPECT_EQ(m_client.ManagerCapabilities(), ":server-control:optional-gui:");
+  ASSERT_TRUE(m_client.Opened());
+  EXPECT_EQ(m_client.Opened()->path, "/sessions/song/KORU.nABCD");
+  EXPECT_EQ(m_client.Opened()->displayName, "KORU");
+  EXPECT_EQ(m_client.Opened()->clientId, "KORU.nABCD");
+  EXPECT_EQ(m_client.Ignored(), 0u);
+
+  m_client.ReplyOpen(true, "Patchbank opened");
+  ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/open"));
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].path, "/reply");
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].arguments,
+            (Args{"/nsm/client/open", "Patchbank opened"}));
+}
+
+TEST_F(NsmClientTest, AnOpenThatFailedIsAnsweredWithItsError) {
+  m_manager.OpenOnAnnounce("/read-only/KORU.nX", "KORU", "KORU.nX");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  m_client.ReplyOpen(false, "cannot create the folder", kNsmErrCreateFailed);
+  ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/open"));
+  const auto reply = m_manager.RepliesTo("/nsm/client/open")[0];
+  EXPECT_EQ(reply.path, "/error");
+  EXPECT_EQ(reply.types, "sis");
+  EXPECT_EQ(reply.arguments, (Args{"/nsm/client/open", "-10", "cannot create the folder"}));
+}
+
+TEST_F(NsmClientTest, ARefusalEndsTheJoinWithTheManagersMessage) {
+  m_manager.RefuseAnnounce(-3, "KORU is blacklisted here");
+  std::string error;
+  EXPECT_FALSE(Join(error));
+  EXPECT_EQ(m_client.GetState(), CNsmClient::State::kRefused);
+  EXPECT_EQ(error, "the session manager refused KORU: KORU is blacklisted here");
+  EXPECT_FALSE(m_client.Opened());
+}
+
+// Without an open in the time allowed the program goes on outside the
+// session; the outcome does not depend on how long that is.
+TEST_F(NsmClientTest, AWelcomeWithoutAnOpenEndsTheWaitAtItsLimit) {
+  m_manager.WelcomeWithoutOpen();
+  std::string error;
+  ASSERT_TRUE(m_client.Connect(m_manager.Url(), error)) << error;
+  m_client.Announce("KORU", ":dirty:", "koru", getpid());
+  EXPECT_FALSE(m_client.WaitForOpen(200ms, error));
+  EXPECT_EQ(m_client.GetState(), CNsmClient::State::kActive);
+  EXPECT_EQ(error, "the session manager Fake Session Manager did not open KORU");
+}
+
+TEST_F(NsmClientTest, AddressesThatCannotBeUsedOrReachedAreSaidSo) {
+  CNsmClient bad;
+  std::string error;
+  for (const char* url : {"", "not a url", "http://example.org/"}) {
+    CNsmClient client;
+    EXPECT_FALSE(client.Connect(url, error)) << url;
+    EXPECT_NE(error.find("is not one KORU understands"), std::string::npos) << error;
+    EXPECT_EQ(client.Fd(), -1);
+  }
+  // A port where nobody listens any more: the announce goes nowhere.
+  std::string url;
+  {
+    const CFakeSessionManager gone;
+    url = gone.Url();
+  }
+  ASSERT_TRUE(bad.Connect(url, error)) << error;
+  bad.Announce("KORU", ":dirty:", "koru", getpid());
+  EXPECT_FALSE(bad.WaitForOpen(100ms, error));
+  EXPECT_EQ(error, "no session manager answered");
+  EXPECT_EQ(bad.GetState(), CNsmClient::State::kAnnounced);
+}
+
+TEST_F(NsmClientTest, SavesAreHandedToTheHandlerAndAnswered) {
+  m_manager.OpenOnAnnounce("/s/KORU.n1", "KORU", "KORU.n1");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+
+  // Before the program is ready (no handler) a save is answered "not now".
+  m_manager.SendSave();
+  ASSERT_TRUE(ReceiveUntil([&] { return m_client.Ignored() == 1; }));
+  ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/save"));
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/save")[0].arguments,
+            (Args{"/nsm/client/save", std::to_string(kNsmErrNotNow), "KORU is not ready to save yet"}));
+
+  m_client.SetHandler(&m_handler);
+  m_manager.SendSave();
+  ASSERT_TRUE(ReceiveUntil([&] { return m_handler.log.size() == 1; }));
+  m_handler.saveWorks = false;
+  m_manager.SendSave();
+  ASSERT_TRUE(ReceiveUntil([&] { return m_handler.log.size() == 2; }));
+  ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/save", 3));
+  const auto replies = m_manager.RepliesTo("/nsm/client/save");
+  EXPECT_EQ(replies[1].path, "/reply");
+  EXPECT_EQ(replies[1].arguments, (Args{"/nsm/client/save", "Saved"}));
+  EXPECT_EQ(replies[2].path, "/error");
+  EXPECT_EQ(replies[2].arguments,
+            (Args{"/nsm/client/save", std::to_string(kNsmErrSaveFailed), "The disk is full"}));
+}
+
+TEST_F(NsmClientTest, ReportsGoToTheManagerAndGuiRequestsToTheHandler) {
+  m_manager.OpenOnAnnounce("/s/KORU.n2", "KORU", "KORU.n2");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  m_client.SetHandler(&m_handler);
+  m_client.SendDirty(true);
+  m_client.SendDirty(false);
+  m_client.SendGuiShown(true);
+  m_client.SendGuiShown(false);
+  ASSERT_TRUE(m_manager.WaitFor("/nsm/client/gui_is_hidden"));
+  std::vector<std::string> paths;
+  for (const auto& message : m_manager.Received()) paths.push_back(message.path);
+  EXPECT_EQ(paths, (Args{"/nsm/server/announce", "/nsm/client/is_dirty", "/nsm/client/is_clean",
+                         "/nsm/client/gui_is_shown", "/nsm/client/gui_is_hidden"}));
+
+  m_manager.SendShowGui();
+  m_manager.SendHideGui();
+  m_manager.SendPlain("/nsm/client/session_is_loaded");
+  ASSERT_TRUE(ReceiveUntil([&] { return m_handler.log.size() == 3; }));
+  EXPECT_EQ(m_handler.log, (Args{"show", "hide", "loaded"}));
+}
+
+// A second open (KORU cannot switch sessions) and messages it does not
+// know are counted; the open is also refused for now, as the manager waits
+// for an answer.
+TEST_F(NsmClientTest, MessagesOutOfTurnOrNotUnderstoodAreCounted) {
+  m_manager.OpenOnAnnounce("/s/KORU.n3", "KORU", "KORU.n3");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  m_client.SetHandler(&m_handler);
+  m_manager.SendOpen("/other/KORU.n9", "KORU", "KORU.n9");
+  m_manager.SendPlain("/nsm/client/frobnicate");
+  m_manager.SendPlain("/nsm/client/open");  // without its three strings
+  m_manager.SendPlain("/reply");
+  ASSERT_TRUE(ReceiveUntil([&] { return m_client.Ignored() == 4; }));
+  EXPECT_EQ(m_client.Opened()->clientId, "KORU.n3");
+  ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/open"));
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].arguments,
+            (Args{"/nsm/client/open", std::to_string(kNsmErrNotNow),
+                  "KORU cannot switch to another session while it runs"}));
+  EXPECT_TRUE(m_handler.log.empty());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The headless run's report of lost messages: a line on the console when the
+// MIDI system or the notification queue lost more than at the last look,
+// counted from the report's start, and nothing while no more were lost.
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+#include "console_shell.h"
+#include "loopback_fixture.h"
+#include "loopback_midi.h"
+#include "loss_report.h"
+#include "temp_folder.h"
+#include "window_posts.h"
+
+namespace {
+
+QString ReadAll(std::FILE* stream) {
+  std::fflush(stream);
+  std::rewind(stream);
+  QString text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, stream)) text += QString::fromUtf8(buffer);
+  return text;
+}
+
+// More posts than the queue holds, to a window nobody registered.
+void OverfillTheQueue(size_t beyond) {
+  for (size_t i = 0; i < kWindowMessageCapacity + beyond; ++i) PostMessage(0x7FFFFF01u, 0x0400, i, 0);
+}
+
+}  // namespace
+
+class LossReportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void SaysWhenMoreWereLostAndNothingOtherwise();
+};
+
+void LossReportTest::SaysWhenMoreWereLostAndNothingOtherwise() {
+  DiscardWindowMessages();
+  // A MIDI system whose record of sends holds two.
+  auto system = std::make_unique<CLoopbackMidiSystem>(2);
+  CLoopbackMidiSystem& midi = *system;
+  midi.AddOutput("Synth");
+  const CInstalledMidiSystem installed(std::move(system));
+  const uint32_t out = midi.OpenOut(0);
+  QVERIFY(out != 0);
+  midi.SendShort(out, 0x403C90);  // lost before the report starts: not its business
+  midi.SendShort(out, 0x403C90);
+  midi.SendShort(out, 0x403C90);
+  OverfillTheQueue(1);
+  DiscardWindowMessages();
+
+  std::FILE* stream = std::tmpfile();
+  CConsoleShell console(stream);
+  CLossReport report(console, 1000000);
+  report.Check();
+  QCOMPARE(ReadAll(stream), QString());
+
+  midi.SendShort(out, 0x403C90);
+  midi.SendShort(out, 0x403C90);
+  report.Check();
+  QCOMPARE(ReadAll(stream), QString("KORU lost 2 MIDI messages and 0 notifications since the start.\n"));
+  report.Check();
+  OverfillTheQueue(1);
+  DiscardWindowMessages();
+  report.Check();
+  QCOMPARE(ReadAll(stream), QString("KORU lost 2 MIDI messages and 0 notifications since the start.\n"
+                                    "KORU lost 2 MIDI messages and 1 notification since the start.\n"));
+  std::fclose(stream);
+}
+
+QTEST_GUILESS_MAIN(LossReportTest)
+#include "loss_report_test.moc"

@@ -1,0 +1,197 @@
+// KORU's side of a session, with a session manager of the test's own:
+// joining (or why not), the session's folder and places, the user's
+// profile taken into a new session, reports sent only when they change,
+// and the headless run's open and save in the session.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fake_session_manager.h"
+#include "headless_app.h"
+#include "koru_doc.h"
+#include "loopback_fixture.h"
+#include "midi_engine.h"
+#include "nsm_client.h"
+#include "patchbank.h"
+#include "patchbank_file.h"
+#include "private_profile.h"
+#include "session.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+bool WaitFor(const CFakeSessionManager& manager, const std::string& path, size_t count = 1) {
+  return QTest::qWaitFor([&] { return manager.Received(path).size() >= count; }, 30000);
+}
+
+bool WaitForReplies(const CFakeSessionManager& manager, const std::string& request, size_t count = 1) {
+  return QTest::qWaitFor([&] { return manager.RepliesTo(request).size() >= count; }, 30000);
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+}  // namespace
+
+class SessionShellTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void JoinsAndMakesTheSessionsFolder();
+  void WhyKoruRunsOutsideTheSession();
+  void AFolderThatCannotBeMadeEndsTheJoin();
+  void ANewSessionStartsFromTheUsersProfile();
+  void ReportsAreSentOnlyWhenTheyChange();
+  void TheHeadlessRunOpensAndSavesInTheSession();
+};
+
+void SessionShellTest::JoinsAndMakesTheSessionsFolder() {
+  QTemporaryDir sessions;
+  const std::string path = sessions.filePath("songs/evening/KORU.nQ").toStdString();
+  CFakeSessionManager manager;
+  manager.OpenOnAnnounce(path, "KORU", "KORU.nQ");
+  CSession session;
+  std::string note;
+  QCOMPARE(int(session.JoinSession(false, "koru", note, manager.Url())), int(CSession::Join::kJoined));
+  QVERIFY(note.empty());
+  QVERIFY(session.Active());
+  QVERIFY(QFileInfo(QString::fromStdString(path)).isDir());
+  QCOMPARE(session.BankPath(), path + "/KORU.PBK");
+  QCOMPARE(session.ConfigPath(), path + "/koru.cfg");
+  QCOMPARE(session.ProfilePath(), path + "/KORU.INI");
+  QCOMPARE(session.ClientId(), std::string("KORU.nQ"));
+  // Without a window there is nothing to show or hide.
+  QCOMPARE(manager.Received("/nsm/server/announce")[0].arguments[1], std::string(":dirty:"));
+}
+
+void SessionShellTest::WhyKoruRunsOutsideTheSession() {
+  {
+    CFakeSessionManager manager;
+    manager.RefuseAnnounce(kNsmErrGeneral, "no more clients");
+    CSession session;
+    std::string note;
+    QCOMPARE(int(session.JoinSession(true, "koru", note, manager.Url())), int(CSession::Join::kNotJoined));
+    QCOMPARE(note, std::string(
+                       "the session manager refused KORU: no more clients; KORU runs outside the session."));
+    QVERIFY(!session.Active());
+  }
+  CSession session;
+  std::string note;
+  QCOMPARE(int(session.JoinSession(true, "koru", note, "nonsense")), int(CSession::Join::kNotJoined));
+  QVERIFY(note.find("NSM_URL=nonsense") != std::string::npos);
+  QVERIFY(!session.Active());
+}
+
+void SessionShellTest::AFolderThatCannotBeMadeEndsTheJoin() {
+  QTemporaryDir sessions;
+  QFile blocker(sessions.filePath("file"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  CFakeSessionManager manager;
+  manager.OpenOnAnnounce(sessions.filePath("file/KORU.nQ").toStdString(), "KORU", "KORU.nQ");
+  CSession session;
+  std::string note;
+  QCOMPARE(int(session.JoinSession(true, "koru", note, manager.Url())), int(CSession::Join::kFailed));
+  QVERIFY(!session.Active());
+  QVERIFY(WaitForReplies(manager, "/nsm/client/open"));
+  const auto reply = manager.RepliesTo("/nsm/client/open")[0];
+  QCOMPARE(reply.path, std::string("/error"));
+  QCOMPARE(reply.arguments[1], std::to_string(kNsmErrCreateFailed));
+}
+
+void SessionShellTest::ANewSessionStartsFromTheUsersProfile() {
+  QTemporaryDir folder;
+  const QString user = folder.filePath("user.ini");
+  QFile file(user);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("[Opend Ports]\nIn_0=Keys\n");
+  file.close();
+  CFakeSessionManager manager;
+  manager.OpenOnAnnounce(folder.filePath("KORU.nQ").toStdString(), "KORU", "KORU.nQ");
+  CSession session;
+  std::string note;
+  QCOMPARE(int(session.JoinSession(true, "koru", note, manager.Url())), int(CSession::Join::kJoined));
+  const QString own = QString::fromStdString(session.ProfilePath());
+  session.TakeUserProfile(user.toStdString());
+  QCOMPARE(Contents(own), QByteArray("[Opend Ports]\nIn_0=Keys\n"));
+  // The session's own profile is never replaced.
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("[Opend Ports]\nIn_0=Other\n");
+  file.close();
+  session.TakeUserProfile(user.toStdString());
+  QCOMPARE(Contents(own), QByteArray("[Opend Ports]\nIn_0=Keys\n"));
+  QVERIFY(QFile::exists(user));
+}
+
+void SessionShellTest::ReportsAreSentOnlyWhenTheyChange() {
+  QTemporaryDir folder;
+  CFakeSessionManager manager;
+  manager.OpenOnAnnounce(folder.filePath("KORU.nQ").toStdString(), "KORU", "KORU.nQ");
+  CSession session;
+  std::string note;
+  QCOMPARE(int(session.JoinSession(true, "koru", note, manager.Url())), int(CSession::Join::kJoined));
+  session.Attach();
+  for (bool dirty : {false, false, true, true, false}) session.SetDirty(dirty);
+  for (bool shown : {true, true, false}) session.SetWindowShown(shown);
+  QVERIFY(WaitFor(manager, "/nsm/client/gui_is_hidden"));
+  Args paths;
+  for (const auto& message : manager.Received()) paths.push_back(message.path);
+  QCOMPARE(paths, (Args{"/nsm/server/announce", "/nsm/client/is_clean", "/nsm/client/is_dirty",
+                        "/nsm/client/is_clean", "/nsm/client/gui_is_shown", "/nsm/client/gui_is_hidden"}));
+  // Requests through the event loop reach the signals.
+  int saves = 0;
+  QObject::connect(&session, &CSession::SaveRequested, [&] { ++saves; });
+  manager.SendSave();
+  QTRY_COMPARE(saves, 1);
+}
+
+void SessionShellTest::TheHeadlessRunOpensAndSavesInTheSession() {
+  QTemporaryDir folder;
+  CFakeSessionManager manager;
+  manager.OpenOnAnnounce(folder.filePath("KORU.nQ").toStdString(), "KORU", "KORU.nQ");
+  CSession session;
+  std::string note;
+  QCOMPARE(int(session.JoinSession(false, "koru", note, manager.Url())), int(CSession::Join::kJoined));
+  const CLoopbackFixture loopback({}, {});
+  std::FILE* stream = std::tmpfile();
+  {
+    CPrivateProfile profile(session.ProfilePath());
+    CMidiEngine engine(profile);
+    CConsoleShell console(stream);
+    CHeadlessApp koru(engine, profile, console);
+    CHeadlessApp::Options options;
+    options.sessionBank = session.BankPath();
+    options.configPath = session.ConfigPath();
+    options.bank = folder.filePath("elsewhere.pbk").toStdString();  // not looked at in a session
+    QVERIFY(koru.StartUp(options));
+    QCOMPARE(int(koru.SessionBankError()), int(FileError::kNone));
+    QVERIFY(!koru.SessionBankExisted());
+    QCOMPARE(QFileInfo(QString::fromStdString(session.BankPath())).size(), qint64(kPatchbankFileSize));
+    QCOMPARE(QFileInfo(QString::fromStdString(session.ConfigPath())).size(), qint64(2070));
+    QVERIFY(QFileInfo::exists(QString::fromStdString(session.ProfilePath())));
+    QCOMPARE(koru.Document()->GetPathName(), session.BankPath());
+
+    // The session's save writes the patchbank where the session keeps it.
+    std::string message;
+    g_patchbank[0]->filterOn[4] = 1;
+    koru.Document()->SetModifiedFlag();
+    QVERIFY(koru.SaveAll(message));
+    QVERIFY(!koru.Document()->IsModified());
+    PatchRecord first{};
+    std::memcpy(&first, Contents(QString::fromStdString(session.BankPath())).constData(), sizeof first);
+    QCOMPARE(first.filterOn[4], 1);
+  }
+  std::fclose(stream);
+}
+
+QTEST_GUILESS_MAIN(SessionShellTest)
+#include "session_test.moc"

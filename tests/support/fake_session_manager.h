@@ -1,0 +1,86 @@
+// CFakeSessionManager: a small session manager of the tests' own, on liblo:
+// an OSC server on a free UDP port of this machine, with a thread of its
+// own, that answers a client's announce (welcome, then the open of the
+// session the test set, or a refusal), records every message the client
+// sends, and sends the manager's requests (save, show and hide the GUI,
+// another open) when the test asks.
+#pragma once
+
+#include <lo/lo.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CFakeSessionManager {
+ public:
+  // One message from the client: its path and its arguments as text
+  // (integers in decimal), with their OSC types.
+  struct Message {
+    std::string path;
+    std::string types;
+    std::vector<std::string> arguments;
+  };
+
+  CFakeSessionManager();
+  ~CFakeSessionManager();
+  CFakeSessionManager(const CFakeSessionManager&) = delete;
+  CFakeSessionManager& operator=(const CFakeSessionManager&) = delete;
+
+  bool Running() const { return m_thread != nullptr; }
+  // The value of NSM_URL that reaches it.
+  std::string Url() const;
+
+  // The answer to the next announce: a welcome with these capabilities and
+  // then the open of this client path, display name and client id ...
+  void OpenOnAnnounce(const std::string& path, const std::string& displayName, const std::string& clientId,
+                      const std::string& capabilities = ":server-control:optional-gui:");
+  // ... or a welcome and no open, or a refusal.
+  void WelcomeWithoutOpen();
+  void RefuseAnnounce(int code, const std::string& message);
+
+  // Requests to the client that announced.
+  void SendSave();
+  void SendShowGui();
+  void SendHideGui();
+  void SendOpen(const std::string& path, const std::string& displayName, const std::string& clientId);
+  void SendPlain(const std::string& path);  // a message without arguments
+
+  // Everything the client sent, in order.
+  std::vector<Message> Received() const;
+  // The client's messages of one path.
+  std::vector<Message> Received(const std::string& path) const;
+  // Replies (/reply and /error) to one request path, in order.
+  std::vector<Message> RepliesTo(const std::string& request) const;
+  // Waits until 'count' messages of 'path' (or replies to the request
+  // 'path', with WaitForReplies) arrived; the timeout is only a safety net.
+  bool WaitFor(const std::string& path, size_t count = 1,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool WaitForReplies(const std::string& request, size_t count = 1,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+
+ private:
+  enum class Answer { kOpen, kWelcome, kRefuse };
+  static int OnMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_message message,
+                       void* self);
+  void AnswerAnnounce(lo_message message);
+  bool WaitUntil(const std::function<bool(const std::vector<Message>&)>& done,
+                 std::chrono::milliseconds timeout) const;
+
+  lo_server_thread m_thread = nullptr;
+  int m_port = 0;
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_arrived;
+  std::vector<Message> m_received;
+  lo_address m_client = nullptr;
+  Answer m_answer = Answer::kWelcome;
+  std::string m_capabilities = ":server-control:optional-gui:";
+  std::vector<std::string> m_open;  // path, display name, client id
+  int m_refusalCode = 0;
+  std::string m_refusal;
+};
