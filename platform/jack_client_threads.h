@@ -52,8 +52,7 @@ class CJackClientThreads {
   pid_t NotificationThread() const {
     const size_t count = std::min(m_count.load(), m_threads.size());
     for (size_t i = 0; i < count; ++i) {
-      if (!pthread_equal(m_threads[i].thread.load(), m_processThread))
-        return m_threads[i].tid.load();
+      if (!pthread_equal(m_threads[i].thread.load(), m_processThread)) return m_threads[i].tid.load();
     }
     return 0;
   }

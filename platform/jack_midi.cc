@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -74,8 +74,7 @@ std::string Hex(unsigned value) {
 jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     status = {};
-    if (jack_client_t* client =
-            jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status))
+    if (jack_client_t* client = jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status))
       return client;
     if (status & JackServerFailed) break;
   }

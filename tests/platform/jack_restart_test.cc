@@ -134,6 +134,8 @@ TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
   EXPECT_EQ(m_pass.Calls().back().handle, in);
 }
 
+int IdleProcess(jack_nframes_t, void*) { return 0; }
+
 // What closing a stopped server's client relies on: libjack's notification
 // thread of the client is known after the activation, and it ends by itself
 // once its server has stopped, so the client can then be closed without
@@ -147,7 +149,7 @@ TEST(JackClientThreadsTest, TheNotificationThreadIsKnownAndEndsWithItsServer) {
       jack_client_open(UniqueClientName("koru-threads").c_str(),
                        JackOptions(JackNoStartServer | JackServerName), &status, server.Name().c_str());
   ASSERT_TRUE(client) << "JACK status " << int(status);
-  jack_set_process_callback(client, [](jack_nframes_t, void*) { return 0; }, nullptr);
+  jack_set_process_callback(client, &IdleProcess, nullptr);
   CJackClientThreads threads;
   threads.Watch(client);
   ASSERT_TRUE(threads.Activate(client));

@@ -232,7 +232,6 @@ TEST_P(MidiContractTest, NothingIsFilteredDuringAPatchLoadAndNothingIsLost) {
   EXPECT_EQ(m_harness->LostSends(), 0u);
 }
 
-
 // Devices that come and go: the test takes the device announcements as the
 // user-interface thread does.
 class MidiDevicesContractTest : public MidiContractTest {

@@ -36,8 +36,7 @@ TEST(MidiStart, TheJackErrorTellsNoServerFromARefusal) {
     int status;
     const char* text;
   } cases[] = {
-      {JackFailure | JackServerFailed,
-       "No JACK server \"koru-named\" is running; KORU does not start one."},
+      {JackFailure | JackServerFailed, "No JACK server \"koru-named\" is running; KORU does not start one."},
       {JackFailure | JackServerError,
        "The JACK server \"koru-named\" did not let KORU in (JACK status 0x21)."},
       {JackFailure | JackVersionError,

@@ -41,8 +41,7 @@ class CJackFailureNote final : public testing::EmptyTestEventListener {
 
 // Before main; the list of listeners owns what it is given.
 const bool g_noteAdded = [] {
-  testing::UnitTest::GetInstance()->listeners().Append(
-      std::make_unique<CJackFailureNote>().release());
+  testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<CJackFailureNote>().release());
   return true;
 }();
 

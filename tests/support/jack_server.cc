@@ -82,9 +82,9 @@ std::string Joined(const std::vector<std::string>& names) {
 std::string RegistryNote() {
   const std::vector<std::string> running = RunningJackServers();
   if (running.size() < kServersPerMachine) return "";
-  return "\nJACK allows at most " + std::to_string(kServersPerMachine) +
-         " servers per machine, and " + std::to_string(running.size()) + " run now (" +
-         Joined(running) + "): start the tests again when some have ended.";
+  return "\nJACK allows at most " + std::to_string(kServersPerMachine) + " servers per machine, and " +
+         std::to_string(running.size()) + " run now (" + Joined(running) +
+         "): start the tests again when some have ended.";
 }
 
 std::string LogText(const std::string& path) {
@@ -103,8 +103,7 @@ bool JackServerAnswers(const std::string& name) {
   // probing under one name at the same moment would take each other's.
   const std::string probe = "koru-probe-" + std::to_string(::getpid());
   jack_client_t* client =
-      jack_client_open(probe.c_str(), JackOptions(JackNoStartServer | JackServerName), &status,
-                       name.c_str());
+      jack_client_open(probe.c_str(), JackOptions(JackNoStartServer | JackServerName), &status, name.c_str());
   if (!client) return false;
   jack_client_close(client);
   return true;
@@ -121,8 +120,8 @@ pid_t LaunchJackServer(const JackServerSettings& settings, std::string& error) {
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
-      error = "jackd ended at start (status " + std::to_string(status) + ")\n" +
-              LogText(settings.logPath) + RegistryNote();
+      error = "jackd ended at start (status " + std::to_string(status) + ")\n" + LogText(settings.logPath) +
+              RegistryNote();
       return 0;
     }
     if (JackServerAnswers(settings.name)) return pid;
@@ -173,8 +172,7 @@ std::vector<std::string> RunningJackServers() {
 
 std::string OtherJackServersNote(const std::vector<std::string>& others) {
   if (others.empty()) return "";
-  return "Note: JACK servers of other runs were up on this machine meanwhile (" +
-         Joined(others) +
+  return "Note: JACK servers of other runs were up on this machine meanwhile (" + Joined(others) +
          "). libjack names a client's notification socket after the client alone, whatever "
          "its server, so a client named KORU that another run opens at the same moment can "
          "make an open of this run fail (KORU asks again up to 3 times); and JACK allows at "
