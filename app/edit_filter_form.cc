@@ -172,6 +172,7 @@ constexpr FormRow GapColumn(Box box, int column, int pixels) {
 // The form, in reading order. Items of a row or column box follow each
 // other in the order of this table.
 using B = Box;
+// clang-format off
 constexpr auto kForm = std::to_array<FormRow>({
     // The patch group along the top.
     Group(kPatchGroup, "&Patch", In(B::Page)),
@@ -263,6 +264,7 @@ constexpr auto kForm = std::to_array<FormRow>({
     List(Ctl::kController3Out, 19, At(B::Pairs, 2, 4, 1, 1)),
     GapColumn(B::Pairs, 2, 12),
 });
+// clang-format on
 // Each control once: its id is its object name.
 static_assert([] {
   for (size_t i = 0; i < kForm.size(); ++i) {
@@ -275,6 +277,7 @@ static_assert([] {
 
 // Tab order: the reading order of the form. Tab stops at the checked one
 // of the filter buttons; the arrow keys move between them.
+// clang-format off
 constexpr auto kTabOrder = std::to_array<int>({
     Ctl::kPatchList, Ctl::kPatchName, Ctl::kTranspose, Ctl::kEffectPG,
     // The filter buttons, 1 to 16.
@@ -290,6 +293,7 @@ constexpr auto kTabOrder = std::to_array<int>({
     Ctl::kSustainPedalCC, Ctl::kController1In, Ctl::kController1Out, Ctl::kController2In,
     Ctl::kController2Out, Ctl::kController3In, Ctl::kController3Out,
 });
+// clang-format on
 
 QComboBox* MakeList(QWidget* parent, const FormRow& row) {
   auto* combo = new QComboBox(parent);

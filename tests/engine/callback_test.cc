@@ -80,6 +80,7 @@ Slot Flags(uint32_t key, uint32_t channel, uint32_t bend) {
 
 const Router kRouteCc20{1, 0, 5, 2, 20};
 
+// clang-format off
 std::vector<Case> Cases() {
   return {
       // --- each message type through one default slot ---
@@ -239,6 +240,7 @@ std::vector<Case> Cases() {
        Msg(0xC4, 12, 0xEE) | 0xAB000000u, {{0, Msg(0xC0, 12)}}, {}},
   };
 }
+// clang-format on
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 

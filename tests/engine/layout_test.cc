@@ -16,6 +16,7 @@ struct FieldCase {
   size_t size;
 };
 
+// clang-format off
 const FieldCase kFields[] = {
     {"blockHandle", 0, 4},          {"notifyWindow", 4, 4},       {"learnMode", 8, 4},
     {"masterChannel", 12, 1},       {"panicController", 13, 1},   {"incrementController", 14, 1},
@@ -30,6 +31,7 @@ const FieldCase kFields[] = {
     {"ccMapCount", 426, 64},        {"ccMapIn", 490, 128},        {"ccMapOut", 618, 128},
     {"outHandle", 746, 64},
 };
+// clang-format on
 
 size_t OffsetOf(const LivePatchTable& t, const void* field) {
   return size_t(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&t));

@@ -14,6 +14,7 @@ struct SplitCase {
   int dropped;                     // malformed messages, not handed on
 };
 
+// clang-format off
 const SplitCase kCases[] = {
     //                       bytes on the wire                 handed on                  dropped
     {"note_on",              {0x90, 0x3C, 0x40},               {0x403C90},                0},
@@ -46,6 +47,7 @@ const SplitCase kCases[] = {
     {"empty",                {},                               {},                        1},
     {"undefined_system",     {0xF4, 0xF9, 0xFD},               {0xF4, 0xF9, 0xFD},        0},
 };
+// clang-format on
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 

@@ -15,6 +15,7 @@ struct FieldCase {
 };
 
 // Every field in order; together they must tile the 1360 bytes exactly.
+// clang-format off
 const FieldCase kFields[] = {
     {"inChannel", 0, 16},         {"outChannel", 16, 16},        {"outPort", 32, 16},
     {"lowNote", 48, 16},          {"highNote", 64, 16},          {"noteShift", 80, 16},
@@ -28,6 +29,7 @@ const FieldCase kFields[] = {
     {"reserved961", 961, 256},    {"filterOn", 1217, 64},        {"voice", 1281, 16},
     {"volume", 1297, 16},         {"pan", 1313, 16},             {"name", 1329, 31},
 };
+// clang-format on
 
 TEST(PatchRecordLayout, FieldsTileTheRecord) {
   PatchRecord r{};
