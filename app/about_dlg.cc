@@ -13,7 +13,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* icon = new QLabel(this);
   icon->setPixmap(ProgramIcon().pixmap(32, 32));
   icon->setAlignment(Qt::AlignTop);
-  auto* version = new QLabel(QStringLiteral("KORU - MIDI Master Keyboard Controller Version 2.01 / 32 Bit"), this);
+  auto* version =
+      new QLabel(QStringLiteral("KORU - MIDI Master Keyboard Controller Version 2.01 / 32 Bit"), this);
   version->setObjectName(QStringLiteral("version"));
 
   auto* support = new QGroupBox(QStringLiteral("Support"), this);

@@ -59,7 +59,8 @@ void CKoruApp::ConnectCommands() {
       {Cmd::kRefreshPatch, &CEditFilter::OnRefreshPatch},
   }};
   for (const AppRoute& route : kAppRoutes) {
-    connect(m_frame->Action(route.id), &QAction::triggered, this, [this, route] { (this->*route.handler)(); });
+    connect(m_frame->Action(route.id), &QAction::triggered, this,
+            [this, route] { (this->*route.handler)(); });
   }
   for (const ViewRoute& route : kViewRoutes) {
     connect(m_frame->Action(route.id), &QAction::triggered, m_view, [this, route] {

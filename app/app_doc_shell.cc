@@ -38,7 +38,9 @@ void CAppDocShell::ShowMessage(const std::string& text) {
   AppPrompts().showMessage(m_parent, QString::fromStdString(text));
 }
 
-void CAppDocShell::RunCopyPatchDialog(int& copied) { ::RunCopyPatchDialog(m_parent, g_currentPatch, &copied); }
+void CAppDocShell::RunCopyPatchDialog(int& copied) {
+  ::RunCopyPatchDialog(m_parent, g_currentPatch, &copied);
+}
 
 void CAppDocShell::RunVoiceNamesDialog(CKoruDoc& doc, int& changed) {
   ::RunVoiceNamesDialog(m_parent, doc, &changed);

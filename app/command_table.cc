@@ -7,8 +7,8 @@ namespace {
 constexpr QKeyCombination kNoKey = QKeyCombination::fromCombined(0);
 constexpr CommandDef kSep{Cmd::kSeparator, nullptr, {kNoKey, kNoKey}, nullptr};
 
-constexpr CommandDef Item(int id, const char* text, const char* prompt,
-                          QKeyCombination key1 = kNoKey, QKeyCombination key2 = kNoKey) {
+constexpr CommandDef Item(int id, const char* text, const char* prompt, QKeyCombination key1 = kNoKey,
+                          QKeyCombination key2 = kNoKey) {
   return CommandDef{id, text, {key1, key2}, prompt};
 }
 
@@ -71,21 +71,19 @@ constexpr std::array kSetupMenu{
 };
 
 constexpr std::array kHelpMenu{
-    Item(Cmd::kHelp, "&KORU Help", "Display help for current task or command",
-         QKeyCombination(Qt::Key_F1)),
+    Item(Cmd::kHelp, "&KORU Help", "Display help for current task or command", QKeyCombination(Qt::Key_F1)),
     kSep,
     Item(Cmd::kAbout, "&About KORU...", "Display program information, version number and copyright"),
 };
 
 constexpr std::array kMenuBar{
-    MenuDef{"&File", kFileMenu},  MenuDef{"&Edit", kEditMenu},   MenuDef{"&Midi", kMidiMenu},
-    MenuDef{"Vie&w", kViewMenu},  MenuDef{"&Setup", kSetupMenu}, MenuDef{"&Help", kHelpMenu},
+    MenuDef{"&File", kFileMenu}, MenuDef{"&Edit", kEditMenu},   MenuDef{"&Midi", kMidiMenu},
+    MenuDef{"Vie&w", kViewMenu}, MenuDef{"&Setup", kSetupMenu}, MenuDef{"&Help", kHelpMenu},
 };
 
 constexpr std::array kToolbar{
-    Cmd::kFileNew,    Cmd::kFileOpen,     Cmd::kFileSave,  Cmd::kSeparator,
-    Cmd::kSolo,       Cmd::kRefreshPatch, Cmd::kPanic,     Cmd::kSeparator,
-    Cmd::kCopyFilter, Cmd::kPasteFilter,  Cmd::kSeparator, Cmd::kAbout,
+    Cmd::kFileNew, Cmd::kFileOpen,  Cmd::kFileSave,   Cmd::kSeparator,   Cmd::kSolo,      Cmd::kRefreshPatch,
+    Cmd::kPanic,   Cmd::kSeparator, Cmd::kCopyFilter, Cmd::kPasteFilter, Cmd::kSeparator, Cmd::kAbout,
 };
 static_assert(kToolbar.size() == 12);
 

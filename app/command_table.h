@@ -8,10 +8,10 @@
 #include <QKeyCombination>
 
 struct CommandDef {
-  int id;              // Cmd::kSeparator for a separator
-  const char* text;    // menu text; "\t" separates the shortcut shown
+  int id;                               // Cmd::kSeparator for a separator
+  const char* text;                     // menu text; "\t" separates the shortcut shown
   std::array<QKeyCombination, 2> keys;  // accelerators; empty entries unused
-  const char* prompt;  // status-bar prompt while the item is highlighted
+  const char* prompt;                   // status-bar prompt while the item is highlighted
 };
 
 struct MenuDef {

@@ -7,7 +7,10 @@
 
 CDocFramework::CDocFramework(CKoruDoc& doc, CRecentFileList& recent, std::function<void()> initialUpdate,
                              std::function<void()> changed)
-    : m_doc(doc), m_recent(recent), m_initialUpdate(std::move(initialUpdate)), m_changed(std::move(changed)) {}
+    : m_doc(doc),
+      m_recent(recent),
+      m_initialUpdate(std::move(initialUpdate)),
+      m_changed(std::move(changed)) {}
 
 void CDocFramework::ShowError(const QString& text) const { AppPrompts().showMessage(m_parent, text); }
 

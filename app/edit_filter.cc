@@ -81,8 +81,8 @@ void CEditFilter::LoadFormValues() {
   for (int row = 0; row < kFieldControlCount; ++row) {
     const FieldControl& control = rows[row];
     const int value = control.get(*m_pCurrentPatch, m_currentFilter);
-    m_form.field[row] = control.kind == ControlKind::Check ? (value != 0 ? 1 : 0)
-                                                           : IndexFromStored(control.list, value);
+    m_form.field[row] =
+        control.kind == ControlKind::Check ? (value != 0 ? 1 : 0) : IndexFromStored(control.list, value);
   }
   m_voiceIndex = IndexFromStored(ListKind::Voice, m_pCurrentPatch->voice[m_currentFilter]);
   UpdateNoteTexts();

@@ -90,4 +90,3 @@ int FieldRow(int id) {
   }
   return -1;
 }
-

@@ -35,11 +35,11 @@ enum class FieldAction {
 struct FieldControl {
   int id;
   ControlKind kind;
-  ListKind list;      // for lists
+  ListKind list;  // for lists
   int (*get)(const PatchRecord& patch, int filter);
   void (*set)(PatchRecord& patch, int filter, int value);
   FieldAction action;
-  bool filterArea;    // one of the controls the filter switch enables
+  bool filterArea;  // one of the controls the filter switch enables
 };
 
 inline constexpr int kFieldControlCount = 26;

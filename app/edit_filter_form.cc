@@ -47,9 +47,9 @@ enum class Box {
   FilterColumn,  // inside "Fi&lter"
   FilterArea,    // the switch above the columns
   SwitchRow,
-  Columns,       // column A left of the rest
-  ColumnA,       // the lists and note fields from In channel to Velo. max.
-  Right,         // the voice, column B beside the stacked groups, the pairs
+  Columns,  // column A left of the rest
+  ColumnA,  // the lists and note fields from In channel to Velo. max.
+  Right,    // the voice, column B beside the stacked groups, the pairs
   VoiceRow,
   UpperRight,
   ColumnB,       // volume, panorama and the three pass switches
@@ -57,7 +57,7 @@ enum class Box {
   VolumeSlider,  // inside the groups of the same names
   ModWheel,
   SustainPedal,
-  Pairs,         // inside "Controller 1 - 3"
+  Pairs,  // inside "Controller 1 - 3"
   Count,
 };
 
@@ -112,11 +112,11 @@ constexpr Place At(Box box, int row, int column, int columnSpan = 1, int stretch
 }
 
 enum class Make {
-  Check,      // a check box (one of FieldControls())
-  List,       // a drop-down list (of FieldControls(), else filled at run time)
-  Note,       // a read-only note text
+  Check,  // a check box (one of FieldControls())
+  List,   // a drop-down list (of FieldControls(), else filled at run time)
+  Note,   // a read-only note text
   Label,
-  Group,      // a group box, filled by the box it holds (kBoxes)
+  Group,  // a group box, filled by the box it holds (kBoxes)
   Button,
   Radio,      // a filter button
   Nested,     // the layout of another box
@@ -153,8 +153,8 @@ constexpr FormRow Button(int id, const char* text, Place place) {
   return {.make = Make::Button, .id = id, .text = text, .place = place};
 }
 constexpr FormRow Radio(int n, const char* text) {
-  return {.make = Make::Radio, .id = Ctl::kFirstFilterButton + n, .text = text,
-          .place = In(Box::FilterColumn)};
+  return {
+      .make = Make::Radio, .id = Ctl::kFirstFilterButton + n, .text = text, .place = In(Box::FilterColumn)};
 }
 constexpr FormRow Nested(Box box, Place place) {
   return {.make = Make::Nested, .place = place, .nested = box};
@@ -354,17 +354,32 @@ void MakeControl(QWidget* form, const FormRow& row) {
   const QString text = QString::fromLatin1(row.text);
   QWidget* widget = nullptr;
   switch (row.make) {
-    case Make::Check: widget = new QCheckBox(text, form); break;
-    case Make::List: widget = MakeList(form, row); break;
-    case Make::Note: widget = MakeNote(form); break;
-    case Make::Label: widget = MakeLabel(form, text); break;
-    case Make::Group: widget = new QGroupBox(text, form); break;
-    case Make::Button: widget = new QPushButton(text, form); break;
-    case Make::Radio: widget = MakeRadio(form, text); break;
+    case Make::Check:
+      widget = new QCheckBox(text, form);
+      break;
+    case Make::List:
+      widget = MakeList(form, row);
+      break;
+    case Make::Note:
+      widget = MakeNote(form);
+      break;
+    case Make::Label:
+      widget = MakeLabel(form, text);
+      break;
+    case Make::Group:
+      widget = new QGroupBox(text, form);
+      break;
+    case Make::Button:
+      widget = new QPushButton(text, form);
+      break;
+    case Make::Radio:
+      widget = MakeRadio(form, text);
+      break;
     case Make::Nested:
     case Make::Space:
     case Make::GapRow:
-    case Make::GapColumn: return;
+    case Make::GapColumn:
+      return;
   }
   widget->setObjectName(IdName(row.id));
 }
@@ -403,9 +418,14 @@ QLayout* MakeLayout(QWidget* form, const BoxShape& shape) {
 void PlaceInGrid(QGridLayout* grid, const FormRow& row, QWidget* widget) {
   const Place& at = row.place;
   switch (row.make) {
-    case Make::GapRow: grid->setRowMinimumHeight(at.row, row.pixels); return;
-    case Make::GapColumn: grid->setColumnMinimumWidth(at.column, row.pixels); return;
-    default: break;
+    case Make::GapRow:
+      grid->setRowMinimumHeight(at.row, row.pixels);
+      return;
+    case Make::GapColumn:
+      grid->setColumnMinimumWidth(at.column, row.pixels);
+      return;
+    default:
+      break;
   }
   grid->addWidget(widget, at.row, at.column, 1, at.columnSpan);
   if (at.stretch) grid->setColumnStretch(at.column, at.stretch);
@@ -413,9 +433,15 @@ void PlaceInGrid(QGridLayout* grid, const FormRow& row, QWidget* widget) {
 
 void PlaceInBox(QBoxLayout* box, const FormRow& row, QWidget* widget, QLayout* nested) {
   switch (row.make) {
-    case Make::Space: box->addSpacing(row.pixels); return;
-    case Make::Nested: box->addLayout(nested, row.place.stretch); return;
-    default: box->addWidget(widget, row.place.stretch); return;
+    case Make::Space:
+      box->addSpacing(row.pixels);
+      return;
+    case Make::Nested:
+      box->addLayout(nested, row.place.stretch);
+      return;
+    default:
+      box->addWidget(widget, row.place.stretch);
+      return;
   }
 }
 

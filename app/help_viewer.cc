@@ -68,10 +68,11 @@ CHelpWindow::CHelpWindow(const QString& path, QWidget* parent) : QWidget(parent,
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("helpTools"));
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  QAction* back = AddAction(bar, QStringLiteral("< &Back"), QStringLiteral("helpBack"),
-                            {QKeySequence::Back});
-  QAction* forward = AddAction(bar, QStringLiteral("&Forward >"), QStringLiteral("helpForward"), {QKeySequence::Forward});
-  QAction* contents = AddAction(bar, QStringLiteral("&Contents"), QStringLiteral("helpContents"), {QKeySequence(Qt::ALT | Qt::Key_Home)});
+  QAction* back = AddAction(bar, QStringLiteral("< &Back"), QStringLiteral("helpBack"), {QKeySequence::Back});
+  QAction* forward =
+      AddAction(bar, QStringLiteral("&Forward >"), QStringLiteral("helpForward"), {QKeySequence::Forward});
+  QAction* contents = AddAction(bar, QStringLiteral("&Contents"), QStringLiteral("helpContents"),
+                                {QKeySequence(Qt::ALT | Qt::Key_Home)});
   back->setEnabled(false);
   forward->setEnabled(false);
   bar->addSeparator();
@@ -83,13 +84,16 @@ CHelpWindow::CHelpWindow(const QString& path, QWidget* parent) : QWidget(parent,
   findLabel->setBuddy(m_findField);
   bar->addWidget(findLabel);
   bar->addWidget(m_findField);
-  QAction* previous = AddAction(bar, QStringLiteral("&Previous"), QStringLiteral("helpFindPrevious"), {QKeySequence::FindPrevious});
-  QAction* next = AddAction(bar, QStringLiteral("&Next"), QStringLiteral("helpFindNext"), {QKeySequence::FindNext});
+  QAction* previous = AddAction(bar, QStringLiteral("&Previous"), QStringLiteral("helpFindPrevious"),
+                                {QKeySequence::FindPrevious});
+  QAction* next =
+      AddAction(bar, QStringLiteral("&Next"), QStringLiteral("helpFindNext"), {QKeySequence::FindNext});
   m_findResult = new QLabel(bar);
   m_findResult->setObjectName(QStringLiteral("helpFindResult"));
   bar->addWidget(m_findResult);
   bar->addSeparator();
-  QAction* browser = AddAction(bar, QStringLiteral("Open in b&rowser"), QStringLiteral("helpOpenInBrowser"), {});
+  QAction* browser =
+      AddAction(bar, QStringLiteral("Open in b&rowser"), QStringLiteral("helpOpenInBrowser"), {});
   auto* find = new QAction(this);
   find->setShortcuts(QKeySequence::Find);
   addAction(find);
@@ -144,7 +148,8 @@ void CHelpWindow::OpenInBrowser() {
 }
 
 CHelpWindow* OpenHelp(QWidget* parent) {
-  CHelpWindow* window = parent ? parent->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  CHelpWindow* window =
+      parent ? parent->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   if (!window) {
     const QString path = HelpFilePath();
     if (path.isEmpty()) {

@@ -30,9 +30,9 @@ class CKoruApp : public QObject {
 
  public:
   struct Options {
-    QStringList arguments;          // the command line without the program
-    bool openStartFile = true;      // open the command line's or the recent file
-    CWarningBox* warning = nullptr; // null: a message box
+    QStringList arguments;           // the command line without the program
+    bool openStartFile = true;       // open the command line's or the recent file
+    CWarningBox* warning = nullptr;  // null: a message box
     std::string configPath = "koru.cfg";
     // In a session: the session's patchbank, opened when it exists and
     // made otherwise; Save writes it and Open and Save As are off.
@@ -125,14 +125,14 @@ class CKoruApp : public QObject {
   std::unique_ptr<CKoruDoc> m_doc;
   std::unique_ptr<CDocFramework> m_framework;
   std::unique_ptr<CMainFrame> m_frame;
-  CEditFilter* m_view = nullptr;  // owned by the frame
+  CEditFilter* m_view = nullptr;                     // owned by the frame
   std::unique_ptr<CWindowMessageBridge> m_messages;  // the callback's posts
   std::unique_ptr<CDeviceWatcher> m_devices;         // devices that come and go
   uint32_t m_frameWindow = 0;
   CQuitSignals m_quitSignals;
   CWheelGuard m_wheelGuard;  // the wheel changes only a focused list
   bool m_quitRequested = false;
-  bool m_asking = false;        // the save question of a quit is open
+  bool m_asking = false;  // the save question of a quit is open
   bool m_quitBySignal = false;
   bool m_shuttingDown = false;
   std::string m_configPath;

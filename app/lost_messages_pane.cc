@@ -72,7 +72,8 @@ void CLostMessagesPane::Refresh() {
   setText(total == 0 ? QString() : QStringLiteral("LOST %1").arg(total));
   QStringList lines;
   for (int i = 0; i < kKinds; ++i) {
-    if (m_shown[i] != 0) lines << QStringLiteral("%1 %2").arg(m_shown[i]).arg(QString::fromLatin1(kKindTexts[i]));
+    if (m_shown[i] != 0)
+      lines << QStringLiteral("%1 %2").arg(m_shown[i]).arg(QString::fromLatin1(kKindTexts[i]));
   }
   const QString head = total == 0 ? QStringLiteral("No message lost") : QStringLiteral("Messages lost:");
   setToolTip(head + (lines.isEmpty() ? QString() : QStringLiteral("\n") + lines.join(QLatin1Char('\n'))) +

@@ -182,7 +182,7 @@ void CMainFrame::SetForm(QWidget* form) {
   area->setObjectName(QStringLiteral("formScrollArea"));
   area->setFrameShape(QFrame::NoFrame);
   area->setFocusPolicy(Qt::NoFocus);  // Tab goes round the form's controls only
-  area->setWidgetResizable(true);  // the form fills the window, down to its own minimum
+  area->setWidgetResizable(true);     // the form fills the window, down to its own minimum
   area->setWidget(form);
   setCentralWidget(area);
 }

@@ -85,7 +85,8 @@ void DrawRefresh(QPainter& p) {
 
 void DrawPanic(QPainter& p) {
   QPainterPath octagon;
-  const std::array<QPointF, 8> corners{{{5, 1}, {11, 1}, {15, 5}, {15, 11}, {11, 15}, {5, 15}, {1, 11}, {1, 5}}};
+  const std::array<QPointF, 8> corners{
+      {{5, 1}, {11, 1}, {15, 5}, {15, 11}, {11, 15}, {5, 15}, {1, 11}, {1, 5}}};
   octagon.moveTo(corners[0]);
   for (const QPointF& corner : corners) octagon.lineTo(corner);
   octagon.closeSubpath();

@@ -37,8 +37,7 @@ uint8_t StoredByte(int index) { return index < 0 ? kNone : uint8_t(index); }
 
 }  // namespace
 
-CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent)
-    : QDialog(parent), m_engine(engine) {
+CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent) : QDialog(parent), m_engine(engine) {
   setWindowTitle(QStringLiteral("Global Controller Router"));
 
   QStringList controllers;
@@ -54,8 +53,7 @@ CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent)
     controls.port = WithId(new QComboBox(group), ids.port);
     controls.controller = WithId(new QComboBox(group), ids.controller);
     controls.on = WithId(new QCheckBox(QStringLiteral("On/Off"), group), ids.on);
-    for (QComboBox* combo : {controls.inChannel, controls.outChannel, controls.port})
-      FillOneToSixteen(combo);
+    for (QComboBox* combo : {controls.inChannel, controls.outChannel, controls.port}) FillOneToSixteen(combo);
     controls.controller->addItems(controllers);
     controls.controller->setMaxVisibleItems(16);
 
@@ -85,8 +83,7 @@ CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent)
         {controls.controller, Field::Controller},
     }};
     for (const auto& [combo, field] : combos)
-      connect(combo, &QComboBox::currentIndexChanged, this,
-              [this, r, field = field] { OnChange(r, field); });
+      connect(combo, &QComboBox::currentIndexChanged, this, [this, r, field = field] { OnChange(r, field); });
     connect(controls.on, &QCheckBox::clicked, this, [this, r] { OnChange(r, Field::On); });
   }
 
@@ -120,6 +117,6 @@ void CCcRouterDlg::OnChange(int r, Field field) {
       route.on = controls.on->isChecked() ? 1 : 0;
       break;
   }
-  m_engine.SetControllerRouter(r + 1, route.on, route.controller, route.inChannel,
-                               route.outChannel, route.outPort);
+  m_engine.SetControllerRouter(r + 1, route.on, route.controller, route.inChannel, route.outChannel,
+                               route.outPort);
 }

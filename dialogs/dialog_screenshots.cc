@@ -48,8 +48,8 @@ void RenderDialogScreenshots(const QString& folder, CMidiEngine& engine, CKoruDo
     Save(dlg, folder, "voice_names");
   }
   {
-    PatchRecord* patch = (g_currentPatch >= 0 && g_currentPatch < kPatches)
-                             ? g_patchbank[g_currentPatch] : nullptr;
+    PatchRecord* patch =
+        (g_currentPatch >= 0 && g_currentPatch < kPatches) ? g_patchbank[g_currentPatch] : nullptr;
     CEffectPGDlg dlg(doc, engine, patch, nullptr);
     Save(dlg, folder, "effect_pg");
   }

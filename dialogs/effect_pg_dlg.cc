@@ -1,7 +1,7 @@
 #include "effect_pg_dlg.h"
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,10 +39,9 @@ uint8_t Byte(int index) { return index < 0 ? kOff : uint8_t(index); }
 
 }  // namespace
 
-CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CMidiEngine& engine, PatchRecord* pPatch,
-                           uint32_t* pWindowSlot, QWidget* parent)
-    : QDialog(parent), m_doc(doc), m_engine(engine), m_pPatch(pPatch),
-      m_pWindowSlot(pWindowSlot) {
+CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CMidiEngine& engine, PatchRecord* pPatch, uint32_t* pWindowSlot,
+                           QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_engine(engine), m_pPatch(pPatch), m_pWindowSlot(pWindowSlot) {
   setWindowTitle(QStringLiteral("Effect Program Change"));
   // A caption but no system menu: no close box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -190,6 +189,5 @@ void CEffectPGDlg::OnEffectPatchChanged(PatchRecord* patch) {
 }
 
 void CEffectPGDlg::OnWindowMessage(uint32_t id, uintptr_t, intptr_t lParam) {
-  if (id == kEffectPatchChangedMessage)
-    OnEffectPatchChanged(reinterpret_cast<PatchRecord*>(lParam));
+  if (id == kEffectPatchChangedMessage) OnEffectPatchChanged(reinterpret_cast<PatchRecord*>(lParam));
 }

@@ -62,9 +62,9 @@ class CEffectPGDlg : public QDialog, public CMessageTarget {
   void OnChannel(int k);
   void OnPort(int k);
   void OnVoice(int k);
-  void ReadPatch();           // m_channel and m_port from the patch
-  void FillVoice(int k);      // refill for m_channel/m_port, remember them as shown
-  void ShowMembers();         // every combo shows the members and the voices
+  void ReadPatch();       // m_channel and m_port from the patch
+  void FillVoice(int k);  // refill for m_channel/m_port, remember them as shown
+  void ShowMembers();     // every combo shows the members and the voices
   void SendEffect(int k);
   void PlaceOnOwner();
 

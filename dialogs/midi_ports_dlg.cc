@@ -18,8 +18,7 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatche
 
   m_inList = WithId(new QListWidget(this), MidiPortsCtl::kInList);
   m_outList = WithId(new QListWidget(this), MidiPortsCtl::kOutList);
-  for (QListWidget* list : {m_inList, m_outList})
-    list->setSelectionMode(QAbstractItemView::MultiSelection);
+  for (QListWidget* list : {m_inList, m_outList}) list->setSelectionMode(QAbstractItemView::MultiSelection);
   auto* inLabel = new QLabel(QStringLiteral("&Input Ports:"), this);
   auto* outLabel = new QLabel(QStringLiteral("&Output Ports :"), this);
   inLabel->setBuddy(m_inList);
@@ -52,15 +51,13 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatche
   connect(moveToTop, &QPushButton::clicked, this, &CMidiPortsDlg::OnMoveToTop);
   connect(ok, &QPushButton::clicked, this, &CMidiPortsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CMidiPortsDlg::reject);
-  if (devices)
-    connect(devices, &CDeviceWatcher::DevicesChanged, this, &CMidiPortsDlg::OnDevicesChanged);
+  if (devices) connect(devices, &CDeviceWatcher::DevicesChanged, this, &CMidiPortsDlg::OnDevicesChanged);
 
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);
   m_engine.FillInPortList(inPorts);
   m_engine.FillOutPortList(outPorts);
-  for (QListWidget* list : {m_inList, m_outList})
-    list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+  for (QListWidget* list : {m_inList, m_outList}) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
   SizeFromTemplate(this, 232, 167);
 }
 

@@ -23,8 +23,7 @@ inline constexpr int kMoveToTop = 248;
 class CMidiPortsDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit CMidiPortsDlg(CMidiEngine& engine, QWidget* parent = nullptr,
-                         CDeviceWatcher* devices = nullptr);
+  explicit CMidiPortsDlg(CMidiEngine& engine, QWidget* parent = nullptr, CDeviceWatcher* devices = nullptr);
 
   QListWidget* InList() const { return m_inList; }
   QListWidget* OutList() const { return m_outList; }

@@ -12,8 +12,7 @@
 #include "config.h"
 #include "dialog_layout.h"
 
-CVoiceNamesDlg::CVoiceNamesDlg(int* pChanged, QWidget* parent)
-    : QDialog(parent), m_pChanged(pChanged) {
+CVoiceNamesDlg::CVoiceNamesDlg(int* pChanged, QWidget* parent) : QDialog(parent), m_pChanged(pChanged) {
   setWindowTitle(QStringLiteral("Voice Names / Panic"));
 
   m_panicBox =

@@ -20,9 +20,7 @@ std::string FullPath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-std::string FileTitle(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
+std::string FileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 }  // namespace
 
@@ -43,8 +41,7 @@ CKoruDoc::CKoruDoc(CMidiEngine& engine, const CPrivateProfile& profile, CDocShel
   if (!ReadConfig(profile, m_configPath)) ShowMessage(kVoiceNamesNoMemoryText);
   for (int router = 1; router <= 2; ++router) {
     const ControllerRoute& r = g_routes[router - 1];
-    m_engine.SetControllerRouter(router, r.on, r.controller, r.inChannel, r.outChannel,
-                                 r.outPort);
+    m_engine.SetControllerRouter(router, r.on, r.controller, r.inChannel, r.outChannel, r.outPort);
   }
   EmptyPlaylist();
   if (m_shell) m_shell->EndWaitCursor();
@@ -99,9 +96,7 @@ std::string CKoruDoc::SaveQuestionText() const {
   return "Save changes to " + (m_pathName.empty() ? m_title : m_pathName) + "?";
 }
 
-std::string CKoruDoc::ProposedSaveName() const {
-  return m_pathName.empty() ? kDefaultPatchbank : m_pathName;
-}
+std::string CKoruDoc::ProposedSaveName() const { return m_pathName.empty() ? kDefaultPatchbank : m_pathName; }
 
 void CKoruDoc::OnCopyPatch() {
   int copied = 0;
@@ -125,8 +120,7 @@ void CKoruDoc::OnCreatePatchList() {
   if (!m_shell || !m_valid) return;
   const std::string path = m_shell->AskPatchListPath();
   if (path.empty()) return;
-  if (WritePatchList(path, m_pathName, g_patchbank) != FileError::kNone)
-    ShowMessage(kPatchListErrorText);
+  if (WritePatchList(path, m_pathName, g_patchbank) != FileError::kNone) ShowMessage(kPatchListErrorText);
 }
 
 bool CKoruDoc::SaveConfig() {

@@ -41,8 +41,7 @@ std::string DefaultPatchbankPath();
 // Patch list export: save dialog settings and the export's failure message.
 inline constexpr const char* kPatchListProposedName = "KORU";
 inline constexpr const char* kPatchListDefaultExtension = "txt";
-inline constexpr const char* kPatchListFilter =
-    "Plane text (*.txt) | *.txt | All Files (*.*) | *.* ||";
+inline constexpr const char* kPatchListFilter = "Plane text (*.txt) | *.txt | All Files (*.*) | *.* ||";
 inline constexpr const char* kPatchListErrorText = "Error:\n can not create Patch List File !";
 
 // What the document needs of the windowed shell. The default of every

@@ -67,13 +67,12 @@ inline constexpr uint8_t kNone = 0xFF;  // "no controller" / OFF
 // Byte offsets of the fields: the wire format, checked against the struct.
 namespace LiveOffset {
 inline constexpr size_t blockHandle = 0, notifyWindow = 4, learnMode = 8, masterChannel = 12,
-                        panicController = 13, incrementController = 14,
-                        decrementController = 15, router1 = 16, router2 = 27, slotCount = 38,
-                        inChannel = 42, outChannel = 58, outPort = 74, lowNote = 138,
-                        highNote = 154, shift = 170, velocityMin = 186, velocityMax = 202,
-                        velocityAdd = 218, keyAftertouchOn = 234, channelAftertouchOn = 298,
-                        pitchBendOn = 362, ccMapCount = 426, ccMapIn = 490, ccMapOut = 618,
-                        outHandle = 746;
+                        panicController = 13, incrementController = 14, decrementController = 15,
+                        router1 = 16, router2 = 27, slotCount = 38, inChannel = 42, outChannel = 58,
+                        outPort = 74, lowNote = 138, highNote = 154, shift = 170, velocityMin = 186,
+                        velocityMax = 202, velocityAdd = 218, keyAftertouchOn = 234,
+                        channelAftertouchOn = 298, pitchBendOn = 362, ccMapCount = 426, ccMapIn = 490,
+                        ccMapOut = 618, outHandle = 746;
 // Within a ControllerRoute.
 inline constexpr size_t routeOn = 0, routeInChannel = 4, routeOutChannel = 5, routeOutPort = 6,
                         routeController = 10;
@@ -81,8 +80,7 @@ inline constexpr size_t routeOn = 0, routeInChannel = 4, routeOutChannel = 5, ro
 
 static_assert(sizeof(ControllerRoute) == 11);
 static_assert(sizeof(LivePatchTable) == kLiveTableSize);
-#define KORU_CHECK_OFFSET(field) \
-  static_assert(offsetof(LivePatchTable, field) == LiveOffset::field, #field)
+#define KORU_CHECK_OFFSET(field) static_assert(offsetof(LivePatchTable, field) == LiveOffset::field, #field)
 KORU_CHECK_OFFSET(blockHandle);
 KORU_CHECK_OFFSET(notifyWindow);
 KORU_CHECK_OFFSET(learnMode);

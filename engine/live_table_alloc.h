@@ -17,8 +17,7 @@ inline constexpr size_t kAllocation =
 // Serial numbers of the blocks handed out, so each table's blockHandle differs.
 inline uint32_t g_lastBlockHandle = 0;
 
-static_assert((kLiveTableLineOffset + LiveOffset::outPort) % 4 == 0,
-              "word arrays must be naturally aligned");
+static_assert((kLiveTableLineOffset + LiveOffset::outPort) % 4 == 0, "word arrays must be naturally aligned");
 }  // namespace live_table_detail
 
 // Allocates a zero-filled table that keeps its address until freed, with

@@ -9,8 +9,7 @@ namespace {
 namespace O = LiveOffset;
 
 constexpr uint8_t kNoteOff = 0x80, kNoteOn = 0x90, kKeyAftertouch = 0xA0, kController = 0xB0,
-                  kProgramChange = 0xC0, kChannelAftertouch = 0xD0, kPitchBend = 0xE0,
-                  kSystem = 0xF0;
+                  kProgramChange = 0xC0, kChannelAftertouch = 0xD0, kPitchBend = 0xE0, kSystem = 0xF0;
 
 struct Incoming {
   uint32_t packed;
@@ -216,8 +215,9 @@ __attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uin
 
 // The entry only sorts out what needs no table, so clock and active sensing
 // (many per second) cost next to nothing.
-extern "C" __attribute__((visibility("default"))) void MidiInputHandler(
-    uint32_t /*handle*/, uint32_t code, uintptr_t instance, uintptr_t param1, uintptr_t /*time*/) {
+extern "C" __attribute__((visibility("default"))) void MidiInputHandler(uint32_t /*handle*/, uint32_t code,
+                                                                        uintptr_t instance, uintptr_t param1,
+                                                                        uintptr_t /*time*/) {
   code &= 0xFFFF;
   if ((code != MIM_DATA && code != MIM_ERROR) || instance == 0) return;
   const auto status = uint8_t(param1);

@@ -13,5 +13,5 @@ inline constexpr uint32_t UM_DECREMENT = 0x405;
 
 // Driver's thread; wait-free: allocates nothing, locks nothing, keeps no
 // state between calls. Filters one message through the table as it is now.
-extern "C" void MidiInputHandler(uint32_t handle, uint32_t code, uintptr_t instance,
-                                 uintptr_t param1, uintptr_t param2);
+extern "C" void MidiInputHandler(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1,
+                                 uintptr_t param2);

@@ -15,7 +15,6 @@ namespace {
 std::atomic<int> g_writeFault{0};
 std::atomic<unsigned> g_tempCounter{0};
 
-
 bool WriteAll(int fd, std::span<const uint8_t> data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -97,8 +96,7 @@ void SyncFolder(const std::string& path) {
 }  // namespace
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // File systems without the flag: a hard link fails when 'to' exists.
   if (::link(from.c_str(), to.c_str()) != 0) return false;
@@ -123,8 +121,7 @@ FileError CAtomicFile::Create(const std::string& path, bool replace) {
   struct stat old {};
   const bool exists = ::stat(m_target.c_str(), &old) == 0;
   if (exists) {
-    if (const FileError refusal = ReplaceRefusal(m_target, old); refusal != FileError::kNone)
-      return refusal;
+    if (const FileError refusal = ReplaceRefusal(m_target, old); refusal != FileError::kNone) return refusal;
   }
   m_fd = CreateTemporary(m_target, m_tempPath);
   if (m_fd < 0) {

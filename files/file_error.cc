@@ -44,30 +44,20 @@ struct ErrnoMap {
 };
 
 constexpr ErrnoMap kReadErrors[] = {
-    {ENOENT, FileError::kNotFound},
-    {ENOTDIR, FileError::kNotFound},
-    {ENAMETOOLONG, FileError::kNameTooLong},
-    {EACCES, FileError::kAccessDenied},
-    {EPERM, FileError::kAccessDenied},
-    {EISDIR, FileError::kOpenFailed},
-    {EAGAIN, FileError::kReadShared},
-    {ETXTBSY, FileError::kReadShared},
+    {ENOENT, FileError::kNotFound},          {ENOTDIR, FileError::kNotFound},
+    {ENAMETOOLONG, FileError::kNameTooLong}, {EACCES, FileError::kAccessDenied},
+    {EPERM, FileError::kAccessDenied},       {EISDIR, FileError::kOpenFailed},
+    {EAGAIN, FileError::kReadShared},        {ETXTBSY, FileError::kReadShared},
     {ENXIO, FileError::kNotRegularFile},  // a socket, or a device without its driver
-    {EOVERFLOW, FileError::kTooLarge},
-    {EFBIG, FileError::kTooLarge},
+    {EOVERFLOW, FileError::kTooLarge},       {EFBIG, FileError::kTooLarge},
 };
 
 constexpr ErrnoMap kWriteErrors[] = {
-    {ENOENT, FileError::kNotFound},
-    {ENOTDIR, FileError::kNotFound},
-    {ENAMETOOLONG, FileError::kNameTooLong},
-    {ENOSPC, FileError::kDiskFull},
-    {EDQUOT, FileError::kDiskFull},
-    {EFBIG, FileError::kDiskFull},
-    {EACCES, FileError::kWriteProtected},
-    {EPERM, FileError::kWriteProtected},
-    {EROFS, FileError::kReadOnly},
-    {ETXTBSY, FileError::kWriteProtected},
+    {ENOENT, FileError::kNotFound},          {ENOTDIR, FileError::kNotFound},
+    {ENAMETOOLONG, FileError::kNameTooLong}, {ENOSPC, FileError::kDiskFull},
+    {EDQUOT, FileError::kDiskFull},          {EFBIG, FileError::kDiskFull},
+    {EACCES, FileError::kWriteProtected},    {EPERM, FileError::kWriteProtected},
+    {EROFS, FileError::kReadOnly},           {ETXTBSY, FileError::kWriteProtected},
     {EISDIR, FileError::kSaveFailed},
 };
 
@@ -90,10 +80,6 @@ std::string FileErrorText(FileError error, const std::string& path) {
   return {};
 }
 
-FileError ReadErrorFromErrno(int error) {
-  return Lookup(kReadErrors, error, FileError::kReadUnexpected);
-}
+FileError ReadErrorFromErrno(int error) { return Lookup(kReadErrors, error, FileError::kReadUnexpected); }
 
-FileError WriteErrorFromErrno(int error) {
-  return Lookup(kWriteErrors, error, FileError::kWriteUnexpected);
-}
+FileError WriteErrorFromErrno(int error) { return Lookup(kWriteErrors, error, FileError::kWriteUnexpected); }

@@ -7,21 +7,21 @@
 
 enum class FileError {
   kNone,
-  kOpenFailed,        // "Failed to open document."
-  kSaveFailed,        // "Failed to save document."
-  kNotFound,          // the file or a folder of its path does not exist
-  kDiskFull,          // no space left (or quota exceeded) while writing
-  kReadShared,        // the file is locked by someone else while reading
-  kAccessDenied,      // no permission to read
-  kWriteProtected,    // no permission to write
-  kReadUnexpected,    // any other read failure
-  kWriteUnexpected,   // any other write failure
-  kWrongLength,       // a patchbank whose length is not 128 records
-  kOlderLayout,       // a patchbank of the older layout with 16-bit switches
-  kNameTooLong,       // a name of the path is longer than the file system allows
-  kNotRegularFile,    // a device, a pipe or a socket (after following links)
-  kReadOnly,          // the file or its file system is read-only
-  kTooLarge,          // longer than the reader takes
+  kOpenFailed,       // "Failed to open document."
+  kSaveFailed,       // "Failed to save document."
+  kNotFound,         // the file or a folder of its path does not exist
+  kDiskFull,         // no space left (or quota exceeded) while writing
+  kReadShared,       // the file is locked by someone else while reading
+  kAccessDenied,     // no permission to read
+  kWriteProtected,   // no permission to write
+  kReadUnexpected,   // any other read failure
+  kWriteUnexpected,  // any other write failure
+  kWrongLength,      // a patchbank whose length is not 128 records
+  kOlderLayout,      // a patchbank of the older layout with 16-bit switches
+  kNameTooLong,      // a name of the path is longer than the file system allows
+  kNotRegularFile,   // a device, a pipe or a socket (after following links)
+  kReadOnly,         // the file or its file system is read-only
+  kTooLarge,         // longer than the reader takes
 };
 
 // The message for a failure on 'path'; empty for kNone.

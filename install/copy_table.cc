@@ -7,7 +7,8 @@ namespace {
 
 constexpr size_t LongestName() {
   size_t longest = 0;
-  for (const CopyStep& step : kCopyTable) longest = std::max(longest, std::char_traits<char>::length(step.name));
+  for (const CopyStep& step : kCopyTable)
+    longest = std::max(longest, std::char_traits<char>::length(step.name));
   return longest;
 }
 

@@ -8,11 +8,18 @@
 namespace {
 
 constexpr std::array<std::pair<char, const char*>, 4> kKeyFileEscapes{{
-    {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"},
+    {'\\', "\\\\"},
+    {'\n', "\\n"},
+    {'\t', "\\t"},
+    {'\r', "\\r"},
 }};
 
 constexpr std::array<std::pair<char, const char*>, 5> kXmlEscapes{{
-    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"},
+    {'&', "&amp;"},
+    {'<', "&lt;"},
+    {'>', "&gt;"},
+    {'"', "&quot;"},
+    {'\'', "&apos;"},
 }};
 
 template <size_t N>
@@ -22,8 +29,10 @@ std::string Escape(const std::string& text, const std::array<std::pair<char, con
     const char* replacement = nullptr;
     for (const auto& [from, to] : table)
       if (c == from) replacement = to;
-    if (replacement) out += replacement;
-    else out += c;
+    if (replacement)
+      out += replacement;
+    else
+      out += c;
   }
   return out;
 }
@@ -75,10 +84,16 @@ std::string MergedMenuText(const std::string& menuName, const std::string& direc
   return "<Menu>\n"
          "  <Name>Applications</Name>\n"
          "  <Menu>\n"
-         "    <Name>" + Escape(menuName, kXmlEscapes) + "</Name>\n"
-         "    <Directory>" + Escape(directoryFile, kXmlEscapes) + "</Directory>\n"
+         "    <Name>" +
+         Escape(menuName, kXmlEscapes) +
+         "</Name>\n"
+         "    <Directory>" +
+         Escape(directoryFile, kXmlEscapes) +
+         "</Directory>\n"
          "    <Include>\n"
-         "      <Category>" + Escape(category, kXmlEscapes) + "</Category>\n"
+         "      <Category>" +
+         Escape(category, kXmlEscapes) +
+         "</Category>\n"
          "    </Include>\n"
          "  </Menu>\n"
          "</Menu>\n";

@@ -23,7 +23,7 @@ struct CSplitter {
   }
 
   bool Quoted(std::string& argument) {
-    for (++at; at < line.size(); ) {
+    for (++at; at < line.size();) {
       const char c = line[at];
       if (c == '"') {
         ++at;
@@ -81,8 +81,10 @@ std::string QuoteExecArgument(const std::string& argument) {
   const bool quote = argument.empty() || argument.find_first_of(kReserved) != std::string::npos;
   std::string out = quote ? "\"" : "";
   for (const char c : argument) {
-    if (c == '%') out += '%';
-    else if (quote && kEscapedInQuotes.find(c) != std::string_view::npos) out += '\\';
+    if (c == '%')
+      out += '%';
+    else if (quote && kEscapedInQuotes.find(c) != std::string_view::npos)
+      out += '\\';
     out += c;
   }
   if (quote) out += '"';

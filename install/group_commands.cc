@@ -10,8 +10,8 @@ constexpr const char* kOpener = "xdg-open";
 
 // AddItem(command line, name, icon[, icon index, x, y, working directory]).
 std::string Item(const std::string& commandLine, const char* title, const std::string& more = {}) {
-  return "[AddItem(" + QuoteCommandArgument(commandLine) + "," + QuoteCommandArgument(title) + "," + kIconName +
-         more + ")]";
+  return "[AddItem(" + QuoteCommandArgument(commandLine) + "," + QuoteCommandArgument(title) + "," +
+         kIconName + more + ")]";
 }
 
 std::string OpenItem(const std::string& path, const char* title) {
@@ -30,7 +30,8 @@ std::string QuoteCommandArgument(const std::string& argument) {
 }
 
 std::string BuildGroupCommands(const std::string& programDir, const std::string& settingsDir) {
-  std::string text = "[CreateGroup(" + QuoteCommandArgument(kGroupName) + "," + kGroupFile + "," + kIconName + ")]";
+  std::string text =
+      "[CreateGroup(" + QuoteCommandArgument(kGroupName) + "," + kGroupFile + "," + kIconName + ")]";
   text += std::string("[ShowGroup(") + kGroupFile + ",1)]";
   // The program item's seventh argument is its working directory: koru finds
   // KORU.PBK there.

@@ -12,8 +12,8 @@ inline constexpr const char* kGroupId = "koru";
 
 // The items in their order: the program, the help, the read-me, KORU.INI
 // and the uninstaller.
-inline constexpr std::array<const char*, 5> kGroupItemNames{
-    "MIDI - Controller", "Owner manual", "read me", "Edit KORU.INI", "Uninstall KORU"};
+inline constexpr std::array<const char*, 5> kGroupItemNames{"MIDI - Controller", "Owner manual", "read me",
+                                                            "Edit KORU.INI", "Uninstall KORU"};
 
 // An argument of a program manager command: in double quotes, a quote or a
 // backslash inside taking a backslash, so no text can end the argument, the

@@ -70,8 +70,9 @@ void CInstallWindow::OnInstall() {
 void CInstallWindow::ReportFailure() {
   QString text;
   if (m_result.refused) {
-    text = QStringLiteral("The program directory\n%1\nis too long: every file path in it must fit in %2 bytes.\n"
-                          "Nothing was installed. Please choose a shorter directory.")
+    text = QStringLiteral(
+               "The program directory\n%1\nis too long: every file path in it must fit in %2 bytes.\n"
+               "Nothing was installed. Please choose a shorter directory.")
                .arg(m_installDir)
                .arg(kPathBufferSize - 1);
   } else {

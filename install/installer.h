@@ -15,9 +15,9 @@
 using DrawTextFunction = std::function<void(int x, int y, const std::string& text)>;
 
 struct InstallResult {
-  bool refused = false;              // the directory was too long; nothing was done
-  std::vector<std::string> failed;   // files that could not be copied, in table order
-  bool groupRegistered = false;      // the program manager was reached
+  bool refused = false;             // the directory was too long; nothing was done
+  std::vector<std::string> failed;  // files that could not be copied, in table order
+  bool groupRegistered = false;     // the program manager was reached
 };
 
 class CInstaller {

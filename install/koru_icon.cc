@@ -28,7 +28,8 @@ QPixmap KoruIconPixmap(int size) {
     painter.drawRect(QRectF(keys.left() + k * keyWidth, keys.top(), keyWidth, keys.height()));
   painter.setBrush(Qt::black);
   for (const int k : kBlackAfter)
-    painter.drawRect(QRectF(keys.left() + (k + 0.65) * keyWidth, keys.top(), keyWidth * 0.7, keys.height() * 0.6));
+    painter.drawRect(
+        QRectF(keys.left() + (k + 0.65) * keyWidth, keys.top(), keyWidth * 0.7, keys.height() * 0.6));
   return pixmap;
 }
 

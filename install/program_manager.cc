@@ -1,8 +1,8 @@
 #include "program_manager.h"
 
+#include <strings.h>
 #include <array>
 #include <cctype>
-#include <strings.h>
 
 #include "desktop_entry.h"
 #include "exec_line.h"
@@ -48,8 +48,10 @@ std::string MenuFileName(const std::string& text) {
   std::string name;
   for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x80 && std::isalnum(u)) name += static_cast<char>(std::tolower(u));
-    else if (!name.empty() && name.back() != '-') name += '-';
+    if (u < 0x80 && std::isalnum(u))
+      name += static_cast<char>(std::tolower(u));
+    else if (!name.empty() && name.back() != '-')
+      name += '-';
   }
   while (!name.empty() && name.back() == '-') name.pop_back();
   return name.empty() ? "item" : name;
@@ -98,7 +100,8 @@ bool CProgramManager::OnCreateGroup(const std::vector<std::string>& arguments) {
     WriteTextFile(m_folders.directoriesDir + "/" + id + ".directory",
                   DirectoryEntryText(name, Argument(arguments, kGroupIcon)));
   if (MakeFolders(m_folders.mergedMenusDir))
-    WriteTextFile(m_folders.mergedMenusDir + "/" + id + ".menu", MergedMenuText(name, id + ".directory", Category()));
+    WriteTextFile(m_folders.mergedMenusDir + "/" + id + ".menu",
+                  MergedMenuText(name, id + ".directory", Category()));
   return true;
 }
 

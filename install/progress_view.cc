@@ -14,10 +14,12 @@ CProgressView::CProgressView(QWidget* parent) : QWidget(parent) {
 }
 
 void CProgressView::DrawText(QPoint position, const QString& text) {
-  auto line = std::find_if(m_lines.begin(), m_lines.end(),
-                           [&](const Line& l) { return l.position == position; });
-  if (line == m_lines.end()) m_lines.push_back({position, text});
-  else line->text = text;
+  auto line =
+      std::find_if(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.position == position; });
+  if (line == m_lines.end())
+    m_lines.push_back({position, text});
+  else
+    line->text = text;
   repaint();
 }
 

@@ -29,10 +29,14 @@ Options ParseOptions(int argc, char* argv[]) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--yes") options.yes = true;
-    else if (argument == "--everything") options.everything = true;
-    else if (!argument.starts_with('-') && options.programDir.empty()) options.programDir = argument;
-    else options.valid = false;
+    if (argument == "--yes")
+      options.yes = true;
+    else if (argument == "--everything")
+      options.everything = true;
+    else if (!argument.starts_with('-') && options.programDir.empty())
+      options.programDir = argument;
+    else
+      options.valid = false;
   }
   return options;
 }

@@ -27,10 +27,11 @@ std::string Names(const std::vector<std::string>& paths) {
 bool AskToUninstall(const std::string& programDir, bool& removeUserFiles) {
   QMessageBox box;
   Decorate(box);
-  box.setText(QString::fromStdString("Remove KORU from " + programDir +
-                                     " and its entries from the menu?\n\n"
-                                     "Your patchbank KORU.PBK, koru.cfg and KORU.INI are kept unless you tick "
-                                     "the box; other files of the folder are always kept."));
+  box.setText(
+      QString::fromStdString("Remove KORU from " + programDir +
+                             " and its entries from the menu?\n\n"
+                             "Your patchbank KORU.PBK, koru.cfg and KORU.INI are kept unless you tick "
+                             "the box; other files of the folder are always kept."));
   auto* everything = new QCheckBox(QStringLiteral("Also remove KORU.PBK, koru.cfg and KORU.INI"));
   box.setCheckBox(everything);
   QPushButton* remove = box.addButton(QStringLiteral("&Uninstall"), QMessageBox::DestructiveRole);

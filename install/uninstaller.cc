@@ -24,8 +24,10 @@ bool Exists(const std::string& path) {
 // Removes an existing file and notes the outcome; a missing one is no news.
 void Remove(const std::string& path, UninstallResult& result) {
   if (!Exists(path)) return;
-  if (::unlink(path.c_str()) == 0) result.removed.push_back(path);
-  else result.failed.push_back(path);
+  if (::unlink(path.c_str()) == 0)
+    result.removed.push_back(path);
+  else
+    result.failed.push_back(path);
 }
 
 // A folder goes only when nothing is left in it.
@@ -87,8 +89,10 @@ UninstallResult CUninstaller::Uninstall(const std::string& programDir, bool remo
     RemoveFolderIfEmpty(m_locations.applicationsDir + "/" + kGroupId, result);
   }
   for (const std::string& file : UserFiles(programDir)) {
-    if (removeUserFiles) Remove(file, result);
-    else if (Exists(file)) result.kept.push_back(file);
+    if (removeUserFiles)
+      Remove(file, result);
+    else if (Exists(file))
+      result.kept.push_back(file);
   }
   RemoveFolderIfEmpty(programDir, result);
   if (removeUserFiles) RemoveFolderIfEmpty(m_locations.settingsDir, result);

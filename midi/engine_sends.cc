@@ -36,8 +36,7 @@ void CMidiEngine::SendFilterProgram(int filter, uint8_t program) {
   if (s < 0 || !IsDataByte(program)) return;
   const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
   const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
-  if (port < uint32_t(kPorts))
-    SendToPort(int(port), ShortMessage(kProgramChange | channel, program));
+  if (port < uint32_t(kPorts)) SendToPort(int(port), ShortMessage(kProgramChange | channel, program));
 }
 
 void CMidiEngine::SendFilterController(int filter, uint8_t controller, uint8_t value) {

@@ -57,13 +57,9 @@ void CMidiEngine::ReadSettings() {
               uint8_t(m_profile.GetInt(kSettingsSection, setting.key, setting.defaultValue)));
 }
 
-uint8_t CMidiEngine::MasterChannel() const {
-  return m_table ? LoadByte(m_table, O::masterChannel) : 0;
-}
+uint8_t CMidiEngine::MasterChannel() const { return m_table ? LoadByte(m_table, O::masterChannel) : 0; }
 
-uint8_t CMidiEngine::PanicController() const {
-  return m_table ? LoadByte(m_table, O::panicController) : 0;
-}
+uint8_t CMidiEngine::PanicController() const { return m_table ? LoadByte(m_table, O::panicController) : 0; }
 
 uint8_t CMidiEngine::IncrementController() const {
   return m_table ? LoadByte(m_table, O::incrementController) : 0;
@@ -73,8 +69,8 @@ uint8_t CMidiEngine::DecrementController() const {
   return m_table ? LoadByte(m_table, O::decrementController) : 0;
 }
 
-void CMidiEngine::SetControllerRouter(int router, uint32_t on, uint8_t controller,
-                                      uint8_t inChannel, uint8_t outChannel, uint32_t outPort) {
+void CMidiEngine::SetControllerRouter(int router, uint32_t on, uint8_t controller, uint8_t inChannel,
+                                      uint8_t outChannel, uint32_t outPort) {
   if (!m_table || (router != 1 && router != 2)) return;
   StoreWord(m_table, RouteField(router, O::routeOn), on);
   StoreByte(m_table, RouteField(router, O::routeInChannel), inChannel);

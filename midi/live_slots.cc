@@ -52,8 +52,7 @@ void CMidiEngine::CopySlot(int from, int to) {
   for (size_t field : {O::inChannel, O::outChannel})
     StoreByte(m_table, SlotByte(field, to), LoadByte(m_table, SlotByte(field, from)));
   StoreWord(m_table, SlotWord(O::outPort, to), LoadWord(m_table, SlotWord(O::outPort, from)));
-  for (size_t field :
-       {O::lowNote, O::highNote, O::shift, O::velocityMin, O::velocityMax, O::velocityAdd})
+  for (size_t field : {O::lowNote, O::highNote, O::shift, O::velocityMin, O::velocityMax, O::velocityAdd})
     StoreByte(m_table, SlotByte(field, to), LoadByte(m_table, SlotByte(field, from)));
   for (size_t field : {O::keyAftertouchOn, O::channelAftertouchOn, O::pitchBendOn, O::ccMapCount})
     StoreWord(m_table, SlotWord(field, to), LoadWord(m_table, SlotWord(field, from)));
@@ -67,8 +66,7 @@ void CMidiEngine::SetInChannel(int filter, uint8_t channel) {
 }
 
 void CMidiEngine::SetOutChannel(int filter, uint8_t channel) {
-  if (const int s = SlotFor(filter); s >= 0)
-    StoreByte(m_table, SlotByte(O::outChannel, s), channel);
+  if (const int s = SlotFor(filter); s >= 0) StoreByte(m_table, SlotByte(O::outChannel, s), channel);
 }
 
 void CMidiEngine::SetOutPort(int filter, uint32_t port) {
@@ -105,13 +103,11 @@ void CMidiEngine::SetVelocity(int filter, uint8_t min, uint8_t max, int8_t add) 
 }
 
 void CMidiEngine::SetKeyAftertouch(int filter, uint32_t on) {
-  if (const int s = SlotFor(filter); s >= 0)
-    StoreWord(m_table, SlotWord(O::keyAftertouchOn, s), on);
+  if (const int s = SlotFor(filter); s >= 0) StoreWord(m_table, SlotWord(O::keyAftertouchOn, s), on);
 }
 
 void CMidiEngine::SetChannelAftertouch(int filter, uint32_t on) {
-  if (const int s = SlotFor(filter); s >= 0)
-    StoreWord(m_table, SlotWord(O::channelAftertouchOn, s), on);
+  if (const int s = SlotFor(filter); s >= 0) StoreWord(m_table, SlotWord(O::channelAftertouchOn, s), on);
 }
 
 void CMidiEngine::SetPitchBend(int filter, uint32_t on) {

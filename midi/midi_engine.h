@@ -84,9 +84,9 @@ class CWarningBox {
 
 // The MIDI connection as the status bar shows it.
 struct MidiConnectionState {
-  std::string system;          // the backend's name; empty without a MIDI system
-  bool serverRunning = true;   // false while the JACK server is away
-  int outputs = 0;             // ports connected to their devices now
+  std::string system;         // the backend's name; empty without a MIDI system
+  bool serverRunning = true;  // false while the JACK server is away
+  int outputs = 0;            // ports connected to their devices now
   int inputs = 0;
   std::vector<std::string> absentOutputs;  // saved ports that are not connected
   std::vector<std::string> absentInputs;
@@ -295,8 +295,8 @@ class CMidiEngine {
   // UI thread; never blocks. Writes router 1 or 2 (other numbers do
   // nothing): on, inChannel, outChannel, outPort, controller. Not stored in
   // the profile; the routes live in koru.cfg.
-  void SetControllerRouter(int router, uint32_t on, uint8_t controller, uint8_t inChannel,
-                           uint8_t outChannel, uint32_t outPort);
+  void SetControllerRouter(int router, uint32_t on, uint8_t controller, uint8_t inChannel, uint8_t outChannel,
+                           uint32_t outPort);
 
   // --- the program's own sends ------------------------------------------
 

@@ -41,9 +41,7 @@ PortSet CMidiEngine::TakeReconnectedOutputs() {
   return ports;
 }
 
-bool CMidiEngine::WaitsForMidiSystem() const {
-  return IsWithoutMidiSystem() || !m_system->ServerRunning();
-}
+bool CMidiEngine::WaitsForMidiSystem() const { return IsWithoutMidiSystem() || !m_system->ServerRunning(); }
 
 // Without a MIDI system no port can be open (the empty loopback has no
 // devices), so the backend may change under the engine.

@@ -10,9 +10,7 @@
 
 namespace {
 
-std::string PortKey(bool input, int n) {
-  return (input ? kInKeyPrefix : kOutKeyPrefix) + std::to_string(n);
-}
+std::string PortKey(bool input, int n) { return (input ? kInKeyPrefix : kOutKeyPrefix) + std::to_string(n); }
 
 struct Line {
   std::string text;
@@ -109,8 +107,7 @@ void CMidiEngine::ApplyPortList(const CPortList& list, bool input) {
 
 void CMidiEngine::UpdatePortList(CPortList& list, bool input) {
   const Direction& direction = input ? m_in : m_out;
-  std::vector<std::string> unshown(direction.names.begin(),
-                                   direction.names.begin() + direction.Usable());
+  std::vector<std::string> unshown(direction.names.begin(), direction.names.begin() + direction.Usable());
   std::vector<int> gone;
   for (int i = 0; i < list.Count(); ++i) {
     const std::string text = list.Text(i);

@@ -37,9 +37,7 @@ int CMidiEngine::FindInPort(const std::string& name) const { return m_in.Find(na
 
 int CMidiEngine::FindOutPort(const std::string& name) const { return m_out.Find(name); }
 
-uint32_t CMidiEngine::InHandle(int port) const {
-  return port >= 0 && port < kPorts ? m_inHandle[port] : 0;
-}
+uint32_t CMidiEngine::InHandle(int port) const { return port >= 0 && port < kPorts ? m_inHandle[port] : 0; }
 
 uint32_t CMidiEngine::OutHandle(int port) const {
   if (!m_table || port < 0 || port >= kPorts) return 0;
@@ -56,8 +54,7 @@ void CMidiEngine::CloseInHandle(uint32_t handle) {
 // address it any more, and its device becomes free to open elsewhere.
 bool CMidiEngine::OpenInPort(int device, int port) {
   if (!m_table || port < 0 || port >= kPorts) return false;
-  const uint32_t handle =
-      m_system->OpenIn(device, &MidiInputHandler, reinterpret_cast<uintptr_t>(m_table));
+  const uint32_t handle = m_system->OpenIn(device, &MidiInputHandler, reinterpret_cast<uintptr_t>(m_table));
   if (handle == 0) return false;
   const uint32_t displaced = m_inHandle[port];
   m_inHandle[port] = handle;
@@ -84,8 +81,7 @@ bool CMidiEngine::OpenPort(bool input, int device, int port) {
 }
 
 std::string CMidiEngine::SavedPort(bool input, int port) const {
-  return m_profile.GetString(kPortsSection,
-                             (input ? kInKeyPrefix : kOutKeyPrefix) + std::to_string(port));
+  return m_profile.GetString(kPortsSection, (input ? kInKeyPrefix : kOutKeyPrefix) + std::to_string(port));
 }
 
 // Every saved key is looked at, whatever the number of devices present: a

@@ -21,8 +21,7 @@ bool IsClientEvent(snd_seq_event_type_t type) {
 }  // namespace
 
 AlsaAnnounce ReadAlsaAnnounce(const snd_seq_event_t& event, int ownClient) {
-  if (event.source.client != SND_SEQ_CLIENT_SYSTEM ||
-      event.source.port != SND_SEQ_PORT_SYSTEM_ANNOUNCE)
+  if (event.source.client != SND_SEQ_CLIENT_SYSTEM || event.source.port != SND_SEQ_PORT_SYSTEM_ANNOUNCE)
     return {};
   for (const auto& [type, change] : kChanges) {
     if (event.type != type) continue;

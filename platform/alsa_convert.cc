@@ -65,8 +65,8 @@ SeqToShort SeqEventToShortMessage(const snd_seq_event_t& event, uint32_t& messag
   if (!row) return SeqToShort::kNone;
   bool valid = true;
   const bool channelMessage = row->status < 0xF0;
-  const uint8_t channel = event.type <= SND_SEQ_EVENT_KEYPRESS ? event.data.note.channel
-                                                               : event.data.control.channel;
+  const uint8_t channel =
+      event.type <= SND_SEQ_EVENT_KEYPRESS ? event.data.note.channel : event.data.control.channel;
   const uint32_t status = channelMessage ? row->status | Fit(channel, 15, valid) : row->status;
   uint32_t data1 = 0;
   uint32_t data2 = 0;

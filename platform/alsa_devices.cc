@@ -28,12 +28,11 @@ bool SameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) {
 // Before the input thread starts. Without the announce port the devices
 // are still listed, only not followed.
 void CAlsaMidiSystem::WatchAnnouncements() {
-  m_announcePort = snd_seq_create_simple_port(
-      m_sequencer, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
-      SND_SEQ_PORT_TYPE_APPLICATION);
+  m_announcePort =
+      snd_seq_create_simple_port(m_sequencer, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                 SND_SEQ_PORT_TYPE_APPLICATION);
   if (m_announcePort >= 0)
-    snd_seq_connect_from(m_sequencer, m_announcePort, SND_SEQ_CLIENT_SYSTEM,
-                         SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+    snd_seq_connect_from(m_sequencer, m_announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
 }
 
 // Input thread; wait-free.

@@ -97,17 +97,15 @@ bool CAlsaMidiSystem::OutDeviceName(int device, std::string& name) {
 }
 
 // Any thread; wait-free.
-CAlsaMidiSystem::Slot* CAlsaMidiSystem::Find(std::array<Slot, kSlots>& slots, uint32_t handle,
-                                             bool output) {
+CAlsaMidiSystem::Slot* CAlsaMidiSystem::Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output) {
   return FindHandleSlot(slots, handle, output);
 }
 
 int CAlsaMidiSystem::PortFor(Slot& slot, size_t index, bool output) {
   if (slot.port >= 0) return slot.port;
   const std::string name = (output ? "out_" : "in_") + std::to_string(index + 1);
-  slot.port = snd_seq_create_simple_port(
-      m_sequencer, name.c_str(), output ? kInputCaps : kOutputCaps,
-      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  slot.port = snd_seq_create_simple_port(m_sequencer, name.c_str(), output ? kInputCaps : kOutputCaps,
+                                         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   return slot.port;
 }
 
@@ -117,8 +115,7 @@ void CAlsaMidiSystem::WaitUntilDeliveryEnds() {
   if (!m_delivering.load()) return;
   const uint64_t seen = m_deliveries.load();
   const auto deadline = std::chrono::steady_clock::now() + kDeliveryWaitLimit;
-  while (m_delivering.load() && m_deliveries.load() == seen &&
-         std::chrono::steady_clock::now() < deadline)
+  while (m_delivering.load() && m_deliveries.load() == seen && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
 }
 
@@ -187,8 +184,7 @@ uint32_t CAlsaMidiSystem::OpenOut(int device) {
   if (free == kSlots) return 0;
   Slot& slot = m_outSlots[free];
   const snd_seq_addr_t to = wanted.address;
-  if (PortFor(slot, free, true) < 0 ||
-      snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
+  if (PortFor(slot, free, true) < 0 || snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
     return 0;
   slot.device = wanted.name;
   slot.address = to;
@@ -255,8 +251,7 @@ void CAlsaMidiSystem::Deliver(const snd_seq_event_t& event) {
     uint32_t message = 0;
     const SeqToShort kind = SeqEventToShortMessage(event, message);
     if (kind == SeqToShort::kNone) break;
-    slot.callback(handle, kind == SeqToShort::kShort ? MIM_DATA : MIM_ERROR, slot.instance,
-                  message, 0);
+    slot.callback(handle, kind == SeqToShort::kShort ? MIM_DATA : MIM_ERROR, slot.instance, message, 0);
     break;
   }
   m_delivering.store(false);

@@ -74,9 +74,9 @@ class CAlsaMidiSystem final : public CMidiSystem {
     std::atomic<bool> started{false};
     MidiInProc callback = nullptr;  // set before the handle is published
     uintptr_t instance = 0;
-    std::string device;         // UI thread: the device's name while open
-    snd_seq_addr_t address{};   // UI thread: the device's port when connected
-    bool connected = false;     // UI thread
+    std::string device;        // UI thread: the device's name while open
+    snd_seq_addr_t address{};  // UI thread: the device's port when connected
+    bool connected = false;    // UI thread
   };
 
   void ListDevices();

@@ -20,8 +20,7 @@ uint32_t DeviceWatchWindow() { return g_watchWindow.load(std::memory_order_acqui
 void AnnounceDevicesChanged() {
   const uint32_t window = g_watchWindow.load(std::memory_order_acquire);
   if (window == 0 || g_posted.exchange(true, std::memory_order_acq_rel)) return;
-  if (!PostMessage(window, WM_MIDI_DEVICES_CHANGED, 0, 0))
-    g_posted.store(false, std::memory_order_release);
+  if (!PostMessage(window, WM_MIDI_DEVICES_CHANGED, 0, 0)) g_posted.store(false, std::memory_order_release);
 }
 
 void TakeDevicesChanged() { g_posted.store(false, std::memory_order_release); }

@@ -84,8 +84,8 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
   }
   const std::string& theirs = devices[size_t(device)].port;
   const char* ours = jack_port_name(port);
-  const int result = input ? jack_connect(m_client, theirs.c_str(), ours)
-                           : jack_connect(m_client, ours, theirs.c_str());
+  const int result =
+      input ? jack_connect(m_client, theirs.c_str(), ours) : jack_connect(m_client, ours, theirs.c_str());
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == EEXIST;
   if (result == 0) NoteConnectionMade(port, theirs);
@@ -167,8 +167,7 @@ bool CJackMidiSystem::Reconnect() {
 // set had a port (of the closed client: it is only a mark until replaced).
 // Before activation.
 bool CJackMidiSystem::RegisterPortsAgain() {
-  const auto again = [this](std::atomic<jack_port_t*>& slot, const std::string& name,
-                            unsigned long flags) {
+  const auto again = [this](std::atomic<jack_port_t*>& slot, const std::string& name, unsigned long flags) {
     if (!slot.load()) return true;
     jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
     if (!port) return false;

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "device_names.h"
-#include "midi_handles.h"
 #include "midi_event_split.h"
+#include "midi_handles.h"
 #include "midi_message.h"
 
 namespace {
@@ -104,8 +104,7 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   }
   auto system = std::make_unique<CJackMidiSystem>(client);
   if (!system->Activate()) {
-    error = "KORU could not take part in the processing of the JACK server \"" + ServerName() +
-            "\".";
+    error = "KORU could not take part in the processing of the JACK server \"" + ServerName() + "\".";
     return nullptr;
   }
   return system;
@@ -157,13 +156,10 @@ std::string CJackMidiSystem::InDevicePort(int device) const {
 }
 
 std::string CJackMidiSystem::OutDevicePort(int device) const {
-  return device >= 0 && size_t(device) < m_outDevices.size() ? m_outDevices[size_t(device)].port
-                                                             : "";
+  return device >= 0 && size_t(device) < m_outDevices.size() ? m_outDevices[size_t(device)].port : "";
 }
 
-std::string CJackMidiSystem::ClientName() const {
-  return m_client ? jack_get_client_name(m_client) : "";
-}
+std::string CJackMidiSystem::ClientName() const { return m_client ? jack_get_client_name(m_client) : ""; }
 
 // ---- handles ---------------------------------------------------------------
 
@@ -192,11 +188,10 @@ std::string CJackMidiSystem::PortOfHandle(uint32_t handle) const {
   return port ? jack_port_name(port) : "";
 }
 
-jack_port_t* CJackMidiSystem::PortFor(std::atomic<jack_port_t*>& port,
-                                      const std::string& shortName, unsigned long flags) {
+jack_port_t* CJackMidiSystem::PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName,
+                                      unsigned long flags) {
   if (jack_port_t* existing = port.load()) return existing;
-  jack_port_t* created =
-      jack_port_register(m_client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+  jack_port_t* created = jack_port_register(m_client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
   port.store(created, std::memory_order_release);
   return created;
 }

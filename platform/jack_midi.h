@@ -137,20 +137,20 @@ class CJackMidiSystem final : public CMidiSystem {
     std::atomic<jack_nframes_t> startFrame{0};
     MidiInProc callback = nullptr;  // set before the handle is published
     uintptr_t instance = 0;
-    std::string device;             // UI thread: the device's name while open
-    bool connected = false;         // UI thread: connected to that device
+    std::string device;      // UI thread: the device's name while open
+    bool connected = false;  // UI thread: connected to that device
   };
   struct OutSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::atomic<uint32_t> handle{0};
-    std::string device;             // UI thread: the device's name while open
-    bool connected = false;         // UI thread: connected to that device
+    std::string device;      // UI thread: the device's name while open
+    bool connected = false;  // UI thread: connected to that device
     // Filled by the UI thread and the feeder, one at a time under
     // m_feedLock; emptied by the process thread.
     CSpscRing<QueuedSend> ring{kRingCapacity};
-    std::deque<QueuedSend> held;    // behind the ring; under m_feedLock
-    void* buffer = nullptr;         // this cycle's buffer; process thread
-    bool full = false;              // the buffer refused a send this cycle; process thread
+    std::deque<QueuedSend> held;  // behind the ring; under m_feedLock
+    void* buffer = nullptr;       // this cycle's buffer; process thread
+    bool full = false;            // the buffer refused a send this cycle; process thread
   };
   // An input message kept while a patch load ran.
   struct KeptMessage {
@@ -179,8 +179,7 @@ class CJackMidiSystem final : public CMidiSystem {
   // Devices and the server that come and go (jack_devices.cc).
   void WatchClient();
   static void OnPortRegistration(jack_port_id_t port, int registered, void* self);
-  static void OnPortRename(jack_port_id_t port, const char* before, const char* after,
-                           void* self);
+  static void OnPortRename(jack_port_id_t port, const char* before, const char* after, void* self);
   static void OnClientRegistration(const char* name, int registered, void* self);
   static void OnInfoShutdown(jack_status_t code, const char* reason, void* self);
   bool Activate();
@@ -214,11 +213,10 @@ class CJackMidiSystem final : public CMidiSystem {
   InSlot* FindIn(uint32_t handle);
   OutSlot* FindOut(uint32_t handle);
   const OutSlot* FindOut(uint32_t handle) const;
-  jack_port_t* PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName,
-                       unsigned long flags);
+  jack_port_t* PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName, unsigned long flags);
   void WaitUntilCycleEnds();
 
-  jack_client_t* m_client;  // null while the server is away; UI thread
+  jack_client_t* m_client;             // null while the server is away; UI thread
   CJackClientThreads m_clientThreads;  // the client's libjack threads
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
@@ -245,8 +243,8 @@ class CJackMidiSystem final : public CMidiSystem {
   // The held sends and their feeder. The process thread only reads
   // m_feedWanted and posts m_feedSignal (no lock, no wait).
   std::mutex m_feedLock;
-  size_t m_heldCount = 0;             // under m_feedLock
-  bool m_feederStop = false;          // under m_feedLock
+  size_t m_heldCount = 0;     // under m_feedLock
+  bool m_feederStop = false;  // under m_feedLock
   std::atomic<bool> m_feedWanted{false};
   sem_t m_feedSignal{};
   std::thread m_feeder;

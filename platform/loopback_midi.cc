@@ -96,13 +96,9 @@ bool CLoopbackMidiSystem::Reconnect() {
   return m_linked;
 }
 
-int CLoopbackMidiSystem::InDeviceCount() {
-  return m_linked ? PresentCount(m_inputs, m_inputCount) : 0;
-}
+int CLoopbackMidiSystem::InDeviceCount() { return m_linked ? PresentCount(m_inputs, m_inputCount) : 0; }
 
-int CLoopbackMidiSystem::OutDeviceCount() {
-  return m_linked ? PresentCount(m_outputs, m_outputCount) : 0;
-}
+int CLoopbackMidiSystem::OutDeviceCount() { return m_linked ? PresentCount(m_outputs, m_outputCount) : 0; }
 
 bool CLoopbackMidiSystem::InDeviceName(int device, std::string& name) {
   const int entry = EntryOf(m_inputs, m_inputCount, device);
@@ -282,6 +278,4 @@ int CLoopbackMidiSystem::OpenOutCount() const {
   return n;
 }
 
-std::unique_ptr<CMidiSystem> CreateLoopbackMidiSystem() {
-  return std::make_unique<CLoopbackMidiSystem>();
-}
+std::unique_ptr<CMidiSystem> CreateLoopbackMidiSystem() { return std::make_unique<CLoopbackMidiSystem>(); }

@@ -127,7 +127,7 @@ class CLoopbackMidiSystem final : public CMidiSystem {
   std::array<Output, kMaxDevices> m_outputs;  // read by senders on any thread
   int m_inputCount = 0;                       // entries in use
   int m_outputCount = 0;
-  std::vector<Sent> m_sent;       // preallocated record of sends
+  std::vector<Sent> m_sent;  // preallocated record of sends
   std::atomic<size_t> m_sentCount{0};
   std::atomic<uint64_t> m_dropped{0};
   std::atomic<uint64_t> m_disconnected{0};

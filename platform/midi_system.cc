@@ -54,8 +54,7 @@ std::unique_ptr<CMidiSystem> Choose(std::string& notes) {
   if (system) return system;
   system = AutoDetect(notes);
   if (wanted && *wanted)
-    notes += "KORU uses the " + std::string(system ? system->Name() : "loopback") +
-             " MIDI system instead.\n";
+    notes += "KORU uses the " + std::string(system ? system->Name() : "loopback") + " MIDI system instead.\n";
   return system;
 }
 
@@ -100,6 +99,5 @@ void StopMidiSystem() { Install(CreateLoopbackMidiSystem()); }
 
 void MidiOutShortMsg(uint32_t handle, uint32_t message) {
   if (handle == 0) return;
-  if (CMidiSystem* system = g_midiSystem.load(std::memory_order_acquire))
-    system->SendShort(handle, message);
+  if (CMidiSystem* system = g_midiSystem.load(std::memory_order_acquire)) system->SendShort(handle, message);
 }

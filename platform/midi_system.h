@@ -11,13 +11,13 @@
 // Message codes handed to an input callback; only the low 16 bits count.
 inline constexpr uint32_t MIM_OPEN = 961;
 inline constexpr uint32_t MIM_CLOSE = 962;
-inline constexpr uint32_t MIM_DATA = 963;   // a short message arrived
+inline constexpr uint32_t MIM_DATA = 963;  // a short message arrived
 inline constexpr uint32_t MIM_LONGDATA = 964;
 inline constexpr uint32_t MIM_ERROR = 965;  // an invalid message arrived
 
 // Input callback: (input handle, code, instance, packed message, time stamp).
-using MidiInProc = void (*)(uint32_t handle, uint32_t code, uintptr_t instance,
-                            uintptr_t param1, uintptr_t param2);
+using MidiInProc = void (*)(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1,
+                            uintptr_t param2);
 
 // Longest device name in bytes: a device's product name is at most 31
 // characters and a zero.

@@ -58,8 +58,7 @@ std::optional<std::string_view> SectionName(std::string_view line) {
 // Position of the '=' of a key line, or npos for comments and other lines.
 size_t KeyEquals(std::string_view line) {
   const std::string_view trimmed = Trim(line);
-  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
-    return std::string_view::npos;
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::string_view::npos;
   return line.find('=');
 }
 
@@ -137,9 +136,9 @@ struct CFileStamp {
   timespec changed{};
 
   bool operator==(const CFileStamp& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
   }
 };
 
@@ -189,14 +188,12 @@ std::optional<CSectionRange> FindSection(const CProfileText& text, std::string_v
   return std::nullopt;
 }
 
-std::optional<size_t> FindKey(const CProfileText& text, CSectionRange range,
-                              std::string_view key) {
+std::optional<size_t> FindKey(const CProfileText& text, CSectionRange range, std::string_view key) {
   for (size_t i = range.header + 1; i < range.end; ++i) {
     g_linesExamined.fetch_add(1, std::memory_order_relaxed);
     const std::string_view line = text.lines[i];
     const size_t equals = KeyEquals(line);
-    if (equals != std::string_view::npos && SameName(Trim(line.substr(0, equals)), key))
-      return i;
+    if (equals != std::string_view::npos && SameName(Trim(line.substr(0, equals)), key)) return i;
   }
   return std::nullopt;
 }
@@ -205,8 +202,7 @@ std::optional<size_t> FindKey(const CProfileText& text, CSectionRange range,
 // quotes around it (a value edited by hand may be quoted).
 std::string_view ValueOf(std::string_view line) {
   std::string_view value = Trim(line.substr(KeyEquals(line) + 1));
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
   return value;
@@ -263,8 +259,7 @@ size_t LastContentLine(const CProfileText& text, CSectionRange range) {
   return last;
 }
 
-void SetValue(CProfileText& text, std::string_view section, std::string_view key,
-              std::string_view value) {
+void SetValue(CProfileText& text, std::string_view section, std::string_view key, std::string_view value) {
   const std::string entry = std::string(key) + "=" + std::string(value);
   const auto range = FindSection(text, section);
   if (!range) {
@@ -301,8 +296,7 @@ FileError CPrivateProfile::ReadError() const {
 
 uint64_t ProfileLinesExamined() { return g_linesExamined.load(); }
 
-int CPrivateProfile::GetInt(const std::string& section, const std::string& key,
-                            int defaultValue) const {
+int CPrivateProfile::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
   const auto text = Lookup(m_path, section, key);
   if (!text) return defaultValue;
   return ParseLeadingInt(*text).value_or(defaultValue);

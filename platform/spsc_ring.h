@@ -11,7 +11,8 @@ template <typename T>
 class CSpscRing {
  public:
   // Capacity is rounded up to a power of two.
-  explicit CSpscRing(size_t capacity) : m_capacity(RoundUp(capacity)), m_cells(std::make_unique<T[]>(m_capacity)) {}
+  explicit CSpscRing(size_t capacity)
+      : m_capacity(RoundUp(capacity)), m_cells(std::make_unique<T[]>(m_capacity)) {}
   CSpscRing(const CSpscRing&) = delete;
   CSpscRing& operator=(const CSpscRing&) = delete;
 

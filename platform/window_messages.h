@@ -22,9 +22,8 @@ class CMessageTarget {
 
 // Queues a message for 'window'. Any thread; wait-free (a bounded number of
 // steps; the eventfd is written only by the first post after a dispatch
-// found the queue empty), never blocks or allocates. Returns false when the window id is 0, or when the queue is
-// full or other threads' posts won every try for a cell (the message is
-// dropped and counted).
+// found the queue empty), never blocks or allocates. Returns false when the window id is 0, or when the queue
+// is full or other threads' posts won every try for a cell (the message is dropped and counted).
 bool PostMessage(uint32_t window, uint32_t id, uintptr_t wParam, intptr_t lParam);
 
 // Registers a target and returns its nonzero window id. UI thread.

@@ -17,6 +17,5 @@ bool ReadConfigFile(const std::string& path, ConfigFile& config) {
 }
 
 FileError WriteConfigFile(const std::string& path, const ConfigFile& config) {
-  return WriteFileAtomically(
-      path, std::span(reinterpret_cast<const uint8_t*>(&config), sizeof config));
+  return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(&config), sizeof config));
 }

@@ -13,14 +13,15 @@ struct Segment {
   bool integers;
 };
 
-#define KORU_BYTES(first, last)                                                    \
-  Segment{offsetof(PatchRecord, first), offsetof(PatchRecord16, first),            \
-          offsetof(PatchRecord, last) + sizeof(PatchRecord::last) -                \
-              offsetof(PatchRecord, first),                                        \
-          false}
-#define KORU_INTS(field)                                                           \
-  Segment{offsetof(PatchRecord, field), offsetof(PatchRecord16, field),            \
-          sizeof(PatchRecord::field) / 4, true}
+#define KORU_BYTES(first, last)                                                                       \
+  Segment {                                                                                           \
+    offsetof(PatchRecord, first), offsetof(PatchRecord16, first),                                     \
+        offsetof(PatchRecord, last) + sizeof(PatchRecord::last) - offsetof(PatchRecord, first), false \
+  }
+#define KORU_INTS(field)                                                                               \
+  Segment {                                                                                            \
+    offsetof(PatchRecord, field), offsetof(PatchRecord16, field), sizeof(PatchRecord::field) / 4, true \
+  }
 
 constexpr Segment kPatchSegments[] = {
     KORU_BYTES(inChannel, velocityAdd),
@@ -81,8 +82,7 @@ void Store16(uint8_t* p, int16_t v) { std::memcpy(p, &v, 2); }
 int16_t Low16(int32_t v) { return int16_t(uint16_t(uint32_t(v) & 0xFFFF)); }
 
 ControllerRoute16 NarrowRoute(const ControllerRoute& r) {
-  return {Low16(int32_t(r.on)), r.inChannel, r.outChannel, uint16_t(r.outPort & 0xFFFF),
-          r.controller};
+  return {Low16(int32_t(r.on)), r.inChannel, r.outChannel, uint16_t(r.outPort & 0xFFFF), r.controller};
 }
 
 ControllerRoute WidenRoute(const ControllerRoute16& r) {
@@ -112,8 +112,7 @@ void WidenPatch(const PatchRecord16& from, PatchRecord& to) {
       std::memcpy(dst + s.offset32, src + s.offset16, s.count);
       continue;
     }
-    for (size_t i = 0; i < s.count; ++i)
-      Store32(dst + s.offset32 + 4 * i, Load16(src + s.offset16 + 2 * i));
+    for (size_t i = 0; i < s.count; ++i) Store32(dst + s.offset32 + 4 * i, Load16(src + s.offset16 + 2 * i));
   }
 }
 

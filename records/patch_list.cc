@@ -29,6 +29,5 @@ std::string FormatPatchList(const std::string& patchbankPath, const PatchPointer
 FileError WritePatchList(const std::string& path, const std::string& patchbankPath,
                          const PatchPointers& records) {
   const std::string text = FormatPatchList(patchbankPath, records);
-  return WriteFileAtomically(
-      path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }

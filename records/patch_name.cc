@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-std::string StoredName(const char (&name)[31]) {
-  return std::string(name, strnlen(name, kPatchNameMax));
-}
+std::string StoredName(const char (&name)[31]) { return std::string(name, strnlen(name, kPatchNameMax)); }
 
 std::string Latin1ToUtf8(const std::string& latin1) {
   std::string text;

@@ -10,8 +10,8 @@
 #include "patch_record.h"
 
 template <auto Member>
-using RecordElement = std::remove_cv_t<std::remove_extent_t<
-    std::remove_reference_t<decltype(std::declval<PatchRecord&>().*Member)>>>;
+using RecordElement = std::remove_cv_t<
+    std::remove_extent_t<std::remove_reference_t<decltype(std::declval<PatchRecord&>().*Member)>>>;
 
 template <auto Member>
 RecordElement<Member> ReadElement(const PatchRecord& patch, int index) {

@@ -8,8 +8,8 @@
 namespace {
 
 // Key numbers: middle C = C4 = key 60.
-constexpr uint8_t kLowestKey = 0;    // C-1
-constexpr uint8_t kHighestKey = 127; // G9
+constexpr uint8_t kLowestKey = 0;     // C-1
+constexpr uint8_t kHighestKey = 127;  // G9
 constexpr uint8_t kB3 = 59;
 constexpr uint8_t kC4 = 60;
 

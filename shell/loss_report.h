@@ -27,6 +27,6 @@ class CLossReport final : public QObject {
   QTimer m_timer;
   uint64_t m_midiBase;
   uint64_t m_windowBase;
-  uint64_t m_midi = 0;    // lost since the start of the report
+  uint64_t m_midi = 0;  // lost since the start of the report
   uint64_t m_window = 0;
 };

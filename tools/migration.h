@@ -15,8 +15,8 @@ struct MigrationDirection {
   const char* usageLine;
   int usageExitCode;
   size_t patchbankSourceSize;
-  const char* wrongLengthFormat;   // one %s: the patchbank's file name
-  const char* savedExtension;      // of the kept source patchbank
+  const char* wrongLengthFormat;  // one %s: the patchbank's file name
+  const char* savedExtension;     // of the kept source patchbank
   // The two conversions, from the kept source file to the target name.
   bool (*convertConfig)(const std::string& source, const std::string& target);
   bool (*convertPatchbank)(const std::string& source, const std::string& target);

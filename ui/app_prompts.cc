@@ -28,9 +28,7 @@ SaveAnswer AskSaveBox(QWidget* parent, const QString& question) {
   }
 }
 
-QString PatchbankFilter() {
-  return QString::fromLatin1(kFileFilterName) + QStringLiteral(";;All Files (*)");
-}
+QString PatchbankFilter() { return QString::fromLatin1(kFileFilterName) + QStringLiteral(";;All Files (*)"); }
 
 QString AskOpenDialog(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), PatchbankFilter());

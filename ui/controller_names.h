@@ -15,9 +15,5 @@ QString ControllerName(int controller);
 QStringList ControllerListItems();
 
 // Item index <-> stored controller number: index 0 is OFF (255).
-constexpr uint8_t ControllerFromIndex(int index) {
-  return index <= 0 ? uint8_t{0xFF} : uint8_t(index - 1);
-}
-constexpr int IndexFromController(uint8_t controller) {
-  return controller == 0xFF ? 0 : controller + 1;
-}
+constexpr uint8_t ControllerFromIndex(int index) { return index <= 0 ? uint8_t{0xFF} : uint8_t(index - 1); }
+constexpr int IndexFromController(uint8_t controller) { return controller == 0xFF ? 0 : controller + 1; }

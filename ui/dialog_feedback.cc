@@ -25,8 +25,7 @@ void ShowDialogMessage(QWidget* parent, const QString& text) {
     g_messageHook(parent, text);
     return;
   }
-  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kMessageCaption), text,
-                  QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kMessageCaption), text, QMessageBox::Ok, parent);
   box.exec();
 }
 

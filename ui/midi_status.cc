@@ -34,8 +34,7 @@ QStringList NotConnected(const MidiConnectionState& state) {
 
 MidiStatusText DescribeMidiStatus(const MidiConnectionState& state) {
   const QStringList absent = NotConnected(state);
-  if (state.system.empty())
-    return {QStringLiteral("No MIDI system"), QString::fromLatin1(kNoMidiSystemNote)};
+  if (state.system.empty()) return {QStringLiteral("No MIDI system"), QString::fromLatin1(kNoMidiSystemNote)};
   const QString system = SystemName(state.system);
   if (!state.serverRunning)
     return {system + QStringLiteral(": server stopped"),

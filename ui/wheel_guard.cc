@@ -26,8 +26,8 @@ void CWheelGuard::PassOn(QWidget* control, const QWheelEvent& event) {
   QPointF position = event.position();
   for (QWidget* w = control; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
     position += w->pos();
-    QWheelEvent turn(position, event.globalPosition(), event.pixelDelta(), event.angleDelta(), event.buttons(),
-                     event.modifiers(), event.phase(), event.inverted(), event.source());
+    QWheelEvent turn(position, event.globalPosition(), event.pixelDelta(), event.angleDelta(),
+                     event.buttons(), event.modifiers(), event.phase(), event.inverted(), event.source());
     QCoreApplication::sendEvent(w->parentWidget(), &turn);
     if (turn.isAccepted()) return;
   }

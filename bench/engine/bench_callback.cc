@@ -70,7 +70,8 @@ void Run(benchmark::State& state, uint32_t message, int sendsPerMessage) {
       }
     }
   }
-  state.counters["messages_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["messages_per_s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["sends_per_message"] = sendsPerMessage;
   if (b.midi->DroppedSends() != 0) state.SkipWithError("loopback record overflowed");
 }
@@ -122,9 +123,10 @@ constexpr CFigureText kFigures[] = {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CBenchTable table("bench_callback: KORU's input callback on one incoming MIDI message, "
-                    "sending to loopback outputs",
-                    kTexts, kFigures);
+  CBenchTable table(
+      "bench_callback: KORU's input callback on one incoming MIDI message, "
+      "sending to loopback outputs",
+      kTexts, kFigures);
   RunBenchTable(table);
   benchmark::Shutdown();
   return 0;

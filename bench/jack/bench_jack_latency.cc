@@ -41,8 +41,7 @@ class CRoute {
     m_source = std::make_unique<CJackPeer>("bench-src-" + tag, kServer);
     m_destination = std::make_unique<CJackPeer>("bench-dst-" + tag, kServer);
     m_ok = m_source->Open() && m_source->AddOutput("out") == 0 && m_source->Activate() &&
-           m_destination->Open() && m_destination->AddInput("in") == 0 &&
-           m_destination->Activate();
+           m_destination->Open() && m_destination->AddInput("in") == 0 && m_destination->Activate();
     if (!m_ok) return;
     if (!throughKoru) {
       m_ok = m_source->Connect(m_source->OutputName(0), m_destination->InputName(0));
@@ -220,14 +219,14 @@ int main(int argc, char** argv) {
     std::string error;
     server = LaunchJackServer(settings, error);
     if (server == 0) {
-      std::fprintf(stderr, "bench_jack_latency: the private JACK server did not start: %s\n",
-                   error.c_str());
+      std::fprintf(stderr, "bench_jack_latency: the private JACK server did not start: %s\n", error.c_str());
       return 1;
     }
   }
-  CBenchTable table("bench_jack_latency: latency of KORU's JACK backend on a private dummy server "
-                    "(48 kHz, periods of 128 frames)",
-                    kTexts, kFigures);
+  CBenchTable table(
+      "bench_jack_latency: latency of KORU's JACK backend on a private dummy server "
+      "(48 kHz, periods of 128 frames)",
+      kTexts, kFigures);
   RunBenchTable(table);
   benchmark::Shutdown();
   std::string error;

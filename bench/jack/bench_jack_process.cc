@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "bench_report.h"
 #include "jack_midi.h"
 #include "jack_peer.h"
-#include "bench_report.h"
 #include "jack_server.h"
 
 namespace {
@@ -60,12 +60,10 @@ class CRig {
     const std::string tag = std::to_string(getpid());
     m_peer = std::make_unique<CJackPeer>("bench-rig-" + tag, kServer);
     m_ok = m_peer->Open() && m_peer->AddOutput("keys") == 0;
-    for (int i = 0; m_ok && i < kOutputs; ++i)
-      m_ok = m_peer->AddInput("synth" + std::to_string(i)) == i;
+    for (int i = 0; m_ok && i < kOutputs; ++i) m_ok = m_peer->AddInput("synth" + std::to_string(i)) == i;
     m_ok = m_ok && m_peer->Activate();
     if (!m_ok) return;
-    jack_client_t* client =
-        jack_client_open(("koru-cost-" + tag).c_str(), JackNoStartServer, nullptr);
+    jack_client_t* client = jack_client_open(("koru-cost-" + tag).c_str(), JackNoStartServer, nullptr);
     if (!client) {
       m_ok = false;
       return;
@@ -137,8 +135,7 @@ void BM_ProcessCallbackEightNotes(benchmark::State& state) {
   const uint64_t ns = g_nanoseconds.load(), cycles = g_timedCycles.load();
   for (auto _ : state) {
     const size_t before = peer.ReceivedCount(kOutputs - 1);
-    for (uint32_t i = 0; i < kNotesPerCycle; ++i)
-      peer.QueueShort(0, i * 16, 0x400090 | (0x30 + i) << 8);
+    for (uint32_t i = 0; i < kNotesPerCycle; ++i) peer.QueueShort(0, i * 16, 0x400090 | (0x30 + i) << 8);
     peer.WaitForReceived(kOutputs - 1, before + kNotesPerCycle);
   }
   Report(state, g_nanoseconds.load() - ns, g_timedCycles.load() - cycles);
@@ -171,14 +168,14 @@ int main(int argc, char** argv) {
     std::string error;
     server = LaunchJackServer(settings, error);
     if (server == 0) {
-      std::fprintf(stderr, "bench_jack_process: the private JACK server did not start: %s\n",
-                   error.c_str());
+      std::fprintf(stderr, "bench_jack_process: the private JACK server did not start: %s\n", error.c_str());
       return 1;
     }
   }
-  CBenchTable table("bench_jack_process: cost of KORU's JACK process callback on a private dummy "
-                    "server (48 kHz, periods of 128 frames), no device coming or going",
-                    kTexts, kFigures);
+  CBenchTable table(
+      "bench_jack_process: cost of KORU's JACK process callback on a private dummy "
+      "server (48 kHz, periods of 128 frames), no device coming or going",
+      kTexts, kFigures);
   RunBenchTable(table);
   benchmark::Shutdown();
   g_rig.reset();

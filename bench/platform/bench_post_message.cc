@@ -60,9 +60,10 @@ constexpr CFigureText kFigures[] = {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CBenchTable table("bench_post_message: PostMessage from a thread other than the UI thread, as the "
-                    "input callback posts",
-                    kTexts, kFigures);
+  CBenchTable table(
+      "bench_post_message: PostMessage from a thread other than the UI thread, as the "
+      "input callback posts",
+      kTexts, kFigures);
   RunBenchTable(table);
   benchmark::Shutdown();
   return 0;

@@ -60,8 +60,7 @@ void DevicesTest::StatusBarShowsTheConnectionAndNamesAbsentPorts() {
   QVERIFY(f.midi->RemoveInput("Keys"));
   Settle();
   QCOMPARE(f.Frame().MidiStatusText(), QStringLiteral("Loopback: 1 out, 0 in, 2 absent"));
-  QCOMPARE(f.Frame().MidiStatusToolTip(),
-           QStringLiteral("Not connected: Synth B\nNot connected: Keys"));
+  QCOMPARE(f.Frame().MidiStatusToolTip(), QStringLiteral("Not connected: Synth B\nNot connected: Keys"));
   f.midi->AddOutput("Synth B");
   f.midi->AddInput("Keys");
   Settle();
@@ -79,8 +78,8 @@ void DevicesTest::ASynthThatComesBackGetsTheLivePatchForItsPortOnly() {
   f.midi->AddOutput("Synth B");
   Settle();
   const auto sent = f.SentPerDevice();
-  QCOMPARE(sent[1], (std::vector<uint32_t>{Msg(0xC6, 33), Msg(0xC1, 22), Msg(0xB1, 7, 99),
-                                           Msg(0xB1, 10, 12)}));
+  QCOMPARE(sent[1],
+           (std::vector<uint32_t>{Msg(0xC6, 33), Msg(0xC1, 22), Msg(0xB1, 7, 99), Msg(0xB1, 10, 12)}));
   QVERIFY(sent[0].empty());
   Settle();
   QVERIFY2(f.Sent().empty(), "once");
@@ -117,8 +116,8 @@ void DevicesTest::AStoppedServerIsToldOnceAndRetriedUntilItIsBack() {
   QCOMPARE(f.Frame().MidiStatusText(), QStringLiteral("Loopback: 2 out, 1 in"));
   const auto sent = f.SentPerDevice();
   QCOMPARE(sent[0], (std::vector<uint32_t>{Msg(0xC0, 11), Msg(0xB0, 10, 63)}));
-  QCOMPARE(sent[1], (std::vector<uint32_t>{Msg(0xC6, 33), Msg(0xC1, 22), Msg(0xB1, 7, 99),
-                                           Msg(0xB1, 10, 12)}));
+  QCOMPARE(sent[1],
+           (std::vector<uint32_t>{Msg(0xC6, 33), Msg(0xC1, 22), Msg(0xB1, 7, 99), Msg(0xB1, 10, 12)}));
   f.Play(Msg(0x90, 62, 100));
   QCOMPARE(f.SentPerDevice()[1], (std::vector<uint32_t>{Msg(0x91, 62, 100)}));
 
@@ -135,15 +134,14 @@ void DevicesTest::StatusTextsSayWhatKoruWaitsFor_data() {
   QTest::addColumn<QStringList>("absent");
   QTest::addColumn<QString>("pane");
   QTest::addColumn<QString>("toolTip");
-  QTest::newRow("no MIDI system") << QString() << true << 0 << QStringList{"Synth"}
-                                  << "No MIDI system" << QString::fromLatin1(kNoMidiSystemNote);
+  QTest::newRow("no MIDI system") << QString() << true << 0 << QStringList{"Synth"} << "No MIDI system"
+                                  << QString::fromLatin1(kNoMidiSystemNote);
   QTest::newRow("JACK, all there") << "jack" << true << 3 << QStringList{} << "JACK: 3 out, 1 in"
                                    << "Every saved port is connected.";
   QTest::newRow("ALSA, two absent") << "alsa" << true << 1 << QStringList{"X", "Y"}
                                     << "ALSA: 1 out, 1 in, 2 absent"
                                     << "Not connected: X\nNot connected: Y";
-  QTest::newRow("JACK stopped") << "jack" << false << 0 << QStringList{"X"}
-                                << "JACK: server stopped"
+  QTest::newRow("JACK stopped") << "jack" << false << 0 << QStringList{"X"} << "JACK: server stopped"
                                 << QString::fromLatin1(kServerStoppedText) + "\nNot connected: X";
 }
 

@@ -66,12 +66,13 @@ void DialogCommandsTest::EveryDialogOpensWithoutMidiDevices() {
     QVERIFY2(!shown.isEmpty(), qPrintable(QStringLiteral("command %1 opened a dialog").arg(id)));
     if (!title.isEmpty()) QCOMPARE(shown, title);
   }
-  const QString effect = RejectNextDialog(
-      [&] { qobject_cast<QPushButton*>(f.View().Control(Ctl::kEffectPG))->click(); });
+  const QString effect =
+      RejectNextDialog([&] { qobject_cast<QPushButton*>(f.View().Control(Ctl::kEffectPG))->click(); });
   QCOMPARE(effect, QString("Effect Program Change"));
   QCOMPARE(f.View().EffectDialogWindow(), 0u);
-  QVERIFY(!RejectNextDialog([&] { qobject_cast<QPushButton*>(f.View().Control(Ctl::kPatchName))->click(); })
-               .isEmpty());
+  QVERIFY(!RejectNextDialog([&] {
+             qobject_cast<QPushButton*>(f.View().Control(Ctl::kPatchName))->click();
+           }).isEmpty());
   // The program goes on as before.
   f.SwitchOn(0);
   QCOMPARE(f.Patch().filterOn[0], 1);

@@ -37,9 +37,9 @@ void EditFilterFormTest::TabWalksTheFormInReadingOrder() {
   CAppFixture f;
   f.SwitchOn(0);  // the filter area takes part only when it is enabled
   QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
-  std::vector<int> expected{249, 253, 228, 267, 202, 221, 236, 218, 219, 220, 255, 256, 225,
-                            222, 223, 224, 226, 227, 239, 240, 241, 245, 231, 246, 237, 247,
-                            238, 229, 230, 232, 233, 234, 235};
+  std::vector<int> expected{249, 253, 228, 267, 202, 221, 236, 218, 219, 220, 255,
+                            256, 225, 222, 223, 224, 226, 227, 239, 240, 241, 245,
+                            231, 246, 237, 247, 238, 229, 230, 232, 233, 234, 235};
   expected.push_back(249);  // and round again; filter buttons 2 to 16 take the arrow keys
 
   f.View().Control(249)->setFocus();
@@ -60,10 +60,10 @@ void EditFilterFormTest::LabelsLeadToTheControlBesideThem() {
     int control;  // 0: the label takes no key
   };
   const std::vector<Case> cases{
-      {"transposeLabel", 228}, {Id(294), 218}, {Id(295), 219}, {Id(296), 220}, {Id(297), 0},
-      {Id(298), 0},            {Id(299), 225}, {Id(300), 222}, {Id(301), 223}, {Id(302), 224},
-      {Id(303), 226},          {Id(304), 227}, {Id(309), 229}, {Id(310), 232}, {Id(311), 234},
-      {Id(312), 230},          {Id(313), 233}, {Id(314), 235}, {Id(315), 236},
+      {"transposeLabel", 228}, {Id(294), 218}, {Id(295), 219}, {Id(296), 220}, {Id(297), 0},   {Id(298), 0},
+      {Id(299), 225},          {Id(300), 222}, {Id(301), 223}, {Id(302), 224}, {Id(303), 226}, {Id(304), 227},
+      {Id(309), 229},          {Id(310), 232}, {Id(311), 234}, {Id(312), 230}, {Id(313), 233}, {Id(314), 235},
+      {Id(315), 236},
   };
   for (const Case& c : cases) {
     auto* label = qobject_cast<QLabel*>(Named(f, c.label));
@@ -90,8 +90,9 @@ void EditFilterFormTest::GroupsHoldTheirControls() {
       {Id(305), {Id(245), Id(231)}},
       {Id(306), {Id(246), Id(237)}},
       {Id(307), {Id(247), Id(238)}},
-      {Id(308), {Id(309), Id(229), Id(312), Id(230), Id(310), Id(232), Id(313), Id(233), Id(311), Id(234),
-                 Id(314), Id(235)}},
+      {Id(308),
+       {Id(309), Id(229), Id(312), Id(230), Id(310), Id(232), Id(313), Id(233), Id(311), Id(234), Id(314),
+        Id(235)}},
   };
   for (const Case& c : cases) {
     QWidget* group = Named(f, c.group);

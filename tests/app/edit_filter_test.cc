@@ -38,8 +38,8 @@ namespace {
 
 struct FieldCase {
   int id;
-  int index;     // item (or check state) chosen by the user
-  int stored;    // value expected in the record
+  int index;   // item (or check state) chosen by the user
+  int stored;  // value expected in the record
   std::function<int(const PatchRecord&)> field;
   std::function<void(CAppFixture&)> verifyLive;  // filter 1 in slot 0
 };
@@ -87,10 +87,12 @@ const std::vector<FieldCase>& FieldCases() {
        }},
       {241, 1, 1, [](auto& p) { return p.keyAftertouchOn[0]; },
        [](CAppFixture& f) { QCOMPARE(f.TableWord(LiveOffset::keyAftertouchOn, 0), 1u); }},
-      {245, 0, 0, [](auto& p) { return p.volumeSliderOn[0]; }, [](CAppFixture& f) { ExpectController(f, 7, -1); }},
+      {245, 0, 0, [](auto& p) { return p.volumeSliderOn[0]; },
+       [](CAppFixture& f) { ExpectController(f, 7, -1); }},
       {231, 12, 11, [](auto& p) { return p.volumeSliderCC[0]; },
        [](CAppFixture& f) { ExpectController(f, 7, 11); }},
-      {246, 0, 0, [](auto& p) { return p.modWheelOn[0]; }, [](CAppFixture& f) { ExpectController(f, 1, -1); }},
+      {246, 0, 0, [](auto& p) { return p.modWheelOn[0]; },
+       [](CAppFixture& f) { ExpectController(f, 1, -1); }},
       {237, 3, 2, [](auto& p) { return p.modWheelCC[0]; }, [](CAppFixture& f) { ExpectController(f, 1, 2); }},
       {247, 0, 0, [](auto& p) { return p.sustainPedalOn[0]; },
        [](CAppFixture& f) { ExpectController(f, 64, -1); }},
@@ -159,8 +161,8 @@ void EditFilterTest::EditsOfAFilterThatIsOffChangeOnlyTheRecord() {
 
 void EditFilterTest::EnableRuleCoversExactlyTheFilterArea() {
   CAppFixture f;
-  std::set<int> area{239, 240, 241, 245, 246, 247, 218, 219, 220, 222, 223, 224, 225, 226, 227,
-                     229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 255, 256};
+  std::set<int> area{239, 240, 241, 245, 246, 247, 218, 219, 220, 222, 223, 224, 225, 226,
+                     227, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 255, 256};
   for (int id = 294; id <= 315; ++id) area.insert(id);
   QCOMPARE(int(area.size()), 49);
   std::vector<int> alwaysOn{221, 228, 249, 253, 267};
@@ -266,10 +268,16 @@ void EditFilterTest::ControllerListHasItsOddTexts() {
   const QStringList items = ControllerListItems();
   QCOMPARE(items.size(), 129);
   QCOMPARE(items[0], QString("OFF"));
-  const std::vector<std::pair<int, QString>> named{
-      {0, "0"},       {3, "3"},
-      {5, "5 Portamento time "}, {7, "7 Volume "}, {9, "9 "}, {11, "11Expression"},
-      {12, "12"},     {96, "96 Increment"}, {121, "121 Reset all contr."}, {127, "127 Poly on"}};
+  const std::vector<std::pair<int, QString>> named{{0, "0"},
+                                                   {3, "3"},
+                                                   {5, "5 Portamento time "},
+                                                   {7, "7 Volume "},
+                                                   {9, "9 "},
+                                                   {11, "11Expression"},
+                                                   {12, "12"},
+                                                   {96, "96 Increment"},
+                                                   {121, "121 Reset all contr."},
+                                                   {127, "127 Poly on"}};
   for (const auto& [controller, text] : named) QCOMPARE(items[controller + 1], text);
 }
 

@@ -67,9 +67,8 @@ class FirstStartTest : public testing::Test {
   // scripts/run.sh BUILD, as `make run` calls it, with the run folder, the
   // profile and the message log in the test's folder.
   void StartAsMakeRunDoes() {
-    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KORU_MIDI=loopback",
-                                 "KORU_INI=" + Profile(), "KORU_RUN_FOLDER=" + RunFolder(),
-                                 "KORU_MESSAGE_LOG=" + Log()};
+    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KORU_MIDI=loopback", "KORU_INI=" + Profile(),
+                                 "KORU_RUN_FOLDER=" + RunFolder(), "KORU_MESSAGE_LOG=" + Log()};
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("KORU_", 0) != 0) env.push_back(entry);

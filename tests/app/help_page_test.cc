@@ -62,7 +62,8 @@ TEST(HelpPage, EveryLinkLeadsToASectionOfThePage) {
     ids.insert((*it)[1]);
   const std::regex link(R"(href="#([^"]+)\")");
   int links = 0;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it, ++links)
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator();
+       ++it, ++links)
     EXPECT_TRUE(ids.count((*it)[1])) << (*it)[1];
   EXPECT_GT(links, 0);
 }

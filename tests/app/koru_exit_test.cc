@@ -110,8 +110,8 @@ class KoruExitTest : public ::testing::TestWithParam<ExitCase> {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, m_work.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, (m_home / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (m_home / "stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -143,7 +143,8 @@ TEST_P(KoruExitTest, EndsWithStatusZeroAndLeavesItsFiles) {
   if (!c.configWritable) MakeConfigUnwritable();
   StartKoru();
   const auto end = std::chrono::steady_clock::now() + 60s;
-  while (!Catches(m_pid, c.signal) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+  while (!Catches(m_pid, c.signal) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
   ASSERT_TRUE(Catches(m_pid, c.signal)) << "koru does not take the signal";
   ASSERT_EQ(kill(m_pid, c.signal), 0);
 

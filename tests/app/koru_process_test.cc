@@ -121,7 +121,8 @@ class KoruProcessTest : public ::testing::Test {
   void StartAsMakeRunDoes() {
     std::string script = KORU_RUN_SCRIPT;
     std::string build = KORU_BUILD_DIR;
-    Spawn({script.data(), build.data(), nullptr}, m_folder, {"KORU_RUN_FOLDER=" + (m_folder / "run").string()});
+    Spawn({script.data(), build.data(), nullptr}, m_folder,
+          {"KORU_RUN_FOLDER=" + (m_folder / "run").string()});
   }
 
   void Spawn(std::array<char*, 3> argv, const fs::path& folder, const std::vector<std::string>& more) {
@@ -207,8 +208,8 @@ TEST_F(KoruProcessTest, PlaysAnEveningThroughJack) {
   // Patch 1 of the file on the command line becomes live: its filters'
   // voices, volumes and pans arrive, in filter order.
   ASSERT_TRUE(m_peer.WaitForReceived(m_in, 4)) << "koru did not connect and send patch 1";
-  EXPECT_EQ(Received(), (std::vector<uint32_t>{Msg(0xC1, 5), Msg(0xB1, 7, 100), Msg(0xB1, 10, 63),
-                                                Msg(0xB2, 10, 0)}) );
+  EXPECT_EQ(Received(),
+            (std::vector<uint32_t>{Msg(0xC1, 5), Msg(0xB1, 7, 100), Msg(0xB1, 10, 63), Msg(0xB2, 10, 0)}));
 
   // The split: low keys an octave up on channel 2, high keys with more
   // velocity on channel 3; the mod wheel arrives as expression.

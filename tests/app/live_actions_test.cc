@@ -328,7 +328,8 @@ void LiveActionsTest::RefreshPatchResendsWithoutTouchingTheTable() {
   f.View().OnSolo();
   f.Sent();
   f.View().OnRefreshPatch();
-  QCOMPARE(f.SentPerDevice()[0], (std::vector<uint32_t>{Msg(0xB0, 10, 63), Msg(0xC0, 12), Msg(0xB0, 10, 63)}));
+  QCOMPARE(f.SentPerDevice()[0],
+           (std::vector<uint32_t>{Msg(0xB0, 10, 63), Msg(0xC0, 12), Msg(0xB0, 10, 63)}));
 }
 
 void LiveActionsTest::NotificationsOfTheDocumentRefillTheLists() {

@@ -62,12 +62,14 @@ class LiveWhileOpenTest : public QObject {
     int current = -1;
     auto* button = qobject_cast<QPushButton*>(koru.View().Control(Ctl::kEffectPG));
     QVERIFY(button);
-    const QString title = WithDialogOpen([&] { button->click(); }, [&](QDialog* dlg) {
-      koru.Play(Msg(0xC0, 5));  // program change 6 on the master channel
-      current = g_currentPatch;
-      channelShown = dlg->findChild<QComboBox*>(QStringLiteral("id263"))->currentText();
-      voiceShown = dlg->findChild<QComboBox*>(QStringLiteral("id266"))->currentText();
-    });
+    const QString title =
+        WithDialogOpen([&] { button->click(); },
+                       [&](QDialog* dlg) {
+                         koru.Play(Msg(0xC0, 5));  // program change 6 on the master channel
+                         current = g_currentPatch;
+                         channelShown = dlg->findChild<QComboBox*>(QStringLiteral("id263"))->currentText();
+                         voiceShown = dlg->findChild<QComboBox*>(QStringLiteral("id266"))->currentText();
+                       });
     QCOMPARE(title, QStringLiteral("Effect Program Change"));
     QCOMPARE(current, 5);
     QCOMPARE(channelShown, QStringLiteral("10"));

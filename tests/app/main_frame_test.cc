@@ -3,13 +3,13 @@
 // messages and the recent-file list.
 #include <QAction>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QToolTip>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 
 #include "app_fixture.h"
@@ -66,8 +66,9 @@ void MainFrameTest::FirstStartWithoutProfileOrPatchbank() {
   CAppFixture f(setup);
   QVERIFY(f.started);
   QCOMPARE(int(CScriptedPrompts::messages.size()), 1);
-  QVERIFY(CScriptedPrompts::messages[0].contains("KORU.PBK\nCannot find this file.\nPlease verify that the "
-                                                  "correct path and file name are given."));
+  QVERIFY(
+      CScriptedPrompts::messages[0].contains("KORU.PBK\nCannot find this file.\nPlease verify that the "
+                                             "correct path and file name are given."));
   QCOMPARE(f.warnings.texts, std::vector<std::string>{kNoPortsWarning});
   QCOMPARE(f.View().CurrentPatchIndex(), 0);
   QCOMPARE(f.View().CurrentFilter(), 0);
@@ -158,8 +159,8 @@ void MainFrameTest::StartWithAPathOpensItAndIgnoresTheRecentList() {
   const QString other = folder.filePath("other.pbk");
   WriteBank(other, "Other");
   CAppFixture::Setup setup;
-  const std::string profile = std::string(kTwoPortsProfile) + "[Recent File List]\nFile1=" +
-                              other.toStdString() + "\n";
+  const std::string profile =
+      std::string(kTwoPortsProfile) + "[Recent File List]\nFile1=" + other.toStdString() + "\n";
   setup.profile = profile.c_str();
   setup.openStartFile = true;
   setup.arguments = {bank};
@@ -177,8 +178,8 @@ void MainFrameTest::StartOpensTheMostRecentFile() {
   const QString bank = folder.filePath("recent.pbk");
   WriteBank(bank, "Recent One");
   CAppFixture::Setup setup;
-  const std::string profile = std::string(kTwoPortsProfile) + "[Recent File List]\nFile1=" +
-                              bank.toStdString() + "\n";
+  const std::string profile =
+      std::string(kTwoPortsProfile) + "[Recent File List]\nFile1=" + bank.toStdString() + "\n";
   setup.profile = profile.c_str();
   setup.openStartFile = true;
   CAppFixture f(setup);
@@ -211,10 +212,10 @@ void MainFrameTest::NoMidiSystemWarnsOnceAndRuns() {
   CAppFixture f(setup);
   QVERIFY(f.started);
   // The saved ports are named, so the user knows what KORU waits for.
-  QCOMPARE(f.warnings.texts, std::vector<std::string>{std::string(kNoPortsWarning) +
-                                                      "\n\nNot connected: Synth A"
-                                                      "\nNot connected: Synth B"
-                                                      "\nNot connected: Keys"});
+  QCOMPARE(f.warnings.texts,
+           std::vector<std::string>{std::string(kNoPortsWarning) + "\n\nNot connected: Synth A"
+                                                                   "\nNot connected: Synth B"
+                                                                   "\nNot connected: Keys"});
   f.Frame().Action(Cmd::kFileNew)->trigger();
   QCOMPARE(int(f.warnings.texts.size()), 1);
   f.SwitchOn(0);  // editing works without any port
@@ -243,10 +244,12 @@ void MainFrameTest::MenusCarryTheirShortcutsAndPrompts() {
   };
   for (const Case& c : cases) {
     QAction* action = f.Frame().Action(c.id);
-    QVERIFY2(action->shortcuts() == c.keys, qPrintable(QString::number(c.id) + " " + QKeySequence::listToString(action->shortcuts())));
+    QVERIFY2(action->shortcuts() == c.keys,
+             qPrintable(QString::number(c.id) + " " + QKeySequence::listToString(action->shortcuts())));
     QCOMPARE(action->text(), c.text);
   }
-  QCOMPARE(f.Frame().Action(Cmd::kController)->statusTip(), QString("Setup external \"Contol Change Numbers\""));
+  QCOMPARE(f.Frame().Action(Cmd::kController)->statusTip(),
+           QString("Setup external \"Contol Change Numbers\""));
   QCOMPARE(f.Frame().Action(Cmd::kCreatePatchList)->statusTip(),
            QString("Create a text file with all patch names "));
 }
@@ -255,9 +258,18 @@ void MainFrameTest::ToolbarHasItsTwelveEntriesAndNoToolTips() {
   CAppFixture f;
   const QList<QAction*> entries = f.Frame().ToolBar()->actions();
   QCOMPARE(entries.size(), 12);
-  const std::array<int, 12> ids{Cmd::kFileNew,    Cmd::kFileOpen,     Cmd::kFileSave,  0,
-                                Cmd::kSolo,       Cmd::kRefreshPatch, Cmd::kPanic,     0,
-                                Cmd::kCopyFilter, Cmd::kPasteFilter,  0,               Cmd::kAbout};
+  const std::array<int, 12> ids{Cmd::kFileNew,
+                                Cmd::kFileOpen,
+                                Cmd::kFileSave,
+                                0,
+                                Cmd::kSolo,
+                                Cmd::kRefreshPatch,
+                                Cmd::kPanic,
+                                0,
+                                Cmd::kCopyFilter,
+                                Cmd::kPasteFilter,
+                                0,
+                                Cmd::kAbout};
   for (int i = 0; i < 12; ++i) {
     if (ids[i] == 0) {
       QVERIFY(entries[i]->isSeparator());
@@ -279,9 +291,11 @@ void MainFrameTest::ToolbarIconsAreDrawnAtTheScaleOfTheScreen() {
   CAppFixture f;
   const QSize shown = f.Frame().ToolBar()->iconSize();
   QCOMPARE(shown, QSize(16, 16));
-  const auto image = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
-  for (const int id : {Cmd::kFileNew, Cmd::kFileOpen, Cmd::kFileSave, Cmd::kSolo, Cmd::kRefreshPatch, Cmd::kPanic,
-                       Cmd::kCopyFilter, Cmd::kPasteFilter, Cmd::kAbout}) {
+  const auto image = [](const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  for (const int id : {Cmd::kFileNew, Cmd::kFileOpen, Cmd::kFileSave, Cmd::kSolo, Cmd::kRefreshPatch,
+                       Cmd::kPanic, Cmd::kCopyFilter, Cmd::kPasteFilter, Cmd::kAbout}) {
     const QIcon icon = f.Frame().Action(id)->icon();
     for (const qreal scale : {1.0, 1.5, 2.0, 3.0}) {
       const int pixels = qRound(16 * scale);

@@ -15,8 +15,7 @@ struct CFeedbackRecorder {
   CFeedbackRecorder() {
     messages.clear();
     beeps = 0;
-    SetDialogFeedback([](QWidget*, const QString& text) { messages.append(text); },
-                      [] { ++beeps; });
+    SetDialogFeedback([](QWidget*, const QString& text) { messages.append(text); }, [] { ++beeps; });
   }
   ~CFeedbackRecorder() { SetDialogFeedback(nullptr, nullptr); }
 };

@@ -35,9 +35,8 @@ class DialogScreenshotsTest : public QObject {
     QDir(folder).removeRecursively();
     RenderDialogScreenshots(folder, *fixture.engine, doc);
 
-    const QStringList names = {"midi_ports", "master_channel", "ext_controller",
-                               "voice_names", "effect_pg",      "cc_router",
-                               "playlist",    "copy_patch",     "patch_name"};
+    const QStringList names = {"midi_ports", "master_channel", "ext_controller", "voice_names", "effect_pg",
+                               "cc_router",  "playlist",       "copy_patch",     "patch_name"};
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), names.size());
     for (const QString& name : names) {
       const QImage image(QDir(folder).filePath(QStringLiteral("dialog_%1.png").arg(name)));

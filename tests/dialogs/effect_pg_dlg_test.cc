@@ -43,8 +43,8 @@ class EffectPGDlgTest : public QObject {
   Q_OBJECT
  private slots:
   void init() {
-    m_fixture = std::make_unique<CDialogEngine>(QStringList{}, QStringList{"Synth", "Rack", "FX"},
-                                                kOpenPorts);
+    m_fixture =
+        std::make_unique<CDialogEngine>(QStringList{}, QStringList{"Synth", "Rack", "FX"}, kOpenPorts);
     m_fixture->StartUp();
     m_doc = std::make_unique<CKoruDoc>(*m_fixture->engine, *m_fixture->profile, nullptr,
                                        m_dir.filePath(QStringLiteral("koru.cfg")).toStdString());

@@ -70,10 +70,8 @@ class ExtControllerDlgTest : public QObject {
     CExtControllerDlg dlg(*fixture.engine);
     dlg.PanicCombo()->setCurrentIndex(0);
     dlg.accept();
-    for (int number = 0; number < 128; ++number)
-      QVERIFY(fixture.midi->Inject(0, Controller(0, number, 64)));
-    for (const CDialogEngine::Posted& posted : fixture.TakePosted())
-      QVERIFY(posted.id != UM_PANIC);
+    for (int number = 0; number < 128; ++number) QVERIFY(fixture.midi->Inject(0, Controller(0, number, 64)));
+    for (const CDialogEngine::Posted& posted : fixture.TakePosted()) QVERIFY(posted.id != UM_PANIC);
     // The others still work: the increment controller still steps.
     QVERIFY(fixture.midi->Inject(0, Controller(0, 96, 1)));
     const auto posted = fixture.TakePosted();

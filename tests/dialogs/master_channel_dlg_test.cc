@@ -41,11 +41,16 @@ class MasterChannelDlgTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QString() << "Please enter an integer.";
-    QTest::newRow("letters") << "x" << "Please enter an integer.";
-    QTest::newRow("decimal") << "2.5" << "Please enter an integer.";
-    QTest::newRow("zero") << "0" << "Please enter an integer between 1 and 16.";
-    QTest::newRow("17") << "17" << "Please enter an integer between 1 and 16.";
-    QTest::newRow("negative") << "-3" << "Please enter an integer between 1 and 16.";
+    QTest::newRow("letters") << "x"
+                             << "Please enter an integer.";
+    QTest::newRow("decimal") << "2.5"
+                             << "Please enter an integer.";
+    QTest::newRow("zero") << "0"
+                          << "Please enter an integer between 1 and 16.";
+    QTest::newRow("17") << "17"
+                        << "Please enter an integer between 1 and 16.";
+    QTest::newRow("negative") << "-3"
+                              << "Please enter an integer between 1 and 16.";
   }
   void invalidEntriesAreReportedWhileTypingAndOnOk() {
     QFETCH(QString, text);

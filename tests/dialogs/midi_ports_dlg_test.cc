@@ -2,12 +2,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "device_watcher.h"
 #include "dialog_fixture.h"
 #include "engine_fixture.h"
-#include "device_watcher.h"
 #include "midi_ports_dlg.h"
-#include "window_messages.h"
 #include "port_list_widget.h"
+#include "window_messages.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ struct Line {
 
 QList<Line> Lines(const QListWidget* list) {
   QList<Line> lines;
-  for (int i = 0; i < list->count(); ++i)
-    lines.append({list->item(i)->text(), list->item(i)->isSelected()});
+  for (int i = 0; i < list->count(); ++i) lines.append({list->item(i)->text(), list->item(i)->isSelected()});
   return lines;
 }
 
@@ -39,10 +38,8 @@ class MidiPortsDlgTest : public QObject {
     CDialogEngine fixture({"Pads", "Keys"}, {"A", "B", "C"}, kSavedBA);
     CMidiPortsDlg dlg(*fixture.engine);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Midi Ports"));
-    QCOMPARE(Lines(Control<QListWidget>(&dlg, 242)),
-             (QList<Line>{{"Keys", true}, {"Pads", false}}));
-    QCOMPARE(Lines(Control<QListWidget>(&dlg, 243)),
-             (QList<Line>{{"B", true}, {"A", true}, {"C", false}}));
+    QCOMPARE(Lines(Control<QListWidget>(&dlg, 242)), (QList<Line>{{"Keys", true}, {"Pads", false}}));
+    QCOMPARE(Lines(Control<QListWidget>(&dlg, 243)), (QList<Line>{{"B", true}, {"A", true}, {"C", false}}));
     QVERIFY(Control<QPushButton>(&dlg, 1)->isDefault());
     QCOMPARE(Control<QPushButton>(&dlg, 248)->text(), QStringLiteral("&Move selected port to top"));
     QCOMPARE(Control<QListWidget>(&dlg, 243)->selectionMode(), QAbstractItemView::MultiSelection);
@@ -155,8 +152,7 @@ class MidiPortsDlgTest : public QObject {
     CDialogEngine fixture({"Keys"}, {"A"}, "[Opend Ports]\nOut_0=Gone\nIn_0=Keys\n");
     {
       CMidiPortsDlg dlg(*fixture.engine);
-      QCOMPARE(Lines(dlg.OutList()),
-               (QList<Line>{{QString("Gone") + kAbsentMark, true}, {"A", false}}));
+      QCOMPARE(Lines(dlg.OutList()), (QList<Line>{{QString("Gone") + kAbsentMark, true}, {"A", false}}));
       dlg.reject();
     }
     QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("Gone"));
@@ -174,8 +170,7 @@ class MidiPortsDlgTest : public QObject {
     {
       CMidiPortsDlg dlg(*fixture.engine);
       dlg.show();
-      QCOMPARE(Lines(dlg.OutList()),
-               (QList<Line>{{QString("Gone") + kAbsentMark, true}, {"A", true}}));
+      QCOMPARE(Lines(dlg.OutList()), (QList<Line>{{QString("Gone") + kAbsentMark, true}, {"A", true}}));
       dlg.OutList()->item(0)->setSelected(false);
       Click(dlg, 1);
     }
@@ -228,10 +223,8 @@ class MidiPortsDlgTest : public QObject {
     QVERIFY(fixture.midi->RemoveOutput("A"));
     fixture.midi->AddInput("Pads");
     DispatchWindowMessages();
-    QCOMPARE(Lines(dlg.OutList()), (QList<Line>{{QString("A") + kAbsentMark, true},
-                                                {"Late", true},
-                                                {"B", true},
-                                                {"New", false}}));
+    QCOMPARE(Lines(dlg.OutList()),
+             (QList<Line>{{QString("A") + kAbsentMark, true}, {"Late", true}, {"B", true}, {"New", false}}));
     QCOMPARE(Lines(dlg.InList()), (QList<Line>{{"Keys", true}, {"Pads", false}}));
     Click(dlg, 1);
     QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("A"));

@@ -40,9 +40,15 @@ class ModalMessagesTest : public QObject {
   void messagesArriveWhileEachDialogIsOpen_data() {
     QTest::addColumn<int>("dialog");
     QTest::addColumn<QString>("title");
-    const char* titles[] = {"Midi Ports",     "Master Channel",        "External Controller ",
-                            "Voice Names / Panic", "Effect Program Change", "Global Controller Router",
-                            "Playlist",       "Copy Patch",            "Edit  Patchname"};
+    const char* titles[] = {"Midi Ports",
+                            "Master Channel",
+                            "External Controller ",
+                            "Voice Names / Panic",
+                            "Effect Program Change",
+                            "Global Controller Router",
+                            "Playlist",
+                            "Copy Patch",
+                            "Edit  Patchname"};
     for (int i = 0; i < 9; ++i) QTest::newRow(titles[i]) << i << QString::fromLatin1(titles[i]);
   }
   void messagesArriveWhileEachDialogIsOpen() {

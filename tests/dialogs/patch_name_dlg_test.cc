@@ -62,8 +62,7 @@ class PatchNameDlgTest : public QObject {
     } else {
       QCOMPARE(name, QStringLiteral("old"));
       QVERIFY(dlg.isVisible());
-      QCOMPARE(m_feedback->messages,
-               QStringList{QStringLiteral("Please enter no more than 30 characters.")});
+      QCOMPARE(m_feedback->messages, QStringList{QStringLiteral("Please enter no more than 30 characters.")});
     }
   }
 

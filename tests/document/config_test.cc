@@ -86,9 +86,10 @@ struct NameCase {
 TEST_F(ConfigTest, VoiceNamesByTheSetOfThePortAndChannel) {
   Load("[Instrument List]\n0=Piano\n[Piano]\n0=Grand\n4=Upright\n6=E-Piano\n");
   const NameCase cases[] = {
-      {0, 0, "0"},       {0, 127, "127"},  {1, 0, "1"},       {1, 127, "128"},
-      {2, 0, "Grand"},   {2, 4, "Upright"}, {2, 5, "5"},      {2, 6, "E-Piano"},
-      {3, 4, "4"},       {-1, 4, "4"},      {-2147483647 - 1, 9, "9"}, {2147483647, 9, "9"},
+      {0, 0, "0"},     {0, 127, "127"},           {1, 0, "1"},
+      {1, 127, "128"}, {2, 0, "Grand"},           {2, 4, "Upright"},
+      {2, 5, "5"},     {2, 6, "E-Piano"},         {3, 4, "4"},
+      {-1, 4, "4"},    {-2147483647 - 1, 9, "9"}, {2147483647, 9, "9"},
   };
   for (const auto& c : cases) {
     g_voiceSetIndex[ConfigEntry(3, 9)] = c.set;
@@ -189,7 +190,8 @@ TEST_F(ConfigTest, AFailedWriteKeepsThePreviousFile) {
 // time grows with the file, not with the file times the names.
 TEST_F(ConfigTest, VoiceNamesOfAProfileOfManySectionsLoadInLinearTime) {
   std::string text = "[Instrument List]\n";
-  for (int n = 0; n < kMaxInstrumentLists; ++n) text += std::to_string(n) + "=List " + std::to_string(n) + "\n";
+  for (int n = 0; n < kMaxInstrumentLists; ++n)
+    text += std::to_string(n) + "=List " + std::to_string(n) + "\n";
   for (int s = 0; s < 3000; ++s) {
     text += "[Other " + std::to_string(s) + "]\n";
     for (int k = 0; k < 20; ++k) text += std::to_string(k) + "=x\n";

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "atomic_file.h"
-#include "file_read.h"
 #include "config_file.h"
 #include "doc_fixture.h"
+#include "file_read.h"
 #include "patch_list.h"
 #include "playlist.h"
 
@@ -189,14 +189,11 @@ TEST_P(DocRefusedOpen, ChangesNeitherRecordsNorTitleNorFlag) {
   EXPECT_EQ(m_doc->GetTitle(), "CURRENT.PBK");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, DocRefusedOpen,
-                         testing::Values(Refused{0, FileError::kWrongLength},
-                                         Refused{1000, FileError::kWrongLength},
-                                         Refused{129024, FileError::kOlderLayout},
-                                         Refused{174081, FileError::kWrongLength}),
-                         [](const testing::TestParamInfo<Refused>& info) {
-                           return "Bytes" + std::to_string(info.param.size);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, DocRefusedOpen,
+    testing::Values(Refused{0, FileError::kWrongLength}, Refused{1000, FileError::kWrongLength},
+                    Refused{129024, FileError::kOlderLayout}, Refused{174081, FileError::kWrongLength}),
+    [](const testing::TestParamInfo<Refused>& info) { return "Bytes" + std::to_string(info.param.size); });
 
 TEST_F(DocTest, AMissingFileIsNotFoundAndTheNewPatchbankStays) {
   MakeDoc();
@@ -306,8 +303,8 @@ TEST_F(DocTest, PanicWithOnlyPortOneOpenSendsOnItsSixteenChannelsOnly) {
     EXPECT_EQ(sent[i].message, expected[i].message) << i;
     channels[sent[i].message & 0x0F] = true;
   }
-  EXPECT_EQ(channels, (std::array<bool, 16>{true, true, true, true, true, true, true, true, true,
-                                            true, true, true, true, true, true, true}));
+  EXPECT_EQ(channels, (std::array<bool, 16>{true, true, true, true, true, true, true, true, true, true, true,
+                                            true, true, true, true, true}));
 }
 
 TEST_F(DocTest, PatchListGoesToTheChosenFileWithTheDocumentsPath) {
@@ -319,8 +316,7 @@ TEST_F(DocTest, PatchListGoesToTheChosenFileWithTheDocumentsPath) {
   m_doc->OnCreatePatchList();
   const auto text = ReadBytes(m_dir.File("KORU.txt"));
   EXPECT_EQ(std::string(text.begin(), text.end()), FormatPatchList(bank, g_patchbank));
-  EXPECT_NE(std::string(text.begin(), text.end()).find("Patchbank - " + bank + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(std::string(text.begin(), text.end()).find("Patchbank - " + bank + "\r\n"), std::string::npos);
   EXPECT_TRUE(m_doc->IsModified());
   EXPECT_TRUE(m_shell.messages.empty());
 }
@@ -343,7 +339,7 @@ TEST_F(DocTest, APatchListThatCannotBeWrittenShowsTheExportMessage) {
   m_doc->OnCreatePatchList();
   SetAtomicWriteFault(0);
   EXPECT_EQ(m_shell.messages, (std::vector<std::string>{"Error:\n can not create Patch List File !",
-                                                         "Error:\n can not create Patch List File !"}));
+                                                        "Error:\n can not create Patch List File !"}));
   EXPECT_FALSE(std::filesystem::exists(m_dir.File("KORU.txt")));
 }
 

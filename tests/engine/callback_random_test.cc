@@ -142,7 +142,8 @@ class RandomCallbackTest : public CallbackTest {
       StoreWord(table, RouteField(r, O::routeOn), Chance(50) ? 0 : uint32_t(m_rng()));
       StoreByte(table, RouteField(r, O::routeInChannel), Small(3));
       StoreByte(table, RouteField(r, O::routeOutChannel), Small(15));
-      StoreWord(table, RouteField(r, O::routeOutPort), Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
+      StoreWord(table, RouteField(r, O::routeOutPort),
+                Chance(90) ? uint32_t(Pick(0, 15)) : uint32_t(m_rng()));
       StoreByte(table, RouteField(r, O::routeController), Small(7));
     }
     for (int s = 0; s < kSlots; ++s) {
@@ -151,7 +152,8 @@ class RandomCallbackTest : public CallbackTest {
       StoreWord(table, SlotWord(O::ccMapCount, s), Chance(90) ? uint32_t(Pick(0, 8)) : uint32_t(m_rng()));
       for (int e = 0; e < kCcMapEntries; ++e) {
         StoreByte(table, CcMapByte(O::ccMapIn, e, s), Chance(80) ? uint8_t(Pick(0, 7)) : kNone);
-        StoreByte(table, CcMapByte(O::ccMapOut, e, s), Chance(80) ? uint8_t(Pick(0, 127)) : uint8_t(Pick(128, 255)));
+        StoreByte(table, CcMapByte(O::ccMapOut, e, s),
+                  Chance(80) ? uint8_t(Pick(0, 127)) : uint8_t(Pick(128, 255)));
       }
     }
     for (int port = 0; port < kPorts; ++port)

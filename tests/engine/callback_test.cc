@@ -34,7 +34,10 @@ Setup Routers(Router r1, Router r2 = {}) {
   };
 }
 Setup Both(Setup a, Setup b) {
-  return [a, b](LivePatchTable* t) { a(t); b(t); };
+  return [a, b](LivePatchTable* t) {
+    a(t);
+    b(t);
+  };
 }
 Setup SlotCountWord(uint32_t count) {
   return [count](LivePatchTable* t) { StoreWord(t, O::slotCount, count); };

@@ -112,8 +112,7 @@ TEST(ConcurrencyTsan, RewritingFieldsWhileTheCallbackRunsIsRaceFreeAndNeverTorn)
   const uint32_t messages[] = {0x00643C90u, 0x00403C80u, 0x00400BE0u, 0x000514B0u,
                                0x00007BB0u, 0x00007BB1u, 0x00000AC0u, 0x00050790u};
   uint64_t calls = 0;
-  while (calls < kMostRounds &&
-         (calls < kCallbackRounds || g_sends.load() == 0 || g_posts.load() == 0)) {
+  while (calls < kMostRounds && (calls < kCallbackRounds || g_sends.load() == 0 || g_posts.load() == 0)) {
     for (uint32_t m : messages) MidiInputHandler(1, MIM_DATA, instance, m, 0);
     ++calls;
   }

@@ -39,14 +39,40 @@ size_t OffsetOf(const LivePatchTable& t, const void* field) {
 
 TEST(LiveTableLayout, EveryFieldAtItsOffset) {
   LivePatchTable t{};
-  const void* addresses[] = {
-      &t.blockHandle, &t.notifyWindow, &t.learnMode, &t.masterChannel, &t.panicController,
-      &t.incrementController, &t.decrementController, &t.router1.on, &t.router1.inChannel,
-      &t.router1.outChannel, &t.router1.outPort, &t.router1.controller, &t.router2.on,
-      &t.router2.inChannel, &t.router2.outChannel, &t.router2.outPort, &t.router2.controller,
-      &t.slotCount, t.inChannel, t.outChannel, t.outPort, t.lowNote, t.highNote, t.shift,
-      t.velocityMin, t.velocityMax, t.velocityAdd, t.keyAftertouchOn, t.channelAftertouchOn,
-      t.pitchBendOn, t.ccMapCount, t.ccMapIn, t.ccMapOut, t.outHandle};
+  const void* addresses[] = {&t.blockHandle,
+                             &t.notifyWindow,
+                             &t.learnMode,
+                             &t.masterChannel,
+                             &t.panicController,
+                             &t.incrementController,
+                             &t.decrementController,
+                             &t.router1.on,
+                             &t.router1.inChannel,
+                             &t.router1.outChannel,
+                             &t.router1.outPort,
+                             &t.router1.controller,
+                             &t.router2.on,
+                             &t.router2.inChannel,
+                             &t.router2.outChannel,
+                             &t.router2.outPort,
+                             &t.router2.controller,
+                             &t.slotCount,
+                             t.inChannel,
+                             t.outChannel,
+                             t.outPort,
+                             t.lowNote,
+                             t.highNote,
+                             t.shift,
+                             t.velocityMin,
+                             t.velocityMax,
+                             t.velocityAdd,
+                             t.keyAftertouchOn,
+                             t.channelAftertouchOn,
+                             t.pitchBendOn,
+                             t.ccMapCount,
+                             t.ccMapIn,
+                             t.ccMapOut,
+                             t.outHandle};
   static_assert(std::size(addresses) == std::size(kFields));
   size_t end = 0;
   for (size_t i = 0; i < std::size(kFields); ++i) {

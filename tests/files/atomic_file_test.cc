@@ -67,13 +67,13 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
-const std::string kLongName = std::string(246, 'n') + ".pbk";  // 250 characters
+const std::string kLongName = std::string(246, 'n') + ".pbk";     // 250 characters
 const std::string kLongestName = std::string(251, 'n') + ".pbk";  // 255
 const std::string kTooLongName = std::string(252, 'n') + ".pbk";  // 256
 
 const OddTarget kOddTargets[] = {
-    {"RegularFileIsReplaced",
-     [](const CTempFolder& d) { WriteBytes(d.File("KORU.PBK"), kOld); }, "KORU.PBK", FileError::kNone,
+    {"RegularFileIsReplaced", [](const CTempFolder& d) { WriteBytes(d.File("KORU.PBK"), kOld); }, "KORU.PBK",
+     FileError::kNone,
      [](const CTempFolder& d) {
        EXPECT_EQ(ReadBytes(d.File("KORU.PBK")), kNew);
        EXPECT_EQ(d.Entries(), std::vector<std::string>{"KORU.PBK"});
@@ -114,14 +114,18 @@ const OddTarget kOddTargets[] = {
        EXPECT_TRUE(IsSocket(d.File("KORU.PBK")));
        EXPECT_EQ(d.Entries(), std::vector<std::string>{"KORU.PBK"});
      }},
-    {"FolderKeepsTheSaveFailedMessage", [](const CTempFolder& d) { fs::create_directory(d.File("KORU.PBK")); },
-     "KORU.PBK", FileError::kSaveFailed,
+    {"FolderKeepsTheSaveFailedMessage",
+     [](const CTempFolder& d) { fs::create_directory(d.File("KORU.PBK")); }, "KORU.PBK",
+     FileError::kSaveFailed,
      [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_directory(d.File("KORU.PBK")));
        EXPECT_EQ(d.Entries(), std::vector<std::string>{"KORU.PBK"});
      }},
     {"DanglingLinkIsSavedThroughToItsTarget",
-     [](const CTempFolder& d) { fs::create_symlink("banks/live.pbk", d.File("link.pbk")); fs::create_directory(d.File("banks")); },
+     [](const CTempFolder& d) {
+       fs::create_symlink("banks/live.pbk", d.File("link.pbk"));
+       fs::create_directory(d.File("banks"));
+     },
      "link.pbk", FileError::kNone,
      [](const CTempFolder& d) {
        EXPECT_TRUE(fs::is_symlink(d.File("link.pbk")));

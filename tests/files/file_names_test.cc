@@ -22,7 +22,10 @@ struct NameCase {
 const NameCase kNameCases[] = {
     {"ExactNameComesFirst", {"KORU.PBK", "KORU.pbk", "koru.pbk"}, "KORU.PBK", std::string::npos, "KORU.PBK"},
     {"WholeNameIgnoringCase", {"koru.pbk"}, "KORU.PBK", std::string::npos, "koru.pbk"},
-    {"FirstInByteOrderOfSeveral", {"koru.pbk", "Koru.Pbk", "KORU.pbk"}, "KORU.PBK", std::string::npos,
+    {"FirstInByteOrderOfSeveral",
+     {"koru.pbk", "Koru.Pbk", "KORU.pbk"},
+     "KORU.PBK",
+     std::string::npos,
      "KORU.pbk"},
     {"ExtensionOnlyIgnoringCase", {"live.pbk"}, "live.PBK", 4, "live.pbk"},
     {"BaseNameStaysExact", {"LIVE.pbk"}, "live.PBK", 4, ""},

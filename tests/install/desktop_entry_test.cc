@@ -45,7 +45,8 @@ TEST(ExecLineTest, SplitGivesBackEveryArgumentJoined) {
 }
 
 TEST(ExecLineTest, LinesThatBreakTheRulesAreRefused) {
-  for (const std::string line : {"", "   ", "a;b", "a b\"c", "\"open", "koru %f", "\"a\\qb\"", "a$b", "50%"}) {
+  for (const std::string line :
+       {"", "   ", "a;b", "a b\"c", "\"open", "koru %f", "\"a\\qb\"", "a$b", "50%"}) {
     std::vector<std::string> arguments{"old"};
     EXPECT_FALSE(SplitExecLine(line, arguments)) << line;
   }
@@ -75,7 +76,8 @@ TEST(DesktopEntryTest, IconIsNamedBeforeTheCommand) {
   item.icon = "koru";
   EXPECT_NE(DesktopEntryText(item).find("\nName=KORU\nIcon=koru\nExec=/opt/koru\n"), std::string::npos)
       << DesktopEntryText(item);
-  EXPECT_EQ(DirectoryEntryText("G", "koru"), "[Desktop Entry]\nVersion=1.4\nType=Directory\nName=G\nIcon=koru\n");
+  EXPECT_EQ(DirectoryEntryText("G", "koru"),
+            "[Desktop Entry]\nVersion=1.4\nType=Directory\nName=G\nIcon=koru\n");
 }
 
 TEST(DesktopEntryTest, ProgramWithAPercentSignIsStartedThroughEnv) {
@@ -93,15 +95,16 @@ TEST(DesktopEntryTest, MenuLayoutEscapesItsNames) {
 
 TEST(CommandTextTest, ParsesCallsAndArguments) {
   std::vector<CommandCall> calls;
-  ASSERT_TRUE(ParseCommandText(
-      "[CreateGroup(\"KORU - MIDI Master\",KORU.GRP)] [ShowGroup( KORU.GRP , 1 )]"
-      "[AddItem(\"a \\\"b\\\" \\\\c\",\"read me\",,,,,\"/x,y)\")][Reload]",
-      calls));
+  ASSERT_TRUE(
+      ParseCommandText("[CreateGroup(\"KORU - MIDI Master\",KORU.GRP)] [ShowGroup( KORU.GRP , 1 )]"
+                       "[AddItem(\"a \\\"b\\\" \\\\c\",\"read me\",,,,,\"/x,y)\")][Reload]",
+                       calls));
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].name, "CreateGroup");
   EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"KORU - MIDI Master", "KORU.GRP"}));
   EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"KORU.GRP", "1"}));
-  EXPECT_EQ(calls[2].arguments, (std::vector<std::string>{"a \"b\" \\c", "read me", "", "", "", "", "/x,y)"}));
+  EXPECT_EQ(calls[2].arguments,
+            (std::vector<std::string>{"a \"b\" \\c", "read me", "", "", "", "", "/x,y)"}));
   EXPECT_EQ(calls[3].name, "Reload");
   EXPECT_TRUE(calls[3].arguments.empty());
 }

@@ -26,7 +26,8 @@ class ExpandCopyTest : public ExpandCopyFailureTest, public ::testing::WithParam
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -122,7 +123,8 @@ TEST_F(ExpandCopyFailureTest, PermissionsFollowTheSourceWithOwnerWrite) {
     mode_t source;
     mode_t copy;
   };
-  for (const ModeCase& c : {ModeCase{0755, 0755}, ModeCase{0640, 0640}, ModeCase{0555, 0755}, ModeCase{0444, 0644}}) {
+  for (const ModeCase& c :
+       {ModeCase{0755, 0755}, ModeCase{0640, 0640}, ModeCase{0555, 0755}, ModeCase{0444, 0644}}) {
     WriteBytes(Path("source"), {1, 2});
     ::chmod(Path("source").c_str(), c.source);
     ASSERT_TRUE(CopyExpanded(Path("source"), Path("copy")));

@@ -27,9 +27,12 @@ namespace {
 // so nothing depends on how fast the machine is.
 void WhenModal(std::function<void(QWidget*)> action, int triesLeft = 100000) {
   QTimer::singleShot(0, [action = std::move(action), triesLeft] {
-    if (QWidget* modal = QApplication::activeModalWidget()) action(modal);
-    else if (triesLeft > 0) WhenModal(action, triesLeft - 1);
-    else qWarning("no modal widget appeared");
+    if (QWidget* modal = QApplication::activeModalWidget())
+      action(modal);
+    else if (triesLeft > 0)
+      WhenModal(action, triesLeft - 1);
+    else
+      qWarning("no modal widget appeared");
   });
 }
 
@@ -117,7 +120,8 @@ class InstallWindowTest : public QObject {
     QCOMPARE(abort->text(), QStringLiteral("Abort"));
     QVERIFY(install->geometry().left() < abort->geometry().left());
     QVERIFY(dialog.findChild<QLabel*>("1002") && !dialog.findChild<QLabel*>("1002")->pixmap().isNull());
-    QVERIFY(HasLabel(&dialog, QStringLiteral("KORU - MIDI Master Keyboard Controller Version 2.01 / 32 Bit")));
+    QVERIFY(
+        HasLabel(&dialog, QStringLiteral("KORU - MIDI Master Keyboard Controller Version 2.01 / 32 Bit")));
     QVERIFY(HasLabel(&dialog, QStringLiteral("Enter a directory name ore accept the default name ! ")));
     QVERIFY(HasLabel(&dialog, QStringLiteral("Program &Directory :")));
     QStringList boxes;
@@ -136,9 +140,12 @@ class InstallWindowTest : public QObject {
     QFETCH(int, way);
     auto window = MakeWindow();
     WhenModal([way](QWidget* dialog) {
-      if (way == 0) dialog->findChild<QPushButton*>("2")->click();
-      else if (way == 1) QTest::keyClick(dialog, Qt::Key_Escape);
-      else dialog->close();
+      if (way == 0)
+        dialog->findChild<QPushButton*>("2")->click();
+      else if (way == 1)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      else
+        dialog->close();
     });
     QVERIFY(!window->Create());
     QCoreApplication::processEvents();

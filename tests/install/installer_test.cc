@@ -18,7 +18,9 @@ struct Drawn {
   bool operator==(const Drawn&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Drawn& d) { return out << d.x << "," << d.y << " '" << d.text << "'"; }
+std::ostream& operator<<(std::ostream& out, const Drawn& d) {
+  return out << d.x << "," << d.y << " '" << d.text << "'";
+}
 
 std::string ReadText(const std::string& path) {
   const Bytes bytes = ReadBytes(path);
@@ -29,8 +31,9 @@ class InstallerTest : public ::testing::Test {
  protected:
   InstallResult Install(const std::string& dir) {
     m_drawn.clear();
-    CInstaller installer(m_medium.Locations(),
-                         [this](int x, int y, const std::string& text) { m_drawn.push_back({x, y, text}); });
+    CInstaller installer(m_medium.Locations(), [this](int x, int y, const std::string& text) {
+      m_drawn.push_back({x, y, text});
+    });
     return installer.InstallFiles(dir);
   }
   std::string ProgramDir() const { return m_home.Home() + "/KORU20"; }
@@ -95,8 +98,8 @@ TEST_F(InstallerTest, FreshInstallWritesTheItemsOfTheGroupWithTheIcon) {
   };
   for (const ItemCase& item : items) {
     std::string expected = "[Desktop Entry]\nVersion=1.4\nType=Application\nName=" + item.name +
-                           "\nIcon=koru\nExec=" + item.exec +
-                           "\n" + (item.path.empty() ? "" : "Path=" + item.path + "\n") +
+                           "\nIcon=koru\nExec=" + item.exec + "\n" +
+                           (item.path.empty() ? "" : "Path=" + item.path + "\n") +
                            "Terminal=false\nCategories=X-ProgramGroup-koru;\n";
     EXPECT_EQ(Entry(item.file), expected) << item.file;
   }
@@ -144,7 +147,8 @@ TEST_F(InstallerTest, OnlyTheLastLevelOfAMissingDirectoryIsCreated) {
     if (step.destination == CopyDestination::kProgramDir) expected.push_back(step.name);
   EXPECT_EQ(result.failed, expected);
   EXPECT_EQ(LastText(),
-            "Not copied: koru, KORU.HLP, KORU.PBK, liblivefilter.so, libkoruplatform.so, libkorufiles.so, README.ASC, "
+            "Not copied: koru, KORU.HLP, KORU.PBK, liblivefilter.so, libkoruplatform.so, libkorufiles.so, "
+            "README.ASC, "
             "uninstall  ");
   EXPECT_EQ(ReadBytes(m_home.SettingsDir() + "/KORU.INI"), m_medium.Contents().at("KORU.INI"));
 }
@@ -173,7 +177,8 @@ TEST_F(InstallerTest, UnwritableApplicationsFolderDrawsNotAvailAndStillCopiesEve
   EXPECT_FALSE(result.groupRegistered);
   EXPECT_TRUE(result.failed.empty());
   ExpectEveryFileInstalled(ProgramDir());
-  EXPECT_NE(std::find(m_drawn.begin(), m_drawn.end(), Drawn{40, 70, "PROGMAN.EXE : DDE not avail !"}), m_drawn.end());
+  EXPECT_NE(std::find(m_drawn.begin(), m_drawn.end(), Drawn{40, 70, "PROGMAN.EXE : DDE not avail !"}),
+            m_drawn.end());
   EXPECT_EQ(LastText(), kDoneText);
 }
 

@@ -28,8 +28,10 @@ CTestHome::CTestHome() : m_home(m_folder.Path()) {
 
 CTestHome::~CTestHome() {
   for (const auto& [variable, old] : m_saved) {
-    if (old == kUnset) ::unsetenv(variable.c_str());
-    else ::setenv(variable.c_str(), old.c_str(), 1);
+    if (old == kUnset)
+      ::unsetenv(variable.c_str());
+    else
+      ::setenv(variable.c_str(), old.c_str(), 1);
   }
 }
 

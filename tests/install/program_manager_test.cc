@@ -11,13 +11,15 @@ namespace {
 class ProgramManagerTest : public ::testing::Test {
  protected:
   ProgramManagerFolders Folders() const {
-    return {m_root.Path() + "/applications", m_root.Path() + "/desktop-directories", m_root.Path() + "/merged"};
+    return {m_root.Path() + "/applications", m_root.Path() + "/desktop-directories",
+            m_root.Path() + "/merged"};
   }
   std::vector<std::string> Entries(const std::string& group) const {
     std::vector<std::string> names;
     const std::string folder = Folders().applicationsDir + "/" + group;
     if (!std::filesystem::is_directory(folder)) return names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -66,9 +68,12 @@ TEST_F(ProgramManagerTest, ItemOfTheSameNameIsReplaced) {
 
 TEST_F(ProgramManagerTest, NamesOfFilesAreMadeOfLettersAndDigits) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"MIDI - Controller", "midi-controller"}, {"Edit KORU.INI", "edit-koru-ini"},
-      {"../../etc/passwd", "etc-passwd"},       {"", "item"},
-      {"\xc3\xa4rger", "rger"},                  {"--", "item"},
+      {"MIDI - Controller", "midi-controller"},
+      {"Edit KORU.INI", "edit-koru-ini"},
+      {"../../etc/passwd", "etc-passwd"},
+      {"", "item"},
+      {"\xc3\xa4rger", "rger"},
+      {"--", "item"},
   };
   for (const auto& [text, name] : cases) EXPECT_EQ(MenuFileName(text), name) << text;
 }

@@ -54,7 +54,7 @@ class UninstallerTest : public ::testing::Test {
 
 TEST_F(UninstallerTest, RemovesTheProgramAndTheMenuAndKeepsTheUsersFiles) {
   Install(ProgramDir());
-  WriteBytes(ProgramDir() + "/koru.cfg", Bytes(2070, 1));  // written by koru at its exit
+  WriteBytes(ProgramDir() + "/koru.cfg", Bytes(2070, 1));    // written by koru at its exit
   WriteBytes(ProgramDir() + "/live.pbk", Bytes(174080, 2));  // a bank the user saved
   const Bytes bank = ReadBytes(ProgramDir() + "/KORU.PBK");
 
@@ -124,7 +124,8 @@ TEST_F(UninstallerTest, InstallingAgainAfterwardsKeepsTheUsersBank) {
 // The uninstall program as a script or the user runs it without a window.
 TEST_F(UninstallerTest, TheUninstallCommandRemovesAndSaysWhatItDid) {
   Install(ProgramDir());
-  const std::string command = std::string("'") + KORU_UNINSTALL_BINARY + "' --yes '" + ProgramDir() + "' 2>&1";
+  const std::string command =
+      std::string("'") + KORU_UNINSTALL_BINARY + "' --yes '" + ProgramDir() + "' 2>&1";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -53,14 +53,13 @@ TEST_F(RemapTest, ControllersAreRenamedOrBlockedPerFilter) {
   };
   const std::vector<RemapCase> cases = {
       {"fresh filters pass controllers 1, 7 and 64", [](PatchRecord&) {}, 1, both(1, 1)},
-      {"sustain pedal sent as 66", [](PatchRecord& p) { p.sustainPedalCC[0] = 66; }, 64,
-       both(66, 64)},
-      {"mod wheel unchanged beside a renamed pedal",
-       [](PatchRecord& p) { p.sustainPedalCC[0] = 66; }, 1, both(1, 1)},
-      {"volume slider unchanged beside a renamed pedal",
-       [](PatchRecord& p) { p.sustainPedalCC[0] = 66; }, 7, both(7, 7)},
-      {"mod wheel off blocks controller 1 on that filter only",
-       [](PatchRecord& p) { p.modWheelOn[0] = 0; }, 1, Sends{{0, Msg(0xB1, 1, 77)}}},
+      {"sustain pedal sent as 66", [](PatchRecord& p) { p.sustainPedalCC[0] = 66; }, 64, both(66, 64)},
+      {"mod wheel unchanged beside a renamed pedal", [](PatchRecord& p) { p.sustainPedalCC[0] = 66; }, 1,
+       both(1, 1)},
+      {"volume slider unchanged beside a renamed pedal", [](PatchRecord& p) { p.sustainPedalCC[0] = 66; }, 7,
+       both(7, 7)},
+      {"mod wheel off blocks controller 1 on that filter only", [](PatchRecord& p) { p.modWheelOn[0] = 0; },
+       1, Sends{{0, Msg(0xB1, 1, 77)}}},
       {"volume slider off blocks controller 7", [](PatchRecord& p) { p.volumeSliderOn[0] = 0; }, 7,
        Sends{{0, Msg(0xB1, 7, 77)}}},
       {"sustain pedal on with target OFF blocks controller 64",
@@ -84,8 +83,8 @@ TEST_F(RemapTest, ControllersAreRenamedOrBlockedPerFilter) {
          p.controller[1].out[0] = kOff;
        },
        20, Sends{{0, Msg(0xB1, 20, 77)}}},
-      {"pair not in use leaves its target alone",
-       [](PatchRecord& p) { p.controller[0].out[0] = 30; }, 30, both(30, 30)},
+      {"pair not in use leaves its target alone", [](PatchRecord& p) { p.controller[0].out[0] = 30; }, 30,
+       both(30, 30)},
   };
   for (const RemapCase& c : cases) {
     SCOPED_TRACE(c.title);

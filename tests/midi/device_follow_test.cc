@@ -190,9 +190,9 @@ TEST_F(DeviceFollowTest, TheSendsFollowTheLiveTableNotTheLoadedRecord) {
   SendLivePatchToPorts(*engine, patch, PortSet().set(1));
   EXPECT_TRUE(Sent().empty());
   SendLivePatchToPorts(*engine, patch, PortSet().set(0));
-  EXPECT_EQ(Sent(), (std::vector<std::pair<int, uint32_t>>{{0, Msg(0xC0, 33)},
-                                                            {0, Msg(0xB0, 7, patch.volume[3])},
-                                                            {0, Msg(0xB0, 10, patch.pan[3])}}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::pair<int, uint32_t>>{
+                {0, Msg(0xC0, 33)}, {0, Msg(0xB0, 7, patch.volume[3])}, {0, Msg(0xB0, 10, patch.pan[3])}}));
 }
 
 // OK in the MIDI Ports dialog with the device still selected connects a
@@ -217,8 +217,7 @@ TEST_F(DeviceFollowTest, AnOutputOpenedByApplyingTheListIsDueTheLivePatch) {
   engine->OnDevicesChanged();
   CVectorPortList outs;
   engine->FillOutPortList(outs);
-  ASSERT_EQ(outs.lines, (std::vector<CVectorPortList::Line>{
-                            {"A", true}, {"B", true, true}, {"C", false}}));
+  ASSERT_EQ(outs.lines, (std::vector<CVectorPortList::Line>{{"A", true}, {"B", true, true}, {"C", false}}));
   outs.SetSelected(2, true);
   engine->ApplyOutPortList(outs);
   EXPECT_EQ(engine->TakeReconnectedOutputs(), PortSet().set(2));
@@ -268,8 +267,7 @@ TEST_F(DeviceFollowTest, TheStartupWarningNamesTheSavedPortsThatAreMissing) {
   warnings.texts.clear();
   StartAndOpen({{}, {"A"}});
   ASSERT_EQ(warnings.texts.size(), 1u);
-  EXPECT_EQ(warnings.texts[0],
-            std::string(kNoPortsWarning) + "\n\nNot connected: B\nNot connected: Keys");
+  EXPECT_EQ(warnings.texts[0], std::string(kNoPortsWarning) + "\n\nNot connected: B\nNot connected: Keys");
 }
 
 }  // namespace

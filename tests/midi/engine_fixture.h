@@ -46,9 +46,7 @@ class CRecordingMidiSystem final : public CMidiSystem {
   }
   bool CloseOut(uint32_t h) override { return Log("CloseOut", h, loop.CloseOut(h)); }
   void SendShort(uint32_t h, uint32_t message) override { loop.SendShort(h, message); }
-  void RefreshDevices(std::vector<uint32_t>& reconnected) override {
-    loop.RefreshDevices(reconnected);
-  }
+  void RefreshDevices(std::vector<uint32_t>& reconnected) override { loop.RefreshDevices(reconnected); }
   bool IsConnected(uint32_t h) override { return loop.IsConnected(h); }
   bool ServerRunning() const override { return loop.ServerRunning(); }
   bool Reconnect() override {
@@ -85,18 +83,14 @@ class CVectorPortList final : public CPortList {
   std::string Text(int position) const override {
     return Valid(position) ? lines[size_t(position)].text : std::string();
   }
-  bool IsSelected(int position) const override {
-    return Valid(position) && lines[size_t(position)].selected;
-  }
+  bool IsSelected(int position) const override { return Valid(position) && lines[size_t(position)].selected; }
   void SetSelected(int position, bool selected) override {
     if (Valid(position)) lines[size_t(position)].selected = selected;
   }
   void SetAbsent(int position, bool absent) override {
     if (Valid(position)) lines[size_t(position)].absent = absent;
   }
-  bool IsAbsent(int position) const override {
-    return Valid(position) && lines[size_t(position)].absent;
-  }
+  bool IsAbsent(int position) const override { return Valid(position) && lines[size_t(position)].absent; }
 
  private:
   bool Valid(int position) const { return position >= 0 && position < Count(); }

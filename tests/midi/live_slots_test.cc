@@ -50,8 +50,7 @@ TEST_F(EngineTest, ConstructionWritesTheDefaultsOfEverySlot) {
                               {O::channelAftertouchOn, 0, true},
                               {O::pitchBendOn, 1, true},
                               {O::ccMapCount, 0, true}})
-      EXPECT_EQ(e.word ? Word(SlotWord(e.field, s)) : Byte(SlotByte(e.field, s)), e.value)
-          << e.field;
+      EXPECT_EQ(e.word ? Word(SlotWord(e.field, s)) : Byte(SlotByte(e.field, s)), e.value) << e.field;
     for (int e = 0; e < kCcMapEntries; ++e) {
       EXPECT_EQ(Byte(CcMapByte(O::ccMapIn, e, s)), kNone);
       EXPECT_EQ(Byte(CcMapByte(O::ccMapOut, e, s)), kNone);
@@ -100,8 +99,7 @@ TEST_F(SlotOrderTest, SwitchingOffAndOnAgainAppendsTheFilterLast) {
   EXPECT_EQ(Slots(), (std::vector<int>{2, 1, 0}));
   Sent();
   ASSERT_TRUE(system->loop.Inject(0, Msg(0x90, 60, 90)));
-  EXPECT_EQ(Sent(),
-            (Sends{{0, Msg(0x92, 60, 90)}, {0, Msg(0x91, 60, 90)}, {0, Msg(0x90, 60, 90)}}));
+  EXPECT_EQ(Sent(), (Sends{{0, Msg(0x92, 60, 90)}, {0, Msg(0x91, 60, 90)}, {0, Msg(0x90, 60, 90)}}));
   for (int f = 0; f < 3; ++f) EXPECT_EQ(engine->FilterOfSlot(engine->SlotOfFilter(f)), f);
 }
 
@@ -254,8 +252,7 @@ Signature RandomSignature(std::mt19937& random) {
   const int adds = int(random() % 11);  // beyond 8 on purpose
   for (int i = 0; i < adds; ++i) {
     const uint8_t source = uint8_t(random() % 12), target = byte();
-    auto it =
-        std::find_if(sig.map.begin(), sig.map.end(), [&](auto& e) { return e.first == source; });
+    auto it = std::find_if(sig.map.begin(), sig.map.end(), [&](auto& e) { return e.first == source; });
     if (it != sig.map.end())
       it->second = target;
     else if (sig.map.size() < 8)

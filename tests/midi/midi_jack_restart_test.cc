@@ -28,8 +28,7 @@ class MidiJackRestartTest : public ::testing::Test {
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     ::setenv("KORU_MIDI", "jack", 1);
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "koru-midi-restart-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "koru-midi-restart-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_folder = pattern;
     m_profile = std::make_unique<CPrivateProfile>(m_folder + "/KORU.INI");
@@ -64,8 +63,8 @@ class MidiJackRestartTest : public ::testing::Test {
   // The keyboard and the synthesizer, one outside client.
   void PlugPeer() {
     m_peer = std::make_unique<CJackPeer>(m_peerName, m_server.Name());
-    ASSERT_TRUE(m_peer->Open() && m_peer->AddInput("synth") == 0 &&
-                m_peer->AddOutput("keys") == 0 && m_peer->Activate())
+    ASSERT_TRUE(m_peer->Open() && m_peer->AddInput("synth") == 0 && m_peer->AddOutput("keys") == 0 &&
+                m_peer->Activate())
         << m_peer->Error();
   }
   void StartKoru() {
@@ -133,8 +132,8 @@ TEST_F(MidiJackRestartTest, TheServerStopsAndReturnsAndTheSamePortsPlayAgain) {
   EXPECT_FALSE(m_engine->WaitsForMidiSystem());
   PortSet reconnected = FollowDeviceChanges(*m_engine, m_patch);
   PlugPeer();
-  ASSERT_TRUE(Follow([&] { return reconnected.test(0) && m_engine->ConnectionState().inputs == 1; },
-                     &reconnected));
+  ASSERT_TRUE(
+      Follow([&] { return reconnected.test(0) && m_engine->ConnectionState().inputs == 1; }, &reconnected));
   EXPECT_EQ(m_engine->OutHandle(0), out) << "the same port index, the same handle";
   EXPECT_EQ(m_engine->InHandle(0), in);
   ASSERT_TRUE(m_peer->WaitForReceived(0, 1));
@@ -166,8 +165,7 @@ TEST_F(MidiJackRestartTest, StartedBeforeAnyServerKoruConnectsWhenOneStarts) {
   ASSERT_TRUE(m_engine->RetryMidiSystem());
   EXPECT_EQ(m_engine->ConnectionState().system, "jack");
   PortSet reconnected = FollowDeviceChanges(*m_engine, m_patch);
-  ASSERT_TRUE(Follow([&] { return reconnected.test(0) && m_engine->InHandle(0) != 0; },
-                     &reconnected));
+  ASSERT_TRUE(Follow([&] { return reconnected.test(0) && m_engine->InHandle(0) != 0; }, &reconnected));
   ASSERT_TRUE(m_peer->WaitForReceived(0, 1));
   EXPECT_EQ(Received().front(), Msg(0xB0, 10, 40));
   PlayThrough(64);

@@ -100,8 +100,7 @@ class MidiJackTest : public ::testing::Test {
     return synth;
   }
   std::string LatePort() const { return m_lateName + ":in"; }
-  bool Follow(const PatchRecord& live, const std::function<bool()>& done,
-              PortSet* reconnected = nullptr) {
+  bool Follow(const PatchRecord& live, const std::function<bool()>& done, PortSet* reconnected = nullptr) {
     return FollowUntil(*m_engine, live, kWatch, done, reconnected);
   }
   // The saved ports: the synth that comes and goes at index 1; devices are
@@ -225,7 +224,8 @@ TEST_F(MidiJackTest, ASynthStartedAfterKoruIsConnectedAtItsSavedIndex) {
 
   std::unique_ptr<CJackPeer> late = PlugSynth();
   PortSet reconnected;
-  ASSERT_TRUE(Follow(patch, [&] { return m_engine->OutHandle(1) != 0; }, &reconnected));
+  ASSERT_TRUE(Follow(
+      patch, [&] { return m_engine->OutHandle(1) != 0; }, &reconnected));
   EXPECT_EQ(reconnected, PortSet().set(1));
   EXPECT_TRUE(m_engine->ConnectionState().absentOutputs.empty());
   ASSERT_TRUE(late->WaitForReceived(0, 4));
@@ -264,14 +264,15 @@ TEST_F(MidiJackTest, ASynthThatRestartsGetsTheLivePatchOnceAndNothingElse) {
 
   late = PlugSynth();
   PortSet reconnected;
-  ASSERT_TRUE(Follow(patch, [&] { return reconnected.test(1); }, &reconnected));
+  ASSERT_TRUE(Follow(
+      patch, [&] { return reconnected.test(1); }, &reconnected));
   EXPECT_EQ(reconnected, PortSet().set(1));
   EXPECT_EQ(m_engine->OutHandle(1), handle);
   // Another client comes: one more listing, which must not send again.
   CJackPeer other("kmo-" + std::to_string(getpid()));
   ASSERT_TRUE(other.Open() && other.AddInput("x") == 0 && other.Activate());
-  ASSERT_TRUE(Follow(patch, [&] { return m_engine->FindOutPort(other.InputName(0)) >= 0; },
-                     &reconnected));
+  ASSERT_TRUE(Follow(
+      patch, [&] { return m_engine->FindOutPort(other.InputName(0)) >= 0; }, &reconnected));
   EXPECT_EQ(reconnected, PortSet().set(1));
   SettleConnections();
   ASSERT_TRUE(m_peer.QueueShort(m_keys, 0, Msg(0x90, 65, 90)));

@@ -96,8 +96,7 @@ const std::vector<FillCase>& FillCases() {
        {{1, "A"}},
        {{"", false}, {"A", true}},
        {{0, ""}, {1, "A"}}},
-      {"without devices a saved port is shown absent", {}, {{0, "A"}}, {{"A", true, true}},
-       {{0, "A"}}},
+      {"without devices a saved port is shown absent", {}, {{0, "A"}}, {{"A", true, true}}, {{0, "A"}}},
       {"no devices and nothing saved give an empty list", {}, {}, {}, {}},
   };
   return cases;
@@ -261,27 +260,33 @@ struct UpdateCase {
 const std::vector<UpdateCase>& UpdateCases() {
   static const std::vector<UpdateCase> cases = {
       {"an unselected device that goes leaves the list",
-       {"A", "B"}, {"A"},
+       {"A", "B"},
+       {"A"},
        {{"A", true}, {"B", false}},
        {{"A", true}}},
       {"an unselected device that goes above a selected one leaves an empty line",
-       {"A", "B", "C"}, {"A", "C"},
+       {"A", "B", "C"},
+       {"A", "C"},
        {{"A", true}, {"B", false}, {"C", true}},
        {{"A", true}, {"", false}, {"C", true}}},
       {"a selected device that goes is marked absent in its place",
-       {"A", "B"}, {"B"},
+       {"A", "B"},
+       {"B"},
        {{"A", true}, {"B", false}},
        {{"A", true, true}, {"B", false}}},
       {"an absent port whose device comes back loses its mark",
-       {"A"}, {"A", "Gone"},
+       {"A"},
+       {"A", "Gone"},
        {{"Gone", true, true}, {"A", false}},
        {{"Gone", true}, {"A", false}}},
       {"a new device is appended, unselected, after the user's order",
-       {"A", "B"}, {"A", "B", "New"},
+       {"A", "B"},
+       {"A", "B", "New"},
        {{"B", true}, {"A", false}},
        {{"B", true}, {"A", false}, {"New", false}}},
       {"an absent port the user deselected keeps its line and its mark",
-       {"A"}, {"A"},
+       {"A"},
+       {"A"},
        {{"Gone", false, true}, {"A", true}},
        {{"Gone", false, true}, {"A", true}}},
   };
@@ -293,11 +298,9 @@ TEST_F(EngineTest, UpdateWhileOpenKeepsTheUsersLinesAndShowsTheDevicesNow) {
     SCOPED_TRACE(c.title);
     Start({{}, c.before});
     for (const std::string& name : c.before)
-      if (std::find(c.after.begin(), c.after.end(), name) == c.after.end())
-        system->loop.RemoveOutput(name);
+      if (std::find(c.after.begin(), c.after.end(), name) == c.after.end()) system->loop.RemoveOutput(name);
     for (const std::string& name : c.after)
-      if (std::find(c.before.begin(), c.before.end(), name) == c.before.end())
-        system->loop.AddOutput(name);
+      if (std::find(c.before.begin(), c.before.end(), name) == c.before.end()) system->loop.AddOutput(name);
     engine->OnDevicesChanged();
     CVectorPortList list;
     list.lines = c.lines;

@@ -167,8 +167,8 @@ TEST_F(EngineTest, OutputsOpenBeforeInputsAndInputsStartAfterOpening) {
   SavePort("In_", 0, "Keys");
   StartAndOpen({{"Keys"}, {"A", "B"}});
   const std::string inHandle = std::to_string(system->loop.InHandleOf(0));
-  EXPECT_EQ(system->calls, (std::vector<std::string>{"OpenOut 0", "OpenOut 1", "OpenIn 0",
-                                                     "StartIn " + inHandle}));
+  EXPECT_EQ(system->calls,
+            (std::vector<std::string>{"OpenOut 0", "OpenOut 1", "OpenIn 0", "StartIn " + inHandle}));
   EXPECT_TRUE(system->loop.IsInStarted(0));
 }
 
@@ -185,8 +185,8 @@ TEST_F(EngineTest, FilterOnPortIndexZeroReachesTheDeviceSavedFirst) {
   LoadPatchLive(*engine, patch);
   Sent();
   ASSERT_TRUE(system->loop.Inject(0, Msg(0x90, 60, 100)));
-  EXPECT_EQ(Sent(), (std::vector<std::pair<int, uint32_t>>{{1, Msg(0x90, 60, 100)},
-                                                           {0, Msg(0x90, 60, 100)}}));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::pair<int, uint32_t>>{{1, Msg(0x90, 60, 100)}, {0, Msg(0x90, 60, 100)}}));
 }
 
 TEST_F(EngineTest, DevicesBeyondTheSixteenthAreLeftOut) {
@@ -283,9 +283,8 @@ TEST_F(EngineTest, CloseAllPortsStopsResetsClosesInputsThenClosesOutputs) {
   const std::string outC = std::to_string(engine->OutHandle(2));
   system->calls.clear();
   engine->CloseAllPorts();
-  EXPECT_EQ(system->calls,
-            (std::vector<std::string>{"StopIn " + inK2, "ResetIn " + inK2, "CloseIn " + inK2,
-                                      "CloseOut " + outA, "CloseOut " + outC}));
+  EXPECT_EQ(system->calls, (std::vector<std::string>{"StopIn " + inK2, "ResetIn " + inK2, "CloseIn " + inK2,
+                                                     "CloseOut " + outA, "CloseOut " + outC}));
   EXPECT_EQ(system->loop.OpenInCount() + system->loop.OpenOutCount(), 0);
   EXPECT_FALSE(engine->IsValid());
   EXPECT_EQ(engine->OutHandle(0), 0u);

@@ -13,8 +13,7 @@ using Sends = std::vector<std::pair<int, uint32_t>>;
 Sends PanicSequence(int device, uint8_t channel, bool withNotes) {
   Sends s = {{device, Msg(0xB0 | channel, 121, 0)}, {device, Msg(0xB0 | channel, 123, 0)}};
   if (!withNotes) return s;
-  for (int note = 0; note < 128; ++note)
-    s.push_back({device, Msg(0x90 | channel, uint8_t(note), 0)});
+  for (int note = 0; note < 128; ++note) s.push_back({device, Msg(0x90 | channel, uint8_t(note), 0)});
   s.push_back({device, Msg(0xE0 | channel, 0, 64)});
   for (uint8_t controller : {1, 64, 5}) s.push_back({device, Msg(0xB0 | channel, controller, 0)});
   return s;
@@ -105,12 +104,8 @@ TEST_F(SendsTest, OffValuesAndClosedPortsSuppressTheSends) {
       {"port program", [](CMidiEngine& e) { e.SendPortProgram(2, 9, 7); }, {{2, Msg(0xC9, 7)}}},
       {"port program OFF", [](CMidiEngine& e) { e.SendPortProgram(2, 9, kOff); }, {}},
       {"port program to a closed port", [](CMidiEngine& e) { e.SendPortProgram(1, 9, 7); }, {}},
-      {"port program to a port beyond the table",
-       [](CMidiEngine& e) { e.SendPortProgram(16, 0, 7); },
-       {}},
-      {"port program on a channel above 15",
-       [](CMidiEngine& e) { e.SendPortProgram(0, 16, 7); },
-       {}},
+      {"port program to a port beyond the table", [](CMidiEngine& e) { e.SendPortProgram(16, 0, 7); }, {}},
+      {"port program on a channel above 15", [](CMidiEngine& e) { e.SendPortProgram(0, 16, 7); }, {}},
       {"program above 127", [](CMidiEngine& e) { e.SendPortProgram(0, 0, 0x80); }, {}},
       {"value above 127", [](CMidiEngine& e) { e.SendFilterController(0, 7, 0x80); }, {}},
   };
@@ -179,9 +174,8 @@ TEST(FormatNoteName, NamesEveryByteValue) {
     uint32_t note;
     const char* name;
   };
-  for (const Case& c :
-       {Case{0, "C-1"}, Case{11, "B-1"}, Case{12, "C0"}, Case{60, "C4"}, Case{61, "C#4"},
-        Case{127, "G9"}, Case{128, "G#9"}, Case{255, "D#20"}, Case{0x13C, "C4"}})
+  for (const Case& c : {Case{0, "C-1"}, Case{11, "B-1"}, Case{12, "C0"}, Case{60, "C4"}, Case{61, "C#4"},
+                        Case{127, "G9"}, Case{128, "G#9"}, Case{255, "D#20"}, Case{0x13C, "C4"}})
     EXPECT_EQ(FormatNoteName(c.note), c.name) << c.note;
 }
 

@@ -21,10 +21,8 @@ TEST_F(EngineTest, SettersStoreTheTableThenTheProfile) {
       {&CMidiEngine::SetMasterChannel, O::masterChannel, "Prog. Change Channel", 15, 15},
       {&CMidiEngine::SetPanicController, O::panicController, "Panic Control Change", kNone, -1},
       {&CMidiEngine::SetPanicController, O::panicController, "Panic Control Change", 0, 0},
-      {&CMidiEngine::SetIncrementController, O::incrementController, "Increment Control Change",
-       kNone, -1},
-      {&CMidiEngine::SetDecrementController, O::decrementController, "Decrement Control Change", 64,
-       64},
+      {&CMidiEngine::SetIncrementController, O::incrementController, "Increment Control Change", kNone, -1},
+      {&CMidiEngine::SetDecrementController, O::decrementController, "Decrement Control Change", 64, 64},
   };
   for (const Case& c : cases) {
     (engine.get()->*c.set)(c.value);
@@ -60,8 +58,7 @@ TEST_F(EngineTest, RoutersAreWrittenFieldByFieldAndNotSaved) {
                          {2, O::routeInChannel, 4, false},
                          {2, O::routeOutChannel, 6, false},
                          {2, O::routeOutPort, 0x0A0B0C0D, true}})
-    EXPECT_EQ(f.word ? Word(RouteField(f.router, f.field)) : Byte(RouteField(f.router, f.field)),
-              f.value)
+    EXPECT_EQ(f.word ? Word(RouteField(f.router, f.field)) : Byte(RouteField(f.router, f.field)), f.value)
         << f.router << " " << f.field;
   const auto* bytes = reinterpret_cast<const uint8_t*>(Table());
   const std::vector<uint8_t> before(bytes, bytes + kLiveTableSize);

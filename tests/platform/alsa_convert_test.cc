@@ -91,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlsaConvertTest, ::testing::ValuesIn(kBothWays),
 
 TEST(AlsaConvert, OutOfRangeValuesAreMaskedAndReportedInvalid) {
   uint32_t message = 0;
-  EXPECT_EQ(SeqEventToShortMessage(Note(SND_SEQ_EVENT_NOTEON, 16, 60, 64), message),
-            SeqToShort::kInvalid);
+  EXPECT_EQ(SeqEventToShortMessage(Note(SND_SEQ_EVENT_NOTEON, 16, 60, 64), message), SeqToShort::kInvalid);
   EXPECT_EQ(message, 0x403C90u) << "channel 16 masked to 0, never another status";
   EXPECT_EQ(SeqEventToShortMessage(Control(SND_SEQ_EVENT_CONTROLLER, 0, 200, 300), message),
             SeqToShort::kInvalid);

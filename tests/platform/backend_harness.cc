@@ -3,9 +3,7 @@
 #include <chrono>
 #include <thread>
 
-
-void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1,
-                     uintptr_t) {
+void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1, uintptr_t) {
   auto* pass = reinterpret_cast<CPassThrough*>(instance);
   const size_t n = pass->count.load(std::memory_order_relaxed);
   if (n < CPassThrough::kCapacity) {

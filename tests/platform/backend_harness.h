@@ -52,8 +52,7 @@ struct CPassThrough {
 
 // The input callback of the tests. Driver thread; waits only while a test
 // holds it.
-void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1,
-                     uintptr_t param2);
+void PassThroughProc(uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1, uintptr_t param2);
 
 enum class BackendKind { kLoopback, kJack, kAlsa };
 
@@ -86,7 +85,6 @@ class CBackendHarness {
 
   static std::unique_ptr<CBackendHarness> Make(BackendKind kind);
 };
-
 
 class CLoopbackHarness final : public CBackendHarness {
  public:
@@ -175,15 +173,12 @@ class CJackHarness final : public CBackendHarness {
     m_collected = received.size();
     return messages;
   }
-  uint64_t LostSends() const override {
-    return m_system->FullRingSends() + m_system->LostCallbackSends();
-  }
+  uint64_t LostSends() const override { return m_system->FullRingSends() + m_system->LostCallbackSends(); }
   // The peer closes; a new one registers the same client and port names.
   void RemoveDestination() override { m_destination.reset(); }
   void RestoreDestination() override {
     m_destination = std::make_unique<CJackPeer>(m_destinationName);
-    EXPECT_TRUE(m_destination->Open() && m_destination->AddInput("in") == 0 &&
-                m_destination->Activate())
+    EXPECT_TRUE(m_destination->Open() && m_destination->AddInput("in") == 0 && m_destination->Activate())
         << m_destination->Error();
     m_collected = 0;
   }

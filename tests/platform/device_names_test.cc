@@ -37,10 +37,9 @@ TEST(DeviceNames, SameForTheSamePortWhateverElseExists) {
 }
 
 TEST(DeviceNames, DuplicatesAreNumberedInListOrder) {
-  const auto names = MakeDeviceNames({"USB MIDI Interface MIDI 1", "USB MIDI Interface MIDI 1",
-                                      "USB MIDI Interface MIDI 1"});
-  EXPECT_EQ(names, (std::vector<std::string>{"USB MIDI Interface MIDI 1",
-                                             "USB MIDI Interface MIDI 1 #2",
+  const auto names = MakeDeviceNames(
+      {"USB MIDI Interface MIDI 1", "USB MIDI Interface MIDI 1", "USB MIDI Interface MIDI 1"});
+  EXPECT_EQ(names, (std::vector<std::string>{"USB MIDI Interface MIDI 1", "USB MIDI Interface MIDI 1 #2",
                                              "USB MIDI Interface MIDI 1 #3"}));
   const std::string full31(31, 'y');
   const auto longDuplicates = MakeDeviceNames({full31, full31});

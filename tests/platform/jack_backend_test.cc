@@ -110,8 +110,7 @@ TEST_F(JackBackendTest, OpeningConnectsAndClosingDisconnects) {
   // Reopening reuses KORU's port.
   const uint32_t again = Jack().OpenOut(m_harness.OutDevice());
   EXPECT_EQ(Jack().PortOfHandle(again), ours);
-  EXPECT_TRUE(WaitFor(
-      [&] { return jack_port_connected_to(port, Destination().InputName(0).c_str()) != 0; }));
+  EXPECT_TRUE(WaitFor([&] { return jack_port_connected_to(port, Destination().InputName(0).c_str()) != 0; }));
   jack_client_close(probe);
 }
 
@@ -225,9 +224,9 @@ TEST_F(JackBackendTest, ProgramChangeAfterAPanicStormArrives) {
 }
 
 TEST_F(JackBackendTest, SendsThatAreNoShortMessageAreNotSent) {
-  MidiOutShortMsg(m_out, 0x00F0);     // system exclusive start
-  MidiOutShortMsg(m_out, 0x403C);     // no status
-  MidiOutShortMsg(m_out, 0x80BC90);   // data byte above 127
+  MidiOutShortMsg(m_out, 0x00F0);    // system exclusive start
+  MidiOutShortMsg(m_out, 0x403C);    // no status
+  MidiOutShortMsg(m_out, 0x80BC90);  // data byte above 127
   MidiOutShortMsg(m_out, 0x403C90);
   ASSERT_TRUE(Destination().WaitForReceived(0, 1));
   Destination().WaitForCycle(Destination().Cycle() + 2);
@@ -296,8 +295,7 @@ TEST_F(JackBackendTest, TwoInputsAreMergedInFrameOrder) {
   ASSERT_TRUE(Destination().WaitForReceived(0, 6));
   std::vector<uint32_t> order;
   for (const auto& event : Destination().Received(0)) order.push_back(event.Packed());
-  EXPECT_EQ(order, (std::vector<uint32_t>{0x01007B0, 0x400090, 0x400190, 0x400290, 0x400390,
-                                          0x400490}))
+  EXPECT_EQ(order, (std::vector<uint32_t>{0x01007B0, 0x400090, 0x400190, 0x400290, 0x400390, 0x400490}))
       << "frame order; on the same frame the earlier port first";
   EXPECT_EQ(Jack().LostCallbackSends(), 0u);
 }

@@ -61,8 +61,7 @@ class JackRestartTest : public ::testing::Test {
             WindowMessage message{};
             bool announced = false;
             while (TakeWindowMessage(message))
-              announced = announced || (message.window == kWatch &&
-                                        message.id == WM_MIDI_DEVICES_CHANGED);
+              announced = announced || (message.window == kWatch && message.id == WM_MIDI_DEVICES_CHANGED);
             return announced;
           }))
         return false;
@@ -94,8 +93,8 @@ TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
   const uint32_t out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
   ASSERT_NE(out, 0u);
   m_pass.outHandle = out;
-  const uint32_t in = m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc,
-                                       uintptr_t(&m_pass));
+  const uint32_t in =
+      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
   ASSERT_NE(in, 0u);
   ASSERT_TRUE(m_system->StartIn(in));
   const std::string outPort = m_system->PortOfHandle(out);

@@ -31,8 +31,7 @@ class MidiContractTest : public ::testing::TestWithParam<BackendKind> {
  protected:
   void SetUp() override {
     std::string reason;
-    if (GetParam() == BackendKind::kAlsa && !CAlsaPeer::SequencerPresent(reason))
-      GTEST_SKIP() << reason;
+    if (GetParam() == BackendKind::kAlsa && !CAlsaPeer::SequencerPresent(reason)) GTEST_SKIP() << reason;
     m_harness = CBackendHarness::Make(GetParam());
     ASSERT_GE(m_harness->InDevice(), 0);
     ASSERT_GE(m_harness->OutDevice(), 0);
@@ -256,8 +255,8 @@ class MidiDevicesContractTest : public MidiContractTest {
       if (!WaitFor([&] {
             WindowMessage message{};
             while (TakeWindowMessage(message))
-              announced = announced || (message.window == kWatchWindow &&
-                                        message.id == WM_MIDI_DEVICES_CHANGED);
+              announced =
+                  announced || (message.window == kWatchWindow && message.id == WM_MIDI_DEVICES_CHANGED);
             return announced;
           }))
         return false;
@@ -273,8 +272,7 @@ class MidiDevicesContractTest : public MidiContractTest {
     const int count = input ? System().InDeviceCount() : System().OutDeviceCount();
     for (int d = 0; d < count; ++d) {
       std::string listed;
-      if ((input ? System().InDeviceName(d, listed) : System().OutDeviceName(d, listed)) &&
-          listed == name)
+      if ((input ? System().InDeviceName(d, listed) : System().OutDeviceName(d, listed)) && listed == name)
         return true;
     }
     return false;
@@ -366,13 +364,11 @@ TEST_P(MidiDevicesContractTest, ADeviceThatAppearsLaterIsListedAndOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MidiDevicesContractTest,
-                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack,
-                                           BackendKind::kAlsa),
+                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack, BackendKind::kAlsa),
                          [](const auto& info) { return std::string(BackendName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, MidiContractTest,
-                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack,
-                                           BackendKind::kAlsa),
+                         ::testing::Values(BackendKind::kLoopback, BackendKind::kJack, BackendKind::kAlsa),
                          [](const auto& info) { return std::string(BackendName(info.param)); });
 
 }  // namespace

@@ -20,8 +20,7 @@ TEST(MidiStart, JackWithoutAServerFallsBackWithAMessage) {
   std::string message;
   CMidiSystem& system = StartMidiSystem(&message);
   EXPECT_STRNE(system.Name(), "jack");
-  EXPECT_NE(message.find("No JACK server \"" + absent + "\" is running"), std::string::npos)
-      << message;
+  EXPECT_NE(message.find("No JACK server \"" + absent + "\" is running"), std::string::npos) << message;
   EXPECT_NE(message.find(system.Name()), std::string::npos) << "says what is used instead";
   EXPECT_FALSE(JackServerAnswers(absent)) << "no server was started";
   // The program goes on: opening and sending are harmless.

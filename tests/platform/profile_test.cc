@@ -1,7 +1,7 @@
 // The private profile behaves like a Windows private profile, because users
 // edit KORU.INI by hand.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,8 +170,7 @@ struct WriteCase {
 const WriteCase kWriteCases[] = {
     {"new_file", "", "Opend Ports", "Out_0", "Synth", "[Opend Ports]\nOut_0=Synth\n"},
     {"replace_in_place", "[S]\nA=1\nKey=old\nB=2\n", "S", "Key", "new", "[S]\nA=1\nKey=new\nB=2\n"},
-    {"replace_keeps_file_spelling", "[s]\n  KEY = old ; x\n", "S", "key", "new",
-     "[s]\n  KEY =new\n"},
+    {"replace_keeps_file_spelling", "[s]\n  KEY = old ; x\n", "S", "key", "new", "[s]\n  KEY =new\n"},
     {"replace_empty", "[S]\nKey=old\n", "S", "Key", "", "[S]\nKey=\n"},
     {"append_to_section_before_blank", "[S]\nA=1\n\n[T]\nB=2\n", "S", "Key", "v",
      "[S]\nA=1\nKey=v\n\n[T]\nB=2\n"},
@@ -349,10 +348,16 @@ class ScopedEnv {
   ScopedEnv(const char* name, const char* value) : m_name(name) {
     if (const char* old = std::getenv(name)) m_old = old;
     m_had = std::getenv(name) != nullptr;
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (m_had) setenv(m_name, m_old.c_str(), 1); else unsetenv(m_name);
+    if (m_had)
+      setenv(m_name, m_old.c_str(), 1);
+    else
+      unsetenv(m_name);
   }
 
  private:

@@ -14,19 +14,19 @@ struct Utf8Case {
 const Utf8Case kUtf8Cases[] = {
     {"", true},
     {"plain ASCII", true},
-    {"Fl\xC3\xBCgel", true},             // U+00FC
-    {"\xE2\x82\xAC", true},              // U+20AC
-    {"\xF0\x9F\x8E\xB9", true},          // U+1F3B9
-    {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
-    {"Fl\xFCgel", false},                // Latin-1 u umlaut
-    {"\xC0\xAF", false},                 // overlong '/'
-    {"\xE0\x80\xAF", false},             // overlong '/'
-    {"\xED\xA0\x80", false},             // surrogate
-    {"\xF4\x90\x80\x80", false},         // above U+10FFFF
-    {"\xC3", false},                     // cut short
-    {"\xE2\x82", false},                 // cut short
-    {"\x80", false},                     // lone continuation
-    {"\xC3\x28", false},                 // bad continuation
+    {"Fl\xC3\xBCgel", true},      // U+00FC
+    {"\xE2\x82\xAC", true},       // U+20AC
+    {"\xF0\x9F\x8E\xB9", true},   // U+1F3B9
+    {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+    {"Fl\xFCgel", false},         // Latin-1 u umlaut
+    {"\xC0\xAF", false},          // overlong '/'
+    {"\xE0\x80\xAF", false},      // overlong '/'
+    {"\xED\xA0\x80", false},      // surrogate
+    {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+    {"\xC3", false},              // cut short
+    {"\xE2\x82", false},          // cut short
+    {"\x80", false},              // lone continuation
+    {"\xC3\x28", false},          // bad continuation
 };
 
 TEST(TextEncoding, RecognisesUtf8) {

@@ -40,8 +40,9 @@ class WindowMessagesTest : public QObject {
     while (DispatchWindowMessages() > 0) {
     }
     m_received.clear();
-    connect(&m_target, &CQtWindowTarget::MessageArrived, this,
-            [this](uint32_t id, quintptr w, qintptr l) { m_received.push_back({id, w, l}); });
+    connect(&m_target, &CQtWindowTarget::MessageArrived, this, [this](uint32_t id, quintptr w, qintptr l) {
+      m_received.push_back({id, w, l});
+    });
   }
   void cleanup() { disconnect(&m_target, nullptr, this, nullptr); }
 

@@ -68,8 +68,10 @@ uint64_t TakeFdWrites() {
 // message was accepted.
 bool PostAccepted(uint32_t window, uintptr_t index, int producer, const std::atomic<bool>& giveUp) {
   while (!PostMessage(window, UM_WAKE, index, producer))
-    if (giveUp.load()) return false;
-    else std::this_thread::yield();
+    if (giveUp.load())
+      return false;
+    else
+      std::this_thread::yield();
   return true;
 }
 
@@ -144,8 +146,10 @@ TEST_F(WindowWakeTest, EveryAcceptedMessageArrivesWhileTheConsumerDrains) {
         roundEnd.arrive_and_wait();
         const size_t posted = accepted.load();
         while (m_target.Received() < posted)
-          if (giveUp.load()) return roundEnd.arrive_and_drop();
-          else std::this_thread::yield();
+          if (giveUp.load())
+            return roundEnd.arrive_and_drop();
+          else
+            std::this_thread::yield();
       }
     });
   uint64_t writes = 0;

@@ -23,13 +23,11 @@ TEST(FileErrorText, FrameworkMessagesAreExactWithThePathFilledIn) {
        "are given."},
       {FileError::kDiskFull, "Destination disk drive is full."},
       {FileError::kReadShared, "Unable to read from /b/K.PBK, it is opened by someone else."},
-      {FileError::kWriteProtected,
-       "Unable to write to /b/K.PBK, it is read-only or opened by someone else."},
+      {FileError::kWriteProtected, "Unable to write to /b/K.PBK, it is read-only or opened by someone else."},
       {FileError::kReadUnexpected, "An unexpected error occurred while reading /b/K.PBK."},
       {FileError::kWriteUnexpected, "An unexpected error occurred while writing /b/K.PBK."},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FileErrorText(c.error, "/b/K.PBK"), c.expected) << int(c.error);
+  for (const auto& c : cases) EXPECT_EQ(FileErrorText(c.error, "/b/K.PBK"), c.expected) << int(c.error);
 }
 
 TEST(FileErrorText, RefusedPatchbanksNameTheFileAndTheOlderLayoutNamesTheTool) {
@@ -62,10 +60,8 @@ TEST(FileErrorText, NamedFailuresSayWhatTheyAreAndNameTheFile) {
     FileError error;
     const char* says;
   } cases[] = {
-      {FileError::kNameTooLong, "too long"},
-      {FileError::kNotRegularFile, "not a regular file"},
-      {FileError::kReadOnly, "read-only"},
-      {FileError::kTooLarge, "too large"},
+      {FileError::kNameTooLong, "too long"}, {FileError::kNotRegularFile, "not a regular file"},
+      {FileError::kReadOnly, "read-only"},   {FileError::kTooLarge, "too large"},
       {FileError::kDiskFull, "full"},
   };
   for (const auto& c : cases) {
@@ -75,7 +71,8 @@ TEST(FileErrorText, NamedFailuresSayWhatTheyAreAndNameTheFile) {
       EXPECT_NE(text.find("/b/K.PBK"), std::string::npos) << text;
     }
   }
-  EXPECT_NE(FileErrorText(FileError::kNotFound, "/b/K.PBK"), FileErrorText(FileError::kNameTooLong, "/b/K.PBK"));
+  EXPECT_NE(FileErrorText(FileError::kNotFound, "/b/K.PBK"),
+            FileErrorText(FileError::kNameTooLong, "/b/K.PBK"));
 }
 
 }  // namespace

@@ -27,11 +27,10 @@ struct Moved {
   bool integer;
 };
 constexpr Moved kMoved[] = {
-    {145, 145, true},  {209, 177, true},  {273, 209, true},  {337, 241, false},
-    {433, 337, true},  {497, 369, false}, {513, 385, true},  {577, 417, false},
-    {593, 433, true},  {657, 465, false}, {673, 481, false}, {677, 485, false},
-    {689, 497, false}, {753, 561, false}, {757, 565, false}, {761, 569, false},
-    {769, 577, false}, {961, 769, true},  {1217, 897, true}, {1281, 929, false},
+    {145, 145, true},   {209, 177, true},   {273, 209, true},  {337, 241, false}, {433, 337, true},
+    {497, 369, false},  {513, 385, true},   {577, 417, false}, {593, 433, true},  {657, 465, false},
+    {673, 481, false},  {677, 485, false},  {689, 497, false}, {753, 561, false}, {757, 565, false},
+    {761, 569, false},  {769, 577, false},  {961, 769, true},  {1217, 897, true}, {1281, 929, false},
     {1313, 961, false}, {1329, 977, false},
 };
 
@@ -63,7 +62,7 @@ TEST(OlderLayouts, WideningSignExtendsSwitchesAndReservedIntegers) {
   narrowBytes[897 + 30] = 0x01;                // filterOn[15] = 1
   narrowBytes[769 + 126] = 0x00;               // reserved961[3][15] = 0x8000
   narrowBytes[769 + 127] = 0x80;
-  narrowBytes[209 + 2] = 0xFF;                 // pitchBendOn[1] = 0x00FF
+  narrowBytes[209 + 2] = 0xFF;  // pitchBendOn[1] = 0x00FF
   PatchRecord wide{};
   WidenPatch(narrow, wide);
   EXPECT_EQ(U32At(&wide, 145), 0xFFFFFFFFu);
@@ -115,9 +114,9 @@ TEST(OlderLayouts, ConfigNarrowKeepsLowBitsAndWidenExtendsByKind) {
 
   ConfigFile16 old{};
   auto* o = reinterpret_cast<uint8_t*>(&old);
-  o[0] = o[1] = 0xFF;            // set index -1
-  o[1024] = o[1025] = 0xFF;      // route 1 on 0xFFFF
-  o[1028] = o[1029] = 0xFF;      // route 1 port 0xFFFF
+  o[0] = o[1] = 0xFF;        // set index -1
+  o[1024] = o[1025] = 0xFF;  // route 1 on 0xFFFF
+  o[1028] = o[1029] = 0xFF;  // route 1 port 0xFFFF
   ConfigFile back{};
   WidenConfig(old, back);
   EXPECT_EQ(+back.voiceSetIndex[0], -1);

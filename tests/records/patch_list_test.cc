@@ -21,8 +21,7 @@ TEST(PatchList, FreshNewPatchbankMatchesTheExpectedFile) {
   CTestBank bank;
   bank.InitAll();
   ASSERT_EQ(WritePatchList(dir.File("KORU.txt"), "", bank.Pointers()), FileError::kNone);
-  EXPECT_EQ(Text(ReadBytes(dir.File("KORU.txt"))),
-            Text(ReadBytes(KORU_FIXTURES "/fresh_patch_list.txt")));
+  EXPECT_EQ(Text(ReadBytes(dir.File("KORU.txt"))), Text(ReadBytes(KORU_FIXTURES "/fresh_patch_list.txt")));
 }
 
 TEST(PatchList, NumbersAlignInThreeColumnsAndThePathFillsLineFour) {
@@ -35,8 +34,7 @@ TEST(PatchList, NumbersAlignInThreeColumnsAndThePathFillsLineFour) {
                        0),
             0u);
   EXPECT_NE(text.find("\r\n 10 - 10 Initial Patch\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\n 99 - 99 Initial Patch\r\n100 - 100 Initial Patch\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\n 99 - 99 Initial Patch\r\n100 - 100 Initial Patch\r\n"), std::string::npos);
   EXPECT_TRUE(text.ends_with("\r\n128 - 128 Initial Patch\r\n"));
 }
 
@@ -49,8 +47,7 @@ TEST(PatchList, NamesEndAtTheirZeroByteAndNeverPassThirtyCharacters) {
   bank[3].name[5] = 'x';  // bytes after the terminator are not written
   const std::string text = FormatPatchList("", bank.Pointers());
   EXPECT_NE(text.find("\r\n  2 - \r\n  3 - "), std::string::npos);
-  EXPECT_NE(text.find("\r\n  3 - " + std::string(30, 'A') + "\r\n  4 - Pad\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\n  3 - " + std::string(30, 'A') + "\r\n  4 - Pad\r\n"), std::string::npos);
 }
 
 TEST(PatchList, Latin1NamesAreWrittenAsUtf8) {

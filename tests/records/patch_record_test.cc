@@ -34,13 +34,39 @@ const FieldCase kFields[] = {
 TEST(PatchRecordLayout, FieldsTileTheRecord) {
   PatchRecord r{};
   const auto* base = reinterpret_cast<const uint8_t*>(&r);
-  const void* addresses[] = {
-      r.inChannel, r.outChannel, r.outPort, r.lowNote, r.highNote, r.noteShift, &r.transpose,
-      r.velocityMin, r.velocityMax, r.velocityAdd, r.keyAftertouchOn, r.channelAftertouchOn,
-      r.pitchBendOn, r.controller, r.sustainPedalOn, r.sustainPedalCC, r.volumeSliderOn,
-      r.volumeSliderCC, r.modWheelOn, r.modWheelCC, r.effectVoice, r.reserved677, r.reserved689,
-      r.effectPort, r.effectChannel, r.reserved761, r.reserved769, r.reserved961, r.filterOn,
-      r.voice, r.volume, r.pan, r.name};
+  const void* addresses[] = {r.inChannel,
+                             r.outChannel,
+                             r.outPort,
+                             r.lowNote,
+                             r.highNote,
+                             r.noteShift,
+                             &r.transpose,
+                             r.velocityMin,
+                             r.velocityMax,
+                             r.velocityAdd,
+                             r.keyAftertouchOn,
+                             r.channelAftertouchOn,
+                             r.pitchBendOn,
+                             r.controller,
+                             r.sustainPedalOn,
+                             r.sustainPedalCC,
+                             r.volumeSliderOn,
+                             r.volumeSliderCC,
+                             r.modWheelOn,
+                             r.modWheelCC,
+                             r.effectVoice,
+                             r.reserved677,
+                             r.reserved689,
+                             r.effectPort,
+                             r.effectChannel,
+                             r.reserved761,
+                             r.reserved769,
+                             r.reserved961,
+                             r.filterOn,
+                             r.voice,
+                             r.volume,
+                             r.pan,
+                             r.name};
   static_assert(std::size(addresses) == std::size(kFields));
   size_t end = 0;
   for (size_t i = 0; i < std::size(kFields); ++i) {

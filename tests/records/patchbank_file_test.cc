@@ -31,23 +31,23 @@ void FillWords(std::vector<uint8_t>& b, size_t from, size_t to, uint32_t value) 
 // the record table, without the struct.
 std::vector<uint8_t> InitialRecordBytes(int index) {
   std::vector<uint8_t> b(1360, 0);
-  Fill(b, 64, 80, 127);            // highNote
-  Fill(b, 97, 113, 1);             // velocityMin
-  Fill(b, 113, 129, 127);          // velocityMax
-  FillWords(b, 273, 337, 1);       // pitchBendOn
-  Fill(b, 337, 433, 0xFF);         // controller pairs
-  FillWords(b, 433, 497, 1);       // sustainPedalOn
-  Fill(b, 497, 513, 64);           // sustainPedalCC
-  FillWords(b, 513, 577, 1);       // volumeSliderOn
-  Fill(b, 577, 593, 7);            // volumeSliderCC
-  FillWords(b, 593, 657, 1);       // modWheelOn
-  Fill(b, 657, 673, 1);            // modWheelCC
-  Fill(b, 673, 753, 0xFF);         // effectVoice, reserved 677 and 689
+  Fill(b, 64, 80, 127);                       // highNote
+  Fill(b, 97, 113, 1);                        // velocityMin
+  Fill(b, 113, 129, 127);                     // velocityMax
+  FillWords(b, 273, 337, 1);                  // pitchBendOn
+  Fill(b, 337, 433, 0xFF);                    // controller pairs
+  FillWords(b, 433, 497, 1);                  // sustainPedalOn
+  Fill(b, 497, 513, 64);                      // sustainPedalCC
+  FillWords(b, 513, 577, 1);                  // volumeSliderOn
+  Fill(b, 577, 593, 7);                       // volumeSliderCC
+  FillWords(b, 593, 657, 1);                  // modWheelOn
+  Fill(b, 657, 673, 1);                       // modWheelCC
+  Fill(b, 673, 753, 0xFF);                    // effectVoice, reserved 677 and 689
   Fill(b, 769 + 4 * 16, 769 + 7 * 16, 63);    // reserved arrays 5-7
   Fill(b, 769 + 7 * 16, 769 + 12 * 16, 127);  // reserved arrays 8-12
-  FillWords(b, 961, 1217, 1);      // reserved integers
-  Fill(b, 1281, 1313, 0xFF);       // voice, volume
-  Fill(b, 1313, 1329, 63);         // pan
+  FillWords(b, 961, 1217, 1);                 // reserved integers
+  Fill(b, 1281, 1313, 0xFF);                  // voice, volume
+  Fill(b, 1313, 1329, 63);                    // pan
   const std::string name = std::to_string(index + 1) + " Initial Patch";
   std::copy(name.begin(), name.end(), b.begin() + 1329);
   return b;
@@ -83,7 +83,7 @@ TEST(PatchbankFile, PatchNStartsAtItsRecordOffset) {
   auto bytes = PatternBytes(kPatchbankFileSize, 3);
   const char name[] = "Strings and Pad";
   std::copy(name, name + sizeof name, bytes.begin() + 1360 * 99 + 1329);  // patch 100
-  bytes[1360 * 127 + 1217] = 1;  // patch 128, filter 1 on
+  bytes[1360 * 127 + 1217] = 1;                                           // patch 128, filter 1 on
   WriteBytes(dir.File("b.pbk"), bytes);
 
   CTestBank bank;
@@ -152,28 +152,23 @@ TEST_F(PatchbankFailedSave, DiskFullKeepsTheOldFileAndLeavesNoTemporary) {
 
 TEST_F(PatchbankFailedSave, OtherWriteErrorsMapToTheirMessages) {
   SetAtomicWriteFault(EIO);
-  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()),
-            FileError::kWriteUnexpected);
+  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()), FileError::kWriteUnexpected);
   SetAtomicWriteFault(EROFS);
-  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()),
-            FileError::kReadOnly);
+  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()), FileError::kReadOnly);
   EXPECT_EQ(ReadBytes(m_dir.File("KORU.PBK")), m_old.Bytes());
 }
 
 TEST_F(PatchbankFailedSave, IntoAMissingFolderIsNotFound) {
-  EXPECT_EQ(WritePatchbankFile(m_dir.File("no/such/KORU.PBK"), m_new.Pointers()),
-            FileError::kNotFound);
+  EXPECT_EQ(WritePatchbankFile(m_dir.File("no/such/KORU.PBK"), m_new.Pointers()), FileError::kNotFound);
   // A path through a file where a folder should be.
-  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK/x.pbk"), m_new.Pointers()),
-            FileError::kNotFound);
+  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK/x.pbk"), m_new.Pointers()), FileError::kNotFound);
   EXPECT_EQ(ReadBytes(m_dir.File("KORU.PBK")), m_old.Bytes());
 }
 
 TEST_F(PatchbankFailedSave, AReadOnlyFileIsNotReplaced) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
   ASSERT_EQ(::chmod(m_dir.File("KORU.PBK").c_str(), 0444), 0);
-  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()),
-            FileError::kReadOnly);
+  EXPECT_EQ(WritePatchbankFile(m_dir.File("KORU.PBK"), m_new.Pointers()), FileError::kReadOnly);
   EXPECT_EQ(ReadBytes(m_dir.File("KORU.PBK")), m_old.Bytes());
 }
 

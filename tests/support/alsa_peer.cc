@@ -19,8 +19,8 @@ void WaitReady(snd_seq_t* sequencer, short events, std::chrono::steady_clock::ti
   const int count = snd_seq_poll_descriptors_count(sequencer, events);
   std::vector<pollfd> fds(size_t(std::max(count, 0)));
   snd_seq_poll_descriptors(sequencer, fds.data(), unsigned(fds.size()), events);
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() > 0) ::poll(fds.data(), fds.size(), int(left.count()));
 }
 
@@ -34,8 +34,7 @@ bool CAlsaPeer::SequencerPresent(std::string& reason) {
   snd_seq_t* sequencer = nullptr;
   const int error = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
   if (error < 0) {
-    reason = std::string("the ALSA sequencer (/dev/snd/seq) cannot be opened: ") +
-             snd_strerror(error);
+    reason = std::string("the ALSA sequencer (/dev/snd/seq) cannot be opened: ") + snd_strerror(error);
     return false;
   }
   snd_seq_close(sequencer);
@@ -74,9 +73,8 @@ int CAlsaPeer::AddPort(const std::string& portName, unsigned capabilities) {
     m_error = "not open";
     return -1;
   }
-  const int port = snd_seq_create_simple_port(
-      m_sequencer, portName.c_str(), capabilities,
-      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  const int port = snd_seq_create_simple_port(m_sequencer, portName.c_str(), capabilities,
+                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   if (port < 0) Fail("snd_seq_create_simple_port", port);
   return port < 0 ? -1 : port;
 }
@@ -89,9 +87,7 @@ bool CAlsaPeer::RemovePort(int port) {
   return result >= 0 || Fail("snd_seq_delete_simple_port", result);
 }
 
-int CAlsaPeer::AddDestination(const std::string& portName) {
-  return AddPort(portName, kDestinationCaps);
-}
+int CAlsaPeer::AddDestination(const std::string& portName) { return AddPort(portName, kDestinationCaps); }
 
 int CAlsaPeer::ClientId() const { return m_sequencer ? snd_seq_client_id(m_sequencer) : -1; }
 
@@ -156,9 +152,8 @@ void CAlsaPeer::TakePending() {
     snd_midi_event_reset_decode(m_decoder);
     const long length = snd_midi_event_decode(m_decoder, bytes, sizeof bytes, event);
     if (length < 1 || length > 3) continue;  // no short message
-    m_received.push_back(Event{event->dest.port,
-                               PackShortMessage(bytes[0], length > 1 ? bytes[1] : 0,
-                                                length > 2 ? bytes[2] : 0)});
+    m_received.push_back(Event{
+        event->dest.port, PackShortMessage(bytes[0], length > 1 ? bytes[1] : 0, length > 2 ? bytes[2] : 0)});
   }
 }
 

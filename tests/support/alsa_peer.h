@@ -48,8 +48,7 @@ class CAlsaPeer {
 
   // Waits until at least 'count' messages reached a destination; the
   // timeout is only a safety net. False on timeout.
-  bool WaitForReceived(int port, size_t count,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  bool WaitForReceived(int port, size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // The messages that reached a destination, in order (the whole record
   // so far, as of the last wait).
   std::vector<uint32_t> Received(int port) const;

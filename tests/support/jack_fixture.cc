@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,8 +106,7 @@ int Start(const std::string& name, const JackServerSettings& settings, const fs:
     std::string error;
     const pid_t started = LaunchJackServer(settings, error);
     if (started == 0) {
-      std::fprintf(stderr, "The private JACK server '%s' did not start: %s\n", name.c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "The private JACK server '%s' did not start: %s\n", name.c_str(), error.c_str());
       return 1;
     }
     std::ofstream(folder / "jackd.pid") << started << '\n';
@@ -117,8 +116,7 @@ int Start(const std::string& name, const JackServerSettings& settings, const fs:
     if (!EndOwnServer(folder, server)) return 1;
     return Start(name, settings, folder);
   } else {
-    std::printf("The private JACK server '%s' is running already; this run shares it.\n",
-                name.c_str());
+    std::printf("The private JACK server '%s' is running already; this run shares it.\n", name.c_str());
   }
   std::ofstream(RunFile(folder)) << "ctest\n";
   return 0;
@@ -130,8 +128,7 @@ int Stop(const std::string& name, const fs::path& folder) {
   const int others = LivingRuns(folder);
   const pid_t server = OwnServer(folder, name);
   if (others > 0) {
-    std::printf("%d other test run(s) still use the private JACK server '%s'.\n", others,
-                name.c_str());
+    std::printf("%d other test run(s) still use the private JACK server '%s'.\n", others, name.c_str());
     return 0;
   }
   if (server == 0) return 0;
@@ -157,8 +154,7 @@ bool WaitForOtherRuns(const fs::path& folder, const std::string& name) {
       }
     }
     if (!told) {
-      std::printf("Another test run uses the private JACK server '%s'; waiting for it.\n",
-                  name.c_str());
+      std::printf("Another test run uses the private JACK server '%s'; waiting for it.\n", name.c_str());
       told = true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -177,8 +173,7 @@ int main(int argc, char** argv) {
   const std::string name = argv[2];
   const fs::path folder = StateFolder(name);
   if (std::string_view(argv[1]) == "start" && !WaitForOtherRuns(folder, name)) {
-    std::fprintf(stderr, "Another test run kept the private JACK server '%s' too long.\n",
-                 name.c_str());
+    std::fprintf(stderr, "Another test run kept the private JACK server '%s' too long.\n", name.c_str());
     return 1;
   }
   CStateLock lock(folder);

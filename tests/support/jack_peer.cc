@@ -56,8 +56,7 @@ int CJackPeer::AddInput(const std::string& shortName) {
   const size_t n = m_inputCount.load();
   if (!m_client || n == kMaxPorts) return -1;
   Input& input = m_inputs[n];
-  input.port = jack_port_register(m_client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                  JackPortIsInput, 0);
+  input.port = jack_port_register(m_client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   if (!input.port) {
     m_error = "cannot register " + shortName;
     return -1;
@@ -71,8 +70,7 @@ int CJackPeer::AddOutput(const std::string& shortName) {
   const size_t n = m_outputCount.load();
   if (!m_client || n == kMaxPorts) return -1;
   Output& output = m_outputs[n];
-  output.port = jack_port_register(m_client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                   JackPortIsOutput, 0);
+  output.port = jack_port_register(m_client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   if (!output.port) {
     m_error = "cannot register " + shortName;
     return -1;
@@ -103,9 +101,7 @@ void CJackPeer::Close() {
   m_client = nullptr;
 }
 
-std::string CJackPeer::ClientName() const {
-  return m_client ? jack_get_client_name(m_client) : m_clientName;
-}
+std::string CJackPeer::ClientName() const { return m_client ? jack_get_client_name(m_client) : m_clientName; }
 
 std::string CJackPeer::InputName(int port) const {
   return port >= 0 && size_t(port) < m_inputCount ? jack_port_name(m_inputs[port].port) : "";
@@ -126,8 +122,7 @@ bool CJackPeer::Disconnect(const std::string& source, const std::string& destina
 uint32_t CJackPeer::SampleRate() const { return m_client ? jack_get_sample_rate(m_client) : 0; }
 uint32_t CJackPeer::Period() const { return m_client ? jack_get_buffer_size(m_client) : 0; }
 
-bool CJackPeer::Queue(int port, uint32_t frame, std::span<const uint8_t> bytes,
-                      uint32_t cyclesAhead) {
+bool CJackPeer::Queue(int port, uint32_t frame, std::span<const uint8_t> bytes, uint32_t cyclesAhead) {
   if (port < 0 || size_t(port) >= m_outputCount || bytes.empty() || bytes.size() > kMaxSend) return false;
   Pending pending{NextCycle() + cyclesAhead, frame, uint32_t(bytes.size()), {}};
   std::copy(bytes.begin(), bytes.end(), pending.bytes.begin());
@@ -135,8 +130,7 @@ bool CJackPeer::Queue(int port, uint32_t frame, std::span<const uint8_t> bytes,
 }
 
 bool CJackPeer::QueueShort(int port, uint32_t frame, uint32_t packed, uint32_t cyclesAhead) {
-  const std::array<uint8_t, 3> bytes{uint8_t(packed), uint8_t(packed >> 8),
-                                     uint8_t(packed >> 16)};
+  const std::array<uint8_t, 3> bytes{uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16)};
   // Real-time messages and the like are one byte; channel messages of
   // types C and D two; the others three.
   const uint8_t status = bytes[0];
@@ -193,8 +187,7 @@ void CJackPeer::Process(jack_nframes_t frames) {
 }
 
 // JACK process thread; wait-free.
-void CJackPeer::ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle,
-                          jack_nframes_t start) {
+void CJackPeer::ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle, jack_nframes_t start) {
   void* buffer = jack_port_get_buffer(input.port, frames);
   const uint32_t count = jack_midi_get_event_count(buffer);
   size_t stored = input.count.load(std::memory_order_relaxed);
@@ -213,8 +206,7 @@ void CJackPeer::ReadInput(Input& input, jack_nframes_t frames, uint64_t cycle,
 }
 
 // JACK process thread; wait-free.
-void CJackPeer::WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycle,
-                            jack_nframes_t start) {
+void CJackPeer::WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycle, jack_nframes_t start) {
   void* buffer = jack_port_get_buffer(output.port, frames);
   jack_midi_clear_buffer(buffer);
   while (const Pending* pending = output.queue->Front()) {
@@ -225,12 +217,10 @@ void CJackPeer::WriteOutput(Output& output, jack_nframes_t frames, uint64_t cycl
       // The cycle's buffer is full: the rest goes out next cycle.
       if (jack_midi_get_event_count(buffer) > 0) break;
       m_lostSends.fetch_add(1, std::memory_order_relaxed);
-    } else if (const size_t n = output.sentCount.load(std::memory_order_relaxed);
-               n < kRecordCapacity) {
+    } else if (const size_t n = output.sentCount.load(std::memory_order_relaxed); n < kRecordCapacity) {
       Event& record = output.sent[n];
       record = Event{cycle, frame, start + frame, pending->size, {}};
-      std::copy_n(pending->bytes.begin(), std::min<size_t>(pending->size, kMaxBytes),
-                  record.bytes.begin());
+      std::copy_n(pending->bytes.begin(), std::min<size_t>(pending->size, kMaxBytes), record.bytes.begin());
       output.sentCount.store(n + 1, std::memory_order_release);
     }
     output.queue->DropFront();

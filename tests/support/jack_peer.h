@@ -27,10 +27,10 @@ class CJackPeer {
   static constexpr size_t kMaxSend = 8;  // bytes of one queued event
 
   struct Event {
-    uint64_t cycle = 0;   // the peer's cycle count when it passed (first cycle is 1)
-    uint32_t frame = 0;   // frame within that cycle
-    uint32_t time = 0;    // the server's frame time: cycle start + frame
-    uint32_t size = 0;    // the event's full size in bytes
+    uint64_t cycle = 0;  // the peer's cycle count when it passed (first cycle is 1)
+    uint32_t frame = 0;  // frame within that cycle
+    uint32_t time = 0;   // the server's frame time: cycle start + frame
+    uint32_t size = 0;   // the event's full size in bytes
     std::array<uint8_t, kMaxBytes> bytes{};
     // The first three bytes packed like a short message (status lowest).
     uint32_t Packed() const { return bytes[0] | bytes[1] << 8 | bytes[2] << 16; }
@@ -49,8 +49,8 @@ class CJackPeer {
   bool Activate();
   void Close();
 
-  std::string ClientName() const;                 // as the server granted it
-  std::string InputName(int port) const;          // full port names
+  std::string ClientName() const;         // as the server granted it
+  std::string InputName(int port) const;  // full port names
   std::string OutputName(int port) const;
   bool Connect(const std::string& source, const std::string& destination);
   bool Disconnect(const std::string& source, const std::string& destination);
@@ -76,8 +76,7 @@ class CJackPeer {
   // 'cycle'); the timeout is only a safety net. False on timeout.
   bool WaitForReceived(int port, size_t count,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
-  bool WaitForCycle(uint64_t cycle,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool WaitForCycle(uint64_t cycle, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   uint64_t Cycle() const { return m_cycle.load(std::memory_order_acquire); }
 
   // Sends that did not fit into a cycle's buffer, received events that did

@@ -46,17 +46,30 @@ bool Parse(int argc, char** argv, Options& options) {
   while ((option = ::getopt(argc, argv, "n:i:o:s:c:t:w:")) != -1) {
     std::vector<uint8_t> bytes;
     switch (option) {
-      case 'n': options.client = optarg; break;
-      case 'i': options.sources.emplace_back(optarg); break;
-      case 'o': options.destinations.emplace_back(optarg); break;
-      case 'w': options.waitFor.emplace_back(optarg); break;
-      case 'c': options.count = size_t(std::strtoul(optarg, nullptr, 10)); break;
-      case 't': options.seconds = std::atoi(optarg); break;
+      case 'n':
+        options.client = optarg;
+        break;
+      case 'i':
+        options.sources.emplace_back(optarg);
+        break;
+      case 'o':
+        options.destinations.emplace_back(optarg);
+        break;
+      case 'w':
+        options.waitFor.emplace_back(optarg);
+        break;
+      case 'c':
+        options.count = size_t(std::strtoul(optarg, nullptr, 10));
+        break;
+      case 't':
+        options.seconds = std::atoi(optarg);
+        break;
       case 's':
         if (!ParseHex(optarg, bytes)) return false;
         options.messages.push_back(bytes);
         break;
-      default: return false;
+      default:
+        return false;
     }
   }
   return true;
@@ -82,8 +95,9 @@ bool WaitForPort(const std::string& name, int seconds) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: koru_jack_peer [-n CLIENT] [-i SOURCE]... [-o DESTINATION]...\n"
-                         "       [-w PORT]... [-s HEXBYTES]... [-c COUNT] [-t SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: koru_jack_peer [-n CLIENT] [-i SOURCE]... [-o DESTINATION]...\n"
+                 "       [-w PORT]... [-s HEXBYTES]... [-c COUNT] [-t SECONDS]\n");
     return 2;
   }
   CJackPeer peer(options.client);
@@ -103,13 +117,12 @@ int main(int argc, char** argv) {
   for (const std::string& target : options.destinations) peer.Connect(peer.OutputName(0), target);
   // Connections take effect between cycles; two cycles later they carry data.
   peer.WaitForCycle(peer.Cycle() + 2);
-  for (size_t i = 0; i < options.messages.size(); ++i)
-    peer.Queue(0, 0, options.messages[i], uint32_t(i));
-  const bool complete =
-      peer.WaitForReceived(0, options.count, std::chrono::seconds(options.seconds));
+  for (size_t i = 0; i < options.messages.size(); ++i) peer.Queue(0, 0, options.messages[i], uint32_t(i));
+  const bool complete = peer.WaitForReceived(0, options.count, std::chrono::seconds(options.seconds));
   if (!options.messages.empty()) peer.WaitForCycle(peer.NextCycle() + options.messages.size());
-  if (!complete) std::fprintf(stderr, "koru_jack_peer: %zu of %zu messages arrived\n",
-                              peer.ReceivedCount(0), options.count);
+  if (!complete)
+    std::fprintf(stderr, "koru_jack_peer: %zu of %zu messages arrived\n", peer.ReceivedCount(0),
+                 options.count);
   for (const CJackPeer::Event& event : peer.Received(0)) {
     std::printf("%llu %u", static_cast<unsigned long long>(event.cycle), event.frame);
     for (uint32_t i = 0; i < std::min<uint32_t>(event.size, CJackPeer::kMaxBytes); ++i)

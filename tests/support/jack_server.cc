@@ -40,12 +40,12 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
 }
 
 std::vector<std::string> Arguments(const JackServerSettings& settings) {
-  std::vector<std::string> args = {"jackd", "-r", "-n", settings.name, "-t",
-                                   std::to_string(settings.clientTimeoutMs)};
+  std::vector<std::string> args = {"jackd",       "-r", "-n",
+                                   settings.name, "-t", std::to_string(settings.clientTimeoutMs)};
   if (settings.synchronous) args.emplace_back("-S");
-  for (const std::string& arg : {std::string("-d"), std::string("dummy"), std::string("-r"),
-                                 std::to_string(settings.rate), std::string("-p"),
-                                 std::to_string(settings.period)})
+  for (const std::string& arg :
+       {std::string("-d"), std::string("dummy"), std::string("-r"), std::to_string(settings.rate),
+        std::string("-p"), std::to_string(settings.period)})
     args.push_back(arg);
   return args;
 }

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct JackServerSettings {
-  std::string name;          // private server name (jackd -n)
-  int rate = 48000;          // frames per second
-  int period = 128;          // frames per cycle
-  std::string logPath;       // where jackd's output goes; empty: /dev/null
+  std::string name;     // private server name (jackd -n)
+  int rate = 48000;     // frames per second
+  int period = 128;     // frames per cycle
+  std::string logPath;  // where jackd's output goes; empty: /dev/null
   // Synchronous mode: each cycle waits until every client has run (up to
   // the client timeout). A server that is not realtime misses cycles on a
   // loaded machine; asynchronously it then skips graph changes and passes

@@ -59,8 +59,9 @@ TEST_F(MigrationSteps, AFailedConfigConversionKeepsTheDataUnderTheSavedNameSilen
   int exitCode = -1;
   const std::string output = Run(kWidenDirection, "OLD", exitCode);
   EXPECT_EQ(exitCode, 1);
-  EXPECT_EQ(output, "KORU Patchbank and \"koru.cfg\" File Migrating Tool\nKORU 16 to 32 bit\n\n"
-                    "File OLD.PBK is not a KORU 16 bit patchbank.\n");
+  EXPECT_EQ(output,
+            "KORU Patchbank and \"koru.cfg\" File Migrating Tool\nKORU 16 to 32 bit\n\n"
+            "File OLD.PBK is not a KORU 16 bit patchbank.\n");
   EXPECT_EQ(ReadBytes("koru.c16"), config);
   EXPECT_FALSE(std::filesystem::exists("koru.cfg"));
 }

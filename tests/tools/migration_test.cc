@@ -120,8 +120,9 @@ TEST(Bankwiden, SignExtendsSwitchesAndZeroExtendsTheRoutePort) {
                              0),
             0u)
       << run.output;
-  EXPECT_TRUE(run.output.ends_with("Patchbank OLD.PBK is migrated.\n"
-                                   "Old OLD.PBK is saved as OLD.B16\n"));
+  EXPECT_TRUE(
+      run.output.ends_with("Patchbank OLD.PBK is migrated.\n"
+                           "Old OLD.PBK is saved as OLD.B16\n"));
 
   const auto wide = ReadBytes(dir.File("OLD.PBK"));
   ASSERT_EQ(wide.size(), 174080u);
@@ -180,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ConfigOfTheOtherLayout,
                          testing::Values(ConfigRule{BANKWIDEN, 2070}, ConfigRule{BANKNARROW, 1038},
                                          ConfigRule{BANKWIDEN, 100}, ConfigRule{BANKNARROW, 0}),
                          [](const testing::TestParamInfo<ConfigRule>& info) {
-                           return std::filesystem::path(info.param.tool).filename().string() +
-                                  "_" + std::to_string(info.param.configSize);
+                           return std::filesystem::path(info.param.tool).filename().string() + "_" +
+                                  std::to_string(info.param.configSize);
                          });
 
 TEST(Migration, ASecondRunStopsWithTheWrongLengthMessageAndKeepsTheSavedFile) {
@@ -208,8 +209,7 @@ TEST(Migration, AnExistingSavedPatchbankIsNeverReplaced) {
   WriteBytes(dir.File("BANK.B32"), saved);
   const ToolRun run = RunTool(BANKNARROW, dir.Path(), "BANK");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output,
-            kNarrowBanner + "Cannot save BANK.PBK as BANK.B32, nothing is migrated.\n");
+  EXPECT_EQ(run.output, kNarrowBanner + "Cannot save BANK.PBK as BANK.B32, nothing is migrated.\n");
   EXPECT_EQ(ReadBytes(dir.File("BANK.B32")), saved);
   EXPECT_EQ(ReadBytes(dir.File("BANK.PBK")), bank);
 }
@@ -221,8 +221,9 @@ TEST(Migration, AnExistingSavedConfigIsNeverReplaced) {
   WriteBytes(dir.File("koru.cfg"), config);
   WriteBytes(dir.File("koru.c32"), saved);
   const ToolRun run = RunTool(BANKNARROW, dir.Path());
-  EXPECT_EQ(run.output, kNarrowBanner + "Usage: banknarrow [Patchbank]\n"
-                                        "[Patchbank] = Filename without Extension (.PBK) !\n");
+  EXPECT_EQ(run.output, kNarrowBanner +
+                            "Usage: banknarrow [Patchbank]\n"
+                            "[Patchbank] = Filename without Extension (.PBK) !\n");
   EXPECT_EQ(ReadBytes(dir.File("koru.cfg")), config);
   EXPECT_EQ(ReadBytes(dir.File("koru.c32")), saved);
 }
@@ -254,10 +255,10 @@ TEST_P(WithoutArgument, ConvertsTheConfigThenPrintsUsage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, WithoutArgument,
-    testing::Values(Usage{BANKNARROW, "KORU 32 to 16 bit\n", "Usage: banknarrow [Patchbank]\n", 1,
-                          2070, "koru.c32", "Old KORU.CFG is saved as KORU.C32\n"},
-                    Usage{BANKWIDEN, "KORU 16 to 32 bit\n", "Usage: bankwiden [Patchbank]\n", 0,
-                          1038, "koru.c16", "Old KORU.CFG is saved as KORU.C16\n"}),
+    testing::Values(Usage{BANKNARROW, "KORU 32 to 16 bit\n", "Usage: banknarrow [Patchbank]\n", 1, 2070,
+                          "koru.c32", "Old KORU.CFG is saved as KORU.C32\n"},
+                    Usage{BANKWIDEN, "KORU 16 to 32 bit\n", "Usage: bankwiden [Patchbank]\n", 0, 1038,
+                          "koru.c16", "Old KORU.CFG is saved as KORU.C16\n"}),
     [](const testing::TestParamInfo<Usage>& info) {
       return std::filesystem::path(info.param.tool).filename().string();
     });
@@ -296,7 +297,8 @@ TEST_P(ExtensionOfAnyCase, FindsThePatchbankKoruSavedAndNamesIt) {
   const ToolRun run = RunTool(c.tool, dir.Path(), "live");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string saved = std::string("live") + c.savedExtension;
-  EXPECT_TRUE(run.output.ends_with("Patchbank live.pbk is migrated.\nOld live.pbk is saved as " + saved + "\n"))
+  EXPECT_TRUE(
+      run.output.ends_with("Patchbank live.pbk is migrated.\nOld live.pbk is saved as " + saved + "\n"))
       << run.output;
   EXPECT_EQ(ReadBytes(dir.File(saved)), bank);
   EXPECT_NE(ReadBytes(dir.File("live.pbk")).size(), c.sourceSize);
