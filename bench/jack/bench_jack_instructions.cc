@@ -224,17 +224,12 @@ int main(int argc, char** argv) {
   ::setenv("KORU_MIDI", "jack", 1);
   if (argc == 3 && std::string(argv[1]) == "--child") return RunChild(argv[2]);
 
-  pid_t server = 0;
   std::string error;
-  if (!JackServerAnswers(kServer)) {
-    JackServerSettings settings;
-    settings.name = kServer;
-    server = LaunchJackServer(settings, error);
-    if (server == 0) {
-      std::fprintf(stderr, "bench_jack_instructions: the private JACK server did not start: %s\n",
-                   error.c_str());
-      return 1;
-    }
+  const pid_t server = StartJackServerUnlessRunning(kServer, error);
+  if (server < 0) {
+    std::fprintf(stderr, "bench_jack_instructions: the private JACK server did not start: %s\n",
+                 error.c_str());
+    return 1;
   }
   std::string folder = (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
   bool ok = mkdtemp(folder.data()) != nullptr;

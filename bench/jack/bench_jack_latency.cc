@@ -212,16 +212,11 @@ int main(int argc, char** argv) {
   ::setenv("JACK_NO_START_SERVER", "1", 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pid_t server = 0;
-  if (!JackServerAnswers(kServer)) {
-    JackServerSettings settings;
-    settings.name = kServer;
-    std::string error;
-    server = LaunchJackServer(settings, error);
-    if (server == 0) {
-      std::fprintf(stderr, "bench_jack_latency: the private JACK server did not start: %s\n", error.c_str());
-      return 1;
-    }
+  std::string error;
+  const pid_t server = StartJackServerUnlessRunning(kServer, error);
+  if (server < 0) {
+    std::fprintf(stderr, "bench_jack_latency: the private JACK server did not start: %s\n", error.c_str());
+    return 1;
   }
   CBenchTable table(
       "bench_jack_latency: latency of KORU's JACK backend on a private dummy server "
@@ -229,7 +224,6 @@ int main(int argc, char** argv) {
       kTexts, kFigures);
   RunBenchTable(table);
   benchmark::Shutdown();
-  std::string error;
   if (server != 0 && !EndJackServer(server, error)) {
     std::fprintf(stderr, "bench_jack_latency: %s\n", error.c_str());
     return 1;

@@ -161,16 +161,11 @@ int main(int argc, char** argv) {
   ::setenv("JACK_NO_START_SERVER", "1", 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pid_t server = 0;
-  if (!JackServerAnswers(kServer)) {
-    JackServerSettings settings;
-    settings.name = kServer;
-    std::string error;
-    server = LaunchJackServer(settings, error);
-    if (server == 0) {
-      std::fprintf(stderr, "bench_jack_process: the private JACK server did not start: %s\n", error.c_str());
-      return 1;
-    }
+  std::string error;
+  const pid_t server = StartJackServerUnlessRunning(kServer, error);
+  if (server < 0) {
+    std::fprintf(stderr, "bench_jack_process: the private JACK server did not start: %s\n", error.c_str());
+    return 1;
   }
   CBenchTable table(
       "bench_jack_process: cost of KORU's JACK process callback on a private dummy "
@@ -179,7 +174,6 @@ int main(int argc, char** argv) {
   RunBenchTable(table);
   benchmark::Shutdown();
   g_rig.reset();
-  std::string error;
   if (server != 0 && !EndJackServer(server, error)) {
     std::fprintf(stderr, "bench_jack_process: %s\n", error.c_str());
     return 1;

@@ -134,6 +134,14 @@ pid_t LaunchJackServer(const JackServerSettings& settings, std::string& error) {
   return 0;
 }
 
+pid_t StartJackServerUnlessRunning(const std::string& name, std::string& error) {
+  if (JackServerAnswers(name)) return 0;
+  JackServerSettings settings;
+  settings.name = name;
+  const pid_t server = LaunchJackServer(settings, error);
+  return server == 0 ? -1 : server;
+}
+
 bool IsJackServerProcess(pid_t pid, const std::string& name) {
   if (pid <= 0) return false;
   const std::vector<std::string> words = CommandLineOf(pid);

@@ -30,6 +30,11 @@ bool JackServerAnswers(const std::string& name);
 // exits or does not answer within the safety timeout.
 pid_t LaunchJackServer(const JackServerSettings& settings, std::string& error);
 
+// The benchmarks' server: starts a private server of the given name with the
+// default settings unless one answers already. The pid of the server it
+// started, 0 when one was running, -1 with 'error' set when none could start.
+pid_t StartJackServerUnlessRunning(const std::string& name, std::string& error);
+
 // True when 'pid' is a living jackd started with the given server name.
 bool IsJackServerProcess(pid_t pid, const std::string& name);
 // The process id of a living jackd started with the given server name, or 0.
