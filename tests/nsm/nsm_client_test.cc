@@ -2,7 +2,10 @@
 // test's own: the announce and its answers, the one open, saves, the GUI
 // requests, the client's reports, and what it does with messages out of
 // turn or not understood.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -126,17 +129,23 @@ TEST_F(NsmClientTest, AddressesThatCannotBeUsedOrReachedAreSaidSo) {
     EXPECT_NE(error.find("is not one KORU understands"), std::string::npos) << error;
     EXPECT_EQ(client.Fd(), -1);
   }
-  // A port where nobody listens any more: the announce goes nowhere.
-  std::string url;
-  {
-    const CFakeSessionManager gone;
-    url = gone.Url();
-  }
+  // A port that nobody answers on: a socket this test holds (so no other
+  // test's manager can take the port) but never reads.
+  const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "osc.udp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
   ASSERT_TRUE(bad.Connect(url, error)) << error;
   bad.Announce("KORU", ":dirty:", "koru", getpid());
   EXPECT_FALSE(bad.WaitForOpen(100ms, error));
   EXPECT_EQ(error, "no session manager answered");
   EXPECT_EQ(bad.GetState(), CNsmClient::State::kAnnounced);
+  ::close(silent);
 }
 
 TEST_F(NsmClientTest, SavesAreHandedToTheHandlerAndAnswered) {
