@@ -16,6 +16,7 @@
 #include "midi_status.h"
 #include "private_profile.h"
 #include "window_message_bridge.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -60,9 +61,15 @@ bool CKoruApp::StartUp(const Options& options) {
   m_doc->OnNewPatchbank();
   InitialUpdate();
   UpdateTitle();
+  // The place the window had when KORU last ended; the start file's open
+  // below keeps it rather than fitting the window to the form again.
+  WindowPlacement placement;
+  m_keepPlacement = ReadPlacement(m_profile, kMainWindowSection, placement);
+  if (m_keepPlacement) ApplyPlacement(*m_frame, placement);
   m_frame->show();
 
   if (options.openStartFile && !m_quitRequested) OpenStartFile(options);
+  m_keepPlacement = false;
   return true;
 }
 
@@ -93,7 +100,9 @@ void CKoruApp::CreateFrame() {
   connect(m_devices.get(), &CDeviceWatcher::ServerStopped, this, &CKoruApp::OnMidiServerStopped);
   ConnectCommands();
   connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
-  connect(m_view, &CEditFilter::FormSizeChanged, m_frame.get(), &CMainFrame::FitToView);
+  connect(m_view, &CEditFilter::FormSizeChanged, this, [this] {
+    if (!m_keepPlacement) m_frame->FitToView();
+  });
   connect(m_view, &CEditFilter::LearnPromptChanged, m_frame.get(), &CMainFrame::SetLearnPrompt);
   connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnAppExit);
 }
@@ -181,6 +190,7 @@ void CKoruApp::Shutdown() {
   m_warningBox.SetParentWindow(nullptr);
   // The editor may still report a focus change while the frame goes down.
   if (m_view) m_view->disconnect(m_frame.get());
+  if (m_frame) WritePlacement(m_profile, kMainWindowSection, m_frame->Placement());
   m_view = nullptr;
   m_frame.reset();
   UnregisterWindow(m_frameWindow);

@@ -139,4 +139,5 @@ class CKoruApp : public QObject {
   QString m_sessionBank;
   FileError m_sessionBankError = FileError::kNone;
   bool m_sessionBankExisted = false;
+  bool m_keepPlacement = false;  // during the start, after the window got its saved place
 };

@@ -188,6 +188,7 @@ void CMainFrame::SetForm(QWidget* form) {
 }
 
 void CMainFrame::FitToView() {
+  if (isMaximized() || isFullScreen()) return;
   // The frame's size hint is the form's plus the bars around it.
   if (layout()) layout()->activate();
   QSize size = sizeHint();
@@ -197,6 +198,8 @@ void CMainFrame::FitToView() {
   }
   resize(size);
 }
+
+WindowPlacement CMainFrame::Placement() const { return PlacementOf(*this); }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {
   bool any = false;

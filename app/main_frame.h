@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include "window_placement.h"
+
 class QAction;
 class QLabel;
 class QToolBar;
@@ -33,8 +35,11 @@ class CMainFrame : public QMainWindow {
   // screen is too small for the whole form it scrolls instead of being cut.
   void SetForm(QWidget* form);
   // Sets the client area to the view's size, growing or shrinking the
-  // frame, but not beyond the screen.
+  // frame, but not beyond the screen; a maximized or full-screen window
+  // keeps its size.
   void FitToView();
+  // Where the window stands, to be remembered.
+  WindowPlacement Placement() const;
   // The message pane says what to play while a note field learns; empty:
   // the idle text again.
   void SetLearnPrompt(const QString& prompt);
