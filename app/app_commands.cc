@@ -14,6 +14,7 @@
 #include "koru_app.h"
 #include "koru_doc.h"
 #include "main_frame.h"
+#include "stage_view.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ void CKoruApp::ConnectCommands() {
             [this, n] { m_framework->OnOpenRecentFile(n); });
   }
   connect(m_frame->Action(Cmd::kAppExit), &QAction::triggered, this, &CKoruApp::OnAppExit);
+  connect(m_frame->Action(Cmd::kStageView), &QAction::triggered, m_frame.get(), &CMainFrame::SetStageView);
+  connect(m_frame.get(), &CMainFrame::StageViewChanged, this, &CKoruApp::UpdateCommandUI);
 }
 
 void CKoruApp::UpdateCommandUI() {
@@ -88,6 +91,18 @@ void CKoruApp::UpdateCommandUI() {
   QAction* solo = m_frame->Action(Cmd::kSolo);
   solo->setChecked(m_view->IsSoloOn());
   m_frame->SetSoloIndicator(m_view->IsSoloOn());
+  m_frame->StageView()->Show(GatherStageState());
+}
+
+StageState CKoruApp::GatherStageState() const {
+  StageState state;
+  state.livePatch = m_view->LivePatchIndex();
+  state.liveName = PatchNameText(state.livePatch);
+  state.shownPatch = m_view->CurrentPatchIndex();
+  state.shownName = PatchNameText(state.shownPatch);
+  state.soloFilter = m_view->IsSoloOn() ? m_view->CurrentFilter() : -1;
+  GatherPlaylist(state);
+  return state;
 }
 
 void CKoruApp::OnFileNew() { m_framework->OnFileNew(); }
@@ -105,7 +120,10 @@ void CKoruApp::OnMidiPorts() {
 void CKoruApp::OnMasterChannel() { RunMasterChannelDialog(m_frame.get(), m_engine); }
 void CKoruApp::OnController() { RunExtControllerDialog(m_frame.get(), m_engine); }
 void CKoruApp::OnCcRouter() { RunCcRouterDialog(m_frame.get(), m_engine); }
-void CKoruApp::OnPlaylist() { RunPlaylistDialog(m_frame.get()); }
+void CKoruApp::OnPlaylist() {
+  RunPlaylistDialog(m_frame.get());
+  UpdateCommandUI();  // the stage view's playlist line
+}
 void CKoruApp::OnAbout() { RunAboutDialog(m_frame.get()); }
 void CKoruApp::OnHelp() { OpenHelp(m_frame.get()); }
 

@@ -35,6 +35,8 @@ inline constexpr int kCcRouter = 32789;
 // View
 inline constexpr int kViewToolbar = 59392;
 inline constexpr int kViewStatusBar = 59393;
+inline constexpr int kStageView = 32810;
+inline constexpr int kLeaveStageView = 32811;  // Esc while the stage view is shown; in no menu
 
 // Setup
 inline constexpr int kMidiPorts = 32768;

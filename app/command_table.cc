@@ -61,6 +61,9 @@ constexpr std::array kMidiMenu{
 constexpr std::array kViewMenu{
     Item(Cmd::kViewToolbar, "&Toolbar", "Show or hide the toolbar"),
     Item(Cmd::kViewStatusBar, "&Status Bar", "Show or hide the status bar"),
+    kSep,
+    Item(Cmd::kStageView, "Sta&ge View\tF11", "Show the live patch in large type, full screen",
+         QKeyCombination(Qt::Key_F11)),
 };
 
 constexpr std::array kSetupMenu{

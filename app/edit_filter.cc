@@ -369,6 +369,7 @@ void CEditFilter::ApplyControllerRemaps() { RebuildControllerRemaps(m_currentFil
 void CEditFilter::LoadPatchLive() {
   m_soloOn = 0;
   ::LoadPatchLive(m_engine, *m_pCurrentPatch);
+  m_livePatchIndex = m_currentPatchIndex;
   emit CommandStateChanged();
 }
 

@@ -75,6 +75,8 @@ class CEditFilter : public QWidget, public CLiveView {
   int CurrentPatchIndex() const { return m_currentPatchIndex; }
   // The patch that is live now: outputs that come back get its sends.
   const PatchRecord* CurrentPatch() const { return m_pCurrentPatch; }
+  // The patch last made live (the editor may show another one).
+  int LivePatchIndex() const { return m_livePatchIndex; }
   int CurrentFilter() const { return m_currentFilter; }
   int LearnTarget() const { return m_learnTarget; }
   uint32_t WindowId() const { return m_window; }
@@ -152,6 +154,7 @@ class CEditFilter : public QWidget, public CLiveView {
   // Remote control (CLiveView): what the editor shows of the live actions.
   void BeforePatchLive(int patch) override;
   void AfterPatchLive() override;
+  void AfterPlaylistStep() override;
   void OnLearnNote(int note) override;
   void OnViewMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) override;
 
@@ -165,6 +168,7 @@ class CEditFilter : public QWidget, public CLiveView {
   uint32_t m_window = m_live.Window();
 
   int m_currentPatchIndex = 0;
+  int m_livePatchIndex = 0;
   PatchRecord* m_pCurrentPatch = nullptr;
   int m_currentFilter = 0;
   PatchRecord* m_pCopySourcePatch = nullptr;

@@ -38,8 +38,12 @@ void CEditFilter::BeforePatchLive(int patch) {
 // Making a patch live ends solo mode.
 void CEditFilter::AfterPatchLive() {
   m_soloOn = 0;
+  m_livePatchIndex = g_currentPatch;
   emit CommandStateChanged();
 }
+
+// The stage view shows the new position also when the entry was empty.
+void CEditFilter::AfterPlaylistStep() { emit CommandStateChanged(); }
 
 void CEditFilter::OnLearnNote(int note) {
   const int f = m_currentFilter;

@@ -16,6 +16,7 @@
 #include "quit_signals.h"
 #include "recent_files.h"
 #include "wheel_guard.h"
+#include "stage_state.h"
 
 class CDeviceWatcher;
 class CEditFilter;
@@ -84,8 +85,11 @@ class CKoruApp : public QObject {
   CDeviceWatcher* Devices() const { return m_devices.get(); }
   const CRecentFileList& RecentFiles() const { return m_recent; }
 
-  // Brings the enable rules, check marks and the solo pane up to date.
+  // Brings the enable rules, check marks, the solo pane and the stage view
+  // up to date.
   void UpdateCommandUI();
+  // What the stage view shows now.
+  StageState GatherStageState() const;
 
  private:
   void CreateFrame();

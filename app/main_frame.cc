@@ -1,6 +1,7 @@
 #include "main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -17,6 +19,7 @@
 #include "command_table.h"
 #include "key_state_indicators.h"
 #include "lost_messages_pane.h"
+#include "stage_view.h"
 #include "toolbar_icons.h"
 
 namespace {
@@ -61,6 +64,18 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
+  m_stack = new QStackedWidget(this);
+  m_stack->setObjectName(QStringLiteral("clientArea"));
+  m_stage = new CStageView(m_stack);
+  m_stack->addWidget(m_stage);
+  setCentralWidget(m_stack);
+  auto* leave = new QAction(this);
+  leave->setObjectName(QStringLiteral("cmd%1").arg(Cmd::kLeaveStageView));
+  leave->setShortcut(QKeySequence(Qt::Key_Escape));
+  leave->setEnabled(false);
+  addAction(leave);
+  m_actions.insert(Cmd::kLeaveStageView, leave);
+  connect(leave, &QAction::triggered, this, [this] { SetStageView(false); });
 }
 
 void CMainFrame::CreateMenus() {
@@ -92,10 +107,13 @@ void CMainFrame::CreateMenus() {
         if (key.toCombined() != 0 && key.key() != Qt::Key_unknown) keys << QKeySequence(key);
       }
       action->setShortcuts(keys);
+      // Also the window's own, so the keys work while the stage view hides the menus.
+      addAction(action);
       m_actions.insert(item.id, action);
     }
   }
-  for (int id : {Cmd::kSolo, Cmd::kViewToolbar, Cmd::kViewStatusBar}) Action(id)->setCheckable(true);
+  for (int id : {Cmd::kSolo, Cmd::kViewToolbar, Cmd::kViewStatusBar, Cmd::kStageView})
+    Action(id)->setCheckable(true);
 }
 
 void CMainFrame::CreateToolBar() {
@@ -184,7 +202,10 @@ void CMainFrame::SetForm(QWidget* form) {
   area->setFocusPolicy(Qt::NoFocus);  // Tab goes round the form's controls only
   area->setWidgetResizable(true);     // the form fills the window, down to its own minimum
   area->setWidget(form);
-  setCentralWidget(area);
+  if (m_editor) m_stack->removeWidget(m_editor);
+  m_editor = area;
+  m_stack->insertWidget(0, area);
+  m_stack->setCurrentWidget(m_inStage ? static_cast<QWidget*>(m_stage) : area);
 }
 
 void CMainFrame::FitToView() {
@@ -199,7 +220,46 @@ void CMainFrame::FitToView() {
   resize(size);
 }
 
-WindowPlacement CMainFrame::Placement() const { return PlacementOf(*this); }
+WindowPlacement CMainFrame::Placement() const {
+  WindowPlacement placement = PlacementOf(*this);
+  if (m_inStage) {
+    // The stage view is no state of its own: the window as it was before.
+    placement.state = m_stateBeforeStage & Qt::WindowFullScreen  ? WindowState::FullScreen
+                      : m_stateBeforeStage & Qt::WindowMaximized ? WindowState::Maximized
+                                                                 : WindowState::Normal;
+  }
+  return placement;
+}
+
+void CMainFrame::SetStageView(bool on) {
+  QAction* toggle = Action(Cmd::kStageView);
+  if (on == m_inStage) {
+    toggle->setChecked(on);
+    return;
+  }
+  m_inStage = on;
+  if (on) {
+    m_focusBeforeStage = QApplication::focusWidget();
+    m_stateBeforeStage = windowState();
+    // With no focus on the page it leaves, the stack gives the stage view none.
+    if (m_focusBeforeStage) m_focusBeforeStage->clearFocus();
+    m_stack->setCurrentWidget(m_stage);
+    menuBar()->hide();
+    m_toolBar->hide();
+    statusBar()->hide();
+    setWindowState((m_stateBeforeStage & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+  } else {
+    setWindowState(m_stateBeforeStage);
+    menuBar()->show();
+    m_toolBar->setVisible(Action(Cmd::kViewToolbar)->isChecked());
+    statusBar()->setVisible(Action(Cmd::kViewStatusBar)->isChecked());
+    if (m_editor) m_stack->setCurrentWidget(m_editor);
+    if (m_focusBeforeStage && m_focusBeforeStage->window() == this) m_focusBeforeStage->setFocus();
+  }
+  toggle->setChecked(on);
+  Action(Cmd::kLeaveStageView)->setEnabled(on);
+  emit StageViewChanged(on);
+}
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {
   bool any = false;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "window_placement.h"
 
@@ -12,6 +13,8 @@ class QLabel;
 class QToolBar;
 class CKeyStateIndicators;
 class CLostMessagesPane;
+class CStageView;
+class QStackedWidget;
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -33,6 +36,7 @@ class CMainFrame : public QMainWindow {
   CLostMessagesPane* LostMessagesPane() const { return m_lostPane; }
   // The editor form as the client area, inside a scroll area: where the
   // screen is too small for the whole form it scrolls instead of being cut.
+  // The stage view takes its place while it is shown.
   void SetForm(QWidget* form);
   // Sets the client area to the view's size, growing or shrinking the
   // frame, but not beyond the screen; a maximized or full-screen window
@@ -49,9 +53,19 @@ class CMainFrame : public QMainWindow {
   // The quit is confirmed: from now on the window closes without asking.
   void AllowClose() { m_closeAllowed = true; }
 
+  CStageView* StageView() const { return m_stage; }
+  // The stage view: the window goes full screen with the stage view as its
+  // only content, the bars hidden; every accelerator keeps working, and
+  // Esc or F11 brings the editor back as it was, with the keyboard focus
+  // where it had been and the window in its former state.
+  void SetStageView(bool on);
+  bool InStageView() const { return m_inStage; }
+
  signals:
   // The user asks to close the main window; CKoruApp decides.
   void CloseRequested();
+  // The stage view was shown or left.
+  void StageViewChanged(bool on);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -69,4 +83,10 @@ class CMainFrame : public QMainWindow {
   CLostMessagesPane* m_lostPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
   bool m_closeAllowed = false;
+  QStackedWidget* m_stack = nullptr;
+  QWidget* m_editor = nullptr;
+  CStageView* m_stage = nullptr;
+  bool m_inStage = false;
+  Qt::WindowStates m_stateBeforeStage;
+  QPointer<QWidget> m_focusBeforeStage;
 };

@@ -1,5 +1,8 @@
 #include "screenshots.h"
 
+#include <array>
+#include <cstring>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +22,9 @@
 #include "koru_app.h"
 #include "main_frame.h"
 #include "patch_record.h"
+#include "patchbank.h"
+#include "playlist.h"
+#include "stage_view.h"
 
 namespace {
 
@@ -34,6 +40,27 @@ void PrepareExample(CEditFilter& view) {
   list(Ctl::kVolume)->setCurrentIndex(101);
   list(Ctl::kController1In)->setCurrentIndex(12);  // controller 11
   list(Ctl::kController1Out)->setCurrentIndex(2);  // controller 1
+}
+
+// A set list of three songs, stepped to the second, for the stage view.
+void PrepareSetList() {
+  const std::array<std::pair<int, const char*>, 3> songs{{{3, "Intro Pads"}, {0, "Grand Piano"}, {7, "Organ Solo"}}};
+  for (size_t i = 0; i < songs.size(); ++i) {
+    PatchRecord& patch = *g_patchbank[size_t(songs[i].first)];
+    std::fill(std::begin(patch.name), std::end(patch.name), '\0');
+    std::strncpy(patch.name, songs[i].second, kPatchNameMax);
+    g_playlist[i] = songs[i].first;
+  }
+  g_playlistCount = int32_t(songs.size());
+  g_playlistPos = 1;
+}
+
+// The stage view as a 1024x600 screen shows it.
+bool SaveStageView(CKoruApp& app, const QDir& folder) {
+  CStageView stage;
+  stage.resize(1024, 600);
+  stage.Show(app.GatherStageState());
+  return Save(&stage, folder, QStringLiteral("stage-view"));
 }
 
 }  // namespace
@@ -62,6 +89,10 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   ok = Save(&frame, dir, QStringLiteral("main-small-screen-learning")) && ok;
   view.Control(Ctl::kPatchList)->setFocus();
   frame.resize(whole);
+  PrepareSetList();
+  view.FillPatchList(0);
+  app.UpdateCommandUI();
+  ok = SaveStageView(app, dir) && ok;
 
   // Each menu as it drops down.
   int index = 0;

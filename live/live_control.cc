@@ -85,4 +85,5 @@ void CLiveControl::StepPlaylist(int direction) {
   }
   const int entry = g_playlist[size_t(g_playlistPos)];
   if (entry >= 0) PostMessage(m_window, UM_PROGRAM_CHANGE, uintptr_t(entry), 0);
+  m_view->AfterPlaylistStep();
 }

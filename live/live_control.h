@@ -24,6 +24,8 @@ class CLiveView {
   virtual void BeforePatchLive(int patch) { (void)patch; }
   // The selected patch is live now.
   virtual void AfterPatchLive() {}
+  // The playlist moved a step (its entry may be empty and select nothing).
+  virtual void AfterPlaylistStep() {}
   // A key was played while the view asked for note learning.
   virtual void OnLearnNote(int note) { (void)note; }
   // Any other message posted to the window (the document's notices).

@@ -1,0 +1,32 @@
+#include "stage_state.h"
+
+#include <algorithm>
+
+#include "patchbank.h"
+#include "playlist.h"
+
+QString PatchNameText(int index) {
+  if (index < 0 || index >= kPatches || !g_patchbank[size_t(index)]) return QString();
+  const char* name = g_patchbank[size_t(index)]->name;
+  return QString::fromLatin1(name, int(qstrnlen(name, kPatchNameMax)));
+}
+
+QString PlaylistEntryText(int32_t entry) {
+  if (entry < 0 || entry >= kPatches) return QString();
+  return QStringLiteral("%1 - %2").arg(entry + 1).arg(PatchNameText(entry));
+}
+
+// The same walk as the playlist steps, without moving.
+void GatherPlaylist(StageState& state) {
+  const int count = std::clamp<int>(g_playlistCount, 0, kPlaylistSize);
+  state.playlistCount = count;
+  state.playlistPos = count > 0 && g_playlistPos >= 0 && g_playlistPos < count ? g_playlistPos : -1;
+  state.previousEntry.clear();
+  state.nextEntry.clear();
+  if (count == 0) return;
+  const int pos = state.playlistPos;
+  const int next = pos < count - 1 ? pos + 1 : 0;
+  const int previous = pos > 0 ? pos - 1 : count - 1;
+  state.nextEntry = PlaylistEntryText(g_playlist[size_t(next)]);
+  state.previousEntry = PlaylistEntryText(g_playlist[size_t(previous)]);
+}

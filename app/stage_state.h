@@ -1,0 +1,45 @@
+// What the stage view shows, gathered from the editor, the patchbank and the
+// playlist: plain values, so the view only draws them and tests compare
+// them. UI thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+struct StagePort {
+  QString name;
+  bool input = false;
+  bool active = false;  // a message passed within the last moments
+};
+
+struct StageState {
+  int livePatch = 0;         // 0-127
+  QString liveName;
+  int shownPatch = 0;        // the patch the editor shows
+  QString shownName;
+  int soloFilter = -1;       // the one filter that plays while solo is on, else -1
+  int playlistCount = 0;     // entries in use; 0 = no playlist
+  int playlistPos = -1;      // the entry stepped to last, -1 = none yet
+  QString previousEntry;     // "%i - %s" of the entry a step back goes to, or empty
+  QString nextEntry;         // of the entry a step forward goes to, or empty
+  uint64_t lost = 0;         // messages lost, as the status bar counts them
+  std::vector<StagePort> ports;
+
+  // The live sound is not the patch the editor shows: another patch is
+  // shown, or solo plays one filter of it.
+  bool Differs() const { return livePatch != shownPatch || soloFilter >= 0; }
+};
+
+// The name of patch 'index' (0-127) as the patch list shows it; empty for
+// an index that is no patch.
+QString PatchNameText(int index);
+
+// The playlist item text of an entry: "%i - %s", empty for an empty entry.
+QString PlaylistEntryText(int32_t entry);
+
+// Fills the playlist part of a state from g_playlist, g_playlistCount and
+// g_playlistPos: the neighbours are the entries a step each way reaches,
+// from the last round to the first.
+void GatherPlaylist(StageState& state);

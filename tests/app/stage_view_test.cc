@@ -1,0 +1,270 @@
+// The stage view: it follows the patches the keyboard selects at once, shows
+// the playlist around the position, marks a sound that is not the patch the
+// editor shows, fills a 1024x600 screen with readable type, and while it is
+// shown full screen every accelerator still works and Esc brings the editor
+// back with the focus where it was.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QtTest>
+
+#include "app_fixture.h"
+#include "command_ids.h"
+#include "playlist.h"
+#include "stage_view.h"
+
+class StageViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void FollowsAProgramChangeAtOnce();
+  void FollowsThePlaylistStepsOfTheKeyboard();
+  void ShowsThePlaylistNeighboursOfTheWalk_data();
+  void ShowsThePlaylistNeighboursOfTheWalk();
+  void MarksASoundThatIsNotThePatchShown_data();
+  void MarksASoundThatIsNotThePatchShown();
+  void SoloOfTheEditorIsMarked();
+  void F11ShowsItFullScreenAndEscBringsTheEditorBack();
+  void AcceleratorsKeepWorkingOnTheStage();
+  void TheWindowIsRememberedAsItWasBeforeTheStage();
+  void TypeFillsA1024By600Screen();
+};
+
+namespace {
+
+void Name(PatchRecord& patch, const char* name) {
+  std::fill(std::begin(patch.name), std::end(patch.name), '\0');
+  std::strncpy(patch.name, name, kPatchNameMax);
+}
+
+CStageView& Stage(CAppFixture& f) { return *f.Frame().StageView(); }
+
+}  // namespace
+
+void StageViewTest::init() {
+  EmptyPlaylist();
+  g_playlistCount = 0;
+}
+
+void StageViewTest::FollowsAProgramChangeAtOnce() {
+  CAppFixture f;
+  Name(f.Patch(5), "Warm Strings");
+  Name(f.Patch(41), "Organ");
+  f.Play(Msg(0xC0, 5));  // master channel 1
+  QCOMPARE(Stage(f).NumberText(), QString("6"));
+  QCOMPARE(Stage(f).NameText(), QString("Warm Strings"));
+  QCOMPARE(Stage(f).MarkText(), QString());
+  f.Play(Msg(0xC0, 41));
+  QCOMPARE(Stage(f).NumberText(), QString("42"));
+  QCOMPARE(Stage(f).NameText(), QString("Organ"));
+  // A program change on another channel selects nothing.
+  f.Play(Msg(0xC3, 7));
+  QCOMPARE(Stage(f).NumberText(), QString("42"));
+}
+
+void StageViewTest::FollowsThePlaylistStepsOfTheKeyboard() {
+  CAppFixture f;
+  for (int p : {9, 19, 29}) Name(f.Patch(p), QByteArray("Song ").append(QByteArray::number(p)).constData());
+  g_playlist[0] = 9;
+  g_playlist[1] = 19;
+  g_playlist[2] = 29;
+  g_playlistCount = 3;
+  g_playlistPos = -1;
+  f.app->UpdateCommandUI();
+  QCOMPARE(Stage(f).PlaylistText(), QString("- / 3"));
+  QCOMPARE(Stage(f).NextText(), QString("10 - Song 9 \u25B6"));
+
+  f.Play(Msg(0xB0, 96, 127));  // the increment controller
+  QCOMPARE(Stage(f).NumberText(), QString("10"));
+  QCOMPARE(Stage(f).PlaylistText(), QString("1 / 3"));
+  QCOMPARE(Stage(f).PreviousText(), QString("\u25C0 30 - Song 29"));
+  QCOMPARE(Stage(f).NextText(), QString("20 - Song 19 \u25B6"));
+  f.Play(Msg(0xB0, 97, 127));  // decrement: round to the last entry
+  QCOMPARE(Stage(f).NumberText(), QString("30"));
+  QCOMPARE(Stage(f).PlaylistText(), QString("3 / 3"));
+  QCOMPARE(Stage(f).NextText(), QString("10 - Song 9 \u25B6"));
+}
+
+void StageViewTest::ShowsThePlaylistNeighboursOfTheWalk_data() {
+  QTest::addColumn<QList<int>>("entries");
+  QTest::addColumn<int>("position");
+  QTest::addColumn<QString>("previous");
+  QTest::addColumn<QString>("next");
+  QTest::newRow("no step yet") << QList<int>{3, 4, 5} << -1 << "6 - P5" << "4 - P3";
+  QTest::newRow("middle") << QList<int>{3, 4, 5} << 1 << "4 - P3" << "6 - P5";
+  QTest::newRow("last wraps forward") << QList<int>{3, 4, 5} << 2 << "5 - P4" << "4 - P3";
+  QTest::newRow("one entry") << QList<int>{7} << 0 << "8 - P7" << "8 - P7";
+  QTest::newRow("empty entry shows nothing") << QList<int>{3, -1, 5} << 0 << "6 - P5" << "";
+}
+
+void StageViewTest::ShowsThePlaylistNeighboursOfTheWalk() {
+  QFETCH(QList<int>, entries);
+  QFETCH(int, position);
+  QFETCH(QString, previous);
+  QFETCH(QString, next);
+  CAppFixture f;
+  for (int p = 0; p < 8; ++p) Name(f.Patch(p), QByteArray("P").append(QByteArray::number(p)).constData());
+  for (int i = 0; i < int(entries.size()); ++i) g_playlist[size_t(i)] = entries[i];
+  g_playlistCount = int32_t(entries.size());
+  g_playlistPos = position;
+  StageState state;
+  GatherPlaylist(state);
+  QCOMPARE(state.previousEntry, previous);
+  QCOMPARE(state.nextEntry, next);
+  QCOMPARE(state.playlistPos, position);
+}
+
+void StageViewTest::MarksASoundThatIsNotThePatchShown_data() {
+  QTest::addColumn<int>("live");
+  QTest::addColumn<int>("shown");
+  QTest::addColumn<int>("solo");
+  QTest::addColumn<QString>("mark");
+  QTest::newRow("the same patch") << 4 << 4 << -1 << "";
+  QTest::newRow("another patch shown") << 4 << 9 << -1 << "EDITOR SHOWS 10 Shown";
+  QTest::newRow("solo") << 4 << 4 << 2 << "SOLO: ONLY FILTER 3 PLAYS";
+  QTest::newRow("both") << 4 << 9 << 0 << "EDITOR SHOWS 10 Shown   |   SOLO: ONLY FILTER 1 PLAYS";
+}
+
+void StageViewTest::MarksASoundThatIsNotThePatchShown() {
+  QFETCH(int, live);
+  QFETCH(int, shown);
+  QFETCH(int, solo);
+  QFETCH(QString, mark);
+  CStageView view;
+  StageState state;
+  state.livePatch = live;
+  state.liveName = "Live";
+  state.shownPatch = shown;
+  state.shownName = "Shown";
+  state.soloFilter = solo;
+  view.Show(state);
+  QCOMPARE(view.NumberText(), QString::number(live + 1));
+  QCOMPARE(view.MarkText(), mark);
+  QCOMPARE(state.Differs(), !mark.isEmpty());
+}
+
+void StageViewTest::SoloOfTheEditorIsMarked() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  f.SwitchOn(2);
+  f.Frame().Action(Cmd::kSolo)->trigger();
+  QCOMPARE(Stage(f).MarkText(), QString("SOLO: ONLY FILTER 3 PLAYS"));
+  f.Frame().Action(Cmd::kSolo)->trigger();
+  QCOMPARE(Stage(f).MarkText(), QString());
+}
+
+void StageViewTest::F11ShowsItFullScreenAndEscBringsTheEditorBack() {
+  CAppFixture f;
+  f.Frame().show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  f.SwitchOn(0);  // the filter's fields take the focus only while it is on
+  QWidget* lowNote = f.View().Control(Ctl::kLowNote);
+  lowNote->setFocus();
+  QCOMPARE(QApplication::focusWidget(), lowNote);
+
+  QTest::keyClick(&f.Frame(), Qt::Key_F11);
+  QVERIFY(f.Frame().InStageView());
+  QVERIFY(f.Frame().isFullScreen());
+  QVERIFY(f.Frame().Action(Cmd::kStageView)->isChecked());
+  QVERIFY(Stage(f).isVisible());
+  QVERIFY(!f.View().isVisible());
+  QVERIFY(!f.Frame().menuBar()->isVisible());
+  QVERIFY(!f.Frame().statusBar()->isVisible());
+  QVERIFY(!f.Frame().ToolBar()->isVisible());
+  // The stage view takes no focus of its own.
+  QCOMPARE(Stage(f).focusPolicy(), Qt::NoFocus);
+  QVERIFY(!Stage(f).isAncestorOf(QApplication::focusWidget()));
+
+  QTest::keyClick(&f.Frame(), Qt::Key_Escape);
+  QVERIFY(!f.Frame().InStageView());
+  QVERIFY(!f.Frame().isFullScreen());
+  QVERIFY(!f.Frame().Action(Cmd::kStageView)->isChecked());
+  QVERIFY(f.View().isVisible());
+  QVERIFY(f.Frame().menuBar()->isVisible());
+  QVERIFY(f.Frame().statusBar()->isVisible());
+  QCOMPARE(QApplication::focusWidget(), lowNote);
+
+  // F11 both ways; a bar the user had hidden stays hidden.
+  f.Frame().Action(Cmd::kViewToolbar)->trigger();
+  QTest::keyClick(&f.Frame(), Qt::Key_F11);
+  QVERIFY(f.Frame().InStageView());
+  QTest::keyClick(&f.Frame(), Qt::Key_F11);
+  QVERIFY(!f.Frame().InStageView());
+  QVERIFY(!f.Frame().ToolBar()->isVisible());
+  QVERIFY(f.Frame().statusBar()->isVisible());
+  // Esc is the editor's again.
+  QVERIFY(!f.Frame().Action(Cmd::kLeaveStageView)->isEnabled());
+}
+
+void StageViewTest::AcceleratorsKeepWorkingOnTheStage() {
+  CAppFixture f;
+  f.Frame().show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  g_playlist[0] = 11;
+  g_playlist[1] = 22;
+  g_playlistCount = 2;
+  g_playlistPos = -1;
+  f.Frame().SetStageView(true);
+  f.Sent();
+  QTest::keyClick(&f.Frame(), Qt::Key_Plus, Qt::AltModifier);
+  DispatchWindowMessages();
+  QCOMPARE(f.View().CurrentPatchIndex(), 11);
+  QCOMPARE(Stage(f).NumberText(), QString("12"));
+  f.Sent();
+  QTest::keyClick(&f.Frame(), Qt::Key_F8);  // panic
+  const std::vector<uint32_t> panic = f.Sent(0);
+  QVERIFY(!panic.empty());
+  QCOMPARE(panic.front(), Msg(0xB0, 121, 0));
+  QVERIFY(f.Frame().InStageView());
+}
+
+void StageViewTest::TheWindowIsRememberedAsItWasBeforeTheStage() {
+  CAppFixture f;
+  f.Frame().show();
+  f.Frame().SetStageView(true);
+  QVERIFY(f.Frame().isFullScreen());
+  QCOMPARE(f.Frame().Placement().state, WindowState::Normal);
+  f.Frame().SetStageView(false);
+  f.Frame().showMaximized();
+  f.Frame().SetStageView(true);
+  QCOMPARE(f.Frame().Placement().state, WindowState::Maximized);
+  f.Frame().SetStageView(false);
+  QVERIFY(f.Frame().isMaximized());
+  QVERIFY(!f.Frame().isFullScreen());
+}
+
+void StageViewTest::TypeFillsA1024By600Screen() {
+  CStageView view;
+  view.resize(1024, 600);
+  StageState state;
+  state.livePatch = 127;
+  state.liveName = "Grand Piano Layer With Strings";  // 30 characters, the longest name
+  state.playlistCount = 12;
+  state.playlistPos = 10;
+  state.previousEntry = "127 - Brass Section Stabs Long";
+  state.nextEntry = "12 - Electric Piano Tremolo!!";
+  state.ports = {{"Keys", true, true}, {"Synth A", false, false}, {"Synth B", false, true}};
+  view.Show(state);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  auto* number = view.findChild<QLabel*>("stageNumber");
+  auto* name = view.findChild<QLabel*>("stageName");
+  QVERIFY(number && name);
+  // The number stands about a third of the screen high, the name about a
+  // tenth, and both fit across it.
+  QVERIFY2(number->font().pixelSize() >= 180, qPrintable(QString::number(number->font().pixelSize())));
+  QVERIFY2(name->font().pixelSize() >= 40, qPrintable(QString::number(name->font().pixelSize())));
+  for (QLabel* label : {number, name}) {
+    QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width());
+    QVERIFY(QFontMetrics(label->font()).height() <= label->height() + 8);
+  }
+  QCOMPARE(int(view.Lamps().size()), 3);
+  QCOMPARE(view.Lamps()[2], std::make_pair(QString("Synth B"), true));
+}
+
+QTEST_MAIN(StageViewTest)
+#include "stage_view_test.moc"
