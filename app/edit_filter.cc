@@ -35,6 +35,7 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
     if (control.kind == ControlKind::List && startsUnselected) m_form.field[row] = -1;
   }
   BuildForm();
+  CreateZoneMap();
   ConnectControls();
   new CFormMnemonics(this);
   ShowFirstPatch();
@@ -117,6 +118,7 @@ void CEditFilter::SelectFilter(int filter) {
   if (m_soloOn) SoloCurrentFilter();
   WriteControls();
   EnableFilterControls();
+  ShowZones();
   emit CommandStateChanged();
 }
 
@@ -184,8 +186,10 @@ void CEditFilter::RefreshVoiceList(bool onlyIfChanged) {
 
 // --- edits -------------------------------------------------------------
 
+// Every edit comes here, so the zone map shows it too.
 void CEditFilter::MarkModified() {
   if (m_pDoc) m_pDoc->SetModifiedFlag();
+  ShowZones();
 }
 
 void CEditFilter::OnFieldChanged(int row) {
@@ -370,6 +374,7 @@ void CEditFilter::LoadPatchLive() {
   m_soloOn = 0;
   ::LoadPatchLive(m_engine, *m_pCurrentPatch);
   m_livePatchIndex = m_currentPatchIndex;
+  ShowZones();
   emit CommandStateChanged();
 }
 

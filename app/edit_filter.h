@@ -18,6 +18,7 @@
 class CKoruDoc;
 class CMidiEngine;
 class CWarningBox;
+class CZoneMap;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -90,6 +91,8 @@ class CEditFilter : public QWidget, public CLiveView {
 
   // The form's control with a given resource id, or null.
   QWidget* Control(int id) const;
+  // The keyboard zone map under the form.
+  CZoneMap* ZoneMap() const { return m_zoneMap; }
 
  signals:
   // The state that the enable rules and the solo indicator read changed.
@@ -162,6 +165,12 @@ class CEditFilter : public QWidget, public CLiveView {
   void ReloadAllFilters();
   void UpdateNoteTexts();
 
+  // The keyboard zone map.
+  void CreateZoneMap();
+  void ShowZones();
+  void OnZoneClicked(int filter);
+  void OnZoneLimitDragged(int filter, bool high, int key);
+
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
   CLiveControl m_live{m_engine, this};
@@ -190,4 +199,5 @@ class CEditFilter : public QWidget, public CLiveView {
   std::array<QWidget*, kFieldControlCount> m_fieldControls{};
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
+  CZoneMap* m_zoneMap = nullptr;
 };

@@ -88,6 +88,7 @@ void CEditFilter::OnResetNotes() {
   UpdateNoteTexts();
   m_engine.SetKeyRange(f, 0, 127, m_pCurrentPatch->noteShift[f]);
   WriteControls();
+  ShowZones();
   // Unlike the other edits, the reset leaves the modified flag alone.
 }
 

@@ -25,6 +25,7 @@
 #include "patchbank.h"
 #include "playlist.h"
 #include "stage_view.h"
+#include "zone_map.h"
 
 namespace {
 
@@ -40,6 +41,28 @@ void PrepareExample(CEditFilter& view) {
   list(Ctl::kVolume)->setCurrentIndex(101);
   list(Ctl::kController1In)->setCurrentIndex(12);  // controller 11
   list(Ctl::kController1Out)->setCurrentIndex(2);  // controller 1
+}
+
+// Patch 1 as a split with a layer: filter 1 below middle C to port 1,
+// filter 2 from middle C up an octave higher to port 2, filter 3 strings
+// over the middle to port 1 channel 3; filter 2 selected, a chord held.
+bool SaveZoneMap(CEditFilter& view, const QDir& folder) {
+  PatchRecord& patch = *g_patchbank[0];
+  const std::array<Zone, 3> zones{{{0, 0, 59, 0, 0, 0}, {1, 60, 127, 12, 1, 0}, {2, 36, 84, 0, 0, 2}}};
+  for (const Zone& zone : zones) {
+    patch.filterOn[zone.filter] = 1;
+    patch.lowNote[zone.filter] = uint8_t(zone.low);
+    patch.highNote[zone.filter] = uint8_t(zone.high);
+    patch.noteShift[zone.filter] = int8_t(zone.shift);
+    patch.outPort[zone.filter] = uint8_t(zone.port);
+    patch.outChannel[zone.filter] = uint8_t(zone.channel);
+  }
+  view.LoadPatchLive();
+  view.SelectFilter(1);
+  for (int key : {48, 60, 64, 67}) view.ZoneMap()->SetKeyLit(key, true);
+  const bool ok = Save(view.ZoneMap(), folder, QStringLiteral("zone-map"));
+  view.ZoneMap()->ClearLitKeys();
+  return ok;
 }
 
 // A set list of three songs, stepped to the second, for the stage view.
@@ -89,6 +112,7 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   ok = Save(&frame, dir, QStringLiteral("main-small-screen-learning")) && ok;
   view.Control(Ctl::kPatchList)->setFocus();
   frame.resize(whole);
+  ok = SaveZoneMap(view, dir) && ok;
   PrepareSetList();
   view.FillPatchList(0);
   app.UpdateCommandUI();

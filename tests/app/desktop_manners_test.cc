@@ -60,8 +60,12 @@ void DesktopMannersTest::OnScreenKeepsWhatCanBeGrabbedAndMovesTheRest() {
 // A place the form fits in, larger than the form's own size, with the top
 // left corner on the screen.
 QRect ScreenPlace() {
+  static const QSize formSize = [] {
+    CAppFixture probe;
+    return probe.Frame().sizeHint();
+  }();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  return QRect(screen.topLeft() + QPoint(30, 40), QSize(900, 700));
+  return QRect(screen.topLeft() + QPoint(30, 40), formSize + QSize(101, 57));
 }
 
 // Runs the look a theme change asks for, and the palette changes it makes.

@@ -1,0 +1,95 @@
+// The keyboard zone map under the editor form: the 128 keys drawn as a
+// keyboard with the octave labels (C-1 ... C9, middle C = C4 = key 60
+// marked), and above it one coloured bar per filter that is on over its key
+// range, labelled with the filter's output port and channel, the range the
+// notes are shifted to as a faint second bar when a shift applies, and the
+// current filter drawn strongest. A click on a bar selects its filter;
+// dragging a bar's end moves that limit. Keys being played are lit. UI
+// thread.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <vector>
+
+#include <QWidget>
+
+struct PatchRecord;
+
+// One filter's bar.
+struct Zone {
+  int filter = 0;    // 0-15
+  int low = 0;       // key range, inclusive
+  int high = 127;
+  int shift = 0;     // the filter's note shift plus the patch transpose
+  int port = 0;      // output port index and channel, 0-15 (shown 1-16)
+  int channel = 0;
+
+  bool operator==(const Zone&) const = default;
+};
+
+// The bars of a patch: every filter that is on, in filter order.
+std::vector<Zone> ZonesOf(const PatchRecord& patch);
+
+class CZoneMap : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CZoneMap(QWidget* parent = nullptr);
+
+  void SetZones(const std::vector<Zone>& zones, int currentFilter);
+  const std::vector<Zone>& Zones() const { return m_zones; }
+  int CurrentFilter() const { return m_current; }
+
+  // A key (0-127) goes down or up; others are ignored.
+  void SetKeyLit(int key, bool lit);
+  void ClearLitKeys();
+  bool IsKeyLit(int key) const { return key >= 0 && key < 128 && m_lit.test(size_t(key)); }
+
+  // Geometry, in the widget's coordinates: a key's rectangle on the
+  // keyboard, the key under an x position (nearest by centre), a filter's
+  // bar (empty when it has none) and its faint shifted bar.
+  QRect KeyRect(int key) const;
+  int KeyAt(int x) const;
+  QRect BarRect(int filter) const;
+  QRect ShiftedBarRect(int filter) const;
+  // The text of a filter's bar.
+  static QString BarLabel(const Zone& zone);
+
+  QSize sizeHint() const override { return {600, kHeight}; }
+  QSize minimumSizeHint() const override { return {300, kHeight}; }
+
+ signals:
+  void FilterClicked(int filter);
+  // Dragging an end asks for a new low (high = false) or high limit.
+  void LimitDragged(int filter, bool high, int key);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  static constexpr int kBarsTop = 2, kBarsHeight = 96, kKeysTop = kBarsTop + kBarsHeight + 4,
+                       kWhiteHeight = 40, kBlackHeight = 25, kLabelsHeight = 15,
+                       kHeight = kKeysTop + kWhiteHeight + kLabelsHeight;
+
+  double WhiteWidth() const;
+  int RowHeight() const;
+  int RowOf(int filter) const;  // -1 when the filter has no bar
+  QRect SpanRect(int row, int low, int high, bool faint) const;
+  const Zone* ZoneOf(int filter) const;
+  void PaintKeys(QPainter& painter) const;
+  void PaintBars(QPainter& painter) const;
+
+  struct Drag {
+    int filter = -1;
+    bool high = false;
+  };
+
+  std::vector<Zone> m_zones;
+  int m_current = 0;
+  std::bitset<128> m_lit;
+  Drag m_drag;
+};
