@@ -14,7 +14,6 @@
 #include "koru_app.h"
 #include "koru_doc.h"
 #include "main_frame.h"
-#include "stage_view.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ void CKoruApp::ConnectCommands() {
   }
   connect(m_frame->Action(Cmd::kAppExit), &QAction::triggered, this, &CKoruApp::OnAppExit);
   connect(m_frame->Action(Cmd::kStageView), &QAction::triggered, m_frame.get(), &CMainFrame::SetStageView);
-  connect(m_frame.get(), &CMainFrame::StageViewChanged, this, &CKoruApp::UpdateCommandUI);
+  connect(m_frame.get(), &CMainFrame::StageViewChanged, this, &CKoruApp::OnStageViewChanged);
 }
 
 void CKoruApp::UpdateCommandUI() {
@@ -91,19 +90,9 @@ void CKoruApp::UpdateCommandUI() {
   QAction* solo = m_frame->Action(Cmd::kSolo);
   solo->setChecked(m_view->IsSoloOn());
   m_frame->SetSoloIndicator(m_view->IsSoloOn());
-  m_frame->StageView()->Show(GatherStageState());
+  RefreshStage();
 }
 
-StageState CKoruApp::GatherStageState() const {
-  StageState state;
-  state.livePatch = m_view->LivePatchIndex();
-  state.liveName = PatchNameText(state.livePatch);
-  state.shownPatch = m_view->CurrentPatchIndex();
-  state.shownName = PatchNameText(state.shownPatch);
-  state.soloFilter = m_view->IsSoloOn() ? m_view->CurrentFilter() : -1;
-  GatherPlaylist(state);
-  return state;
-}
 
 void CKoruApp::OnFileNew() { m_framework->OnFileNew(); }
 void CKoruApp::OnFileOpen() { m_framework->OnFileOpen(); }

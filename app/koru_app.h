@@ -25,6 +25,7 @@ class CMainFrame;
 class CMidiEngine;
 class CPrivateProfile;
 class CWindowMessageBridge;
+class QTimer;
 
 class CKoruApp : public QObject {
   Q_OBJECT
@@ -88,8 +89,9 @@ class CKoruApp : public QObject {
   // Brings the enable rules, check marks, the solo pane and the stage view
   // up to date.
   void UpdateCommandUI();
-  // What the stage view shows now.
+  // What the stage view shows now, and showing it.
   StageState GatherStageState() const;
+  void RefreshStage();
 
  private:
   void CreateFrame();
@@ -98,6 +100,7 @@ class CKoruApp : public QObject {
   void UpdateTitle();
   void UpdateMidiStatus();
   void OnMidiServerStopped();
+  void OnStageViewChanged(bool on);
   void CloseOpenDialogs();
   void OpenStartFile(const Options& options);
   void OpenSessionBank();
@@ -144,4 +147,5 @@ class CKoruApp : public QObject {
   FileError m_sessionBankError = FileError::kNone;
   bool m_sessionBankExisted = false;
   bool m_keepPlacement = false;  // during the start, after the window got its saved place
+  QTimer* m_stageTimer = nullptr;  // while the stage view is shown
 };

@@ -11,7 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -64,11 +64,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
-  m_stack = new QStackedWidget(this);
-  m_stack->setObjectName(QStringLiteral("clientArea"));
-  m_stage = new CStageView(m_stack);
-  m_stack->addWidget(m_stage);
-  setCentralWidget(m_stack);
+  // The stage view lies over the whole window while it is shown; it is in
+  // no layout, so it adds nothing to the window's size.
+  m_stage = new CStageView(this);
+  m_stage->hide();
   auto* leave = new QAction(this);
   leave->setObjectName(QStringLiteral("cmd%1").arg(Cmd::kLeaveStageView));
   leave->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -202,10 +201,8 @@ void CMainFrame::SetForm(QWidget* form) {
   area->setFocusPolicy(Qt::NoFocus);  // Tab goes round the form's controls only
   area->setWidgetResizable(true);     // the form fills the window, down to its own minimum
   area->setWidget(form);
-  if (m_editor) m_stack->removeWidget(m_editor);
-  m_editor = area;
-  m_stack->insertWidget(0, area);
-  m_stack->setCurrentWidget(m_inStage ? static_cast<QWidget*>(m_stage) : area);
+  setCentralWidget(area);
+  area->setVisible(!m_inStage);
 }
 
 void CMainFrame::FitToView() {
@@ -241,9 +238,11 @@ void CMainFrame::SetStageView(bool on) {
   if (on) {
     m_focusBeforeStage = QApplication::focusWidget();
     m_stateBeforeStage = windowState();
-    // With no focus on the page it leaves, the stack gives the stage view none.
     if (m_focusBeforeStage) m_focusBeforeStage->clearFocus();
-    m_stack->setCurrentWidget(m_stage);
+    if (centralWidget()) centralWidget()->hide();
+    m_stage->setGeometry(rect());
+    m_stage->show();
+    m_stage->raise();
     menuBar()->hide();
     m_toolBar->hide();
     statusBar()->hide();
@@ -253,7 +252,8 @@ void CMainFrame::SetStageView(bool on) {
     menuBar()->show();
     m_toolBar->setVisible(Action(Cmd::kViewToolbar)->isChecked());
     statusBar()->setVisible(Action(Cmd::kViewStatusBar)->isChecked());
-    if (m_editor) m_stack->setCurrentWidget(m_editor);
+    m_stage->hide();
+    if (centralWidget()) centralWidget()->show();
     if (m_focusBeforeStage && m_focusBeforeStage->window() == this) m_focusBeforeStage->setFocus();
   }
   toggle->setChecked(on);
@@ -271,6 +271,11 @@ void CMainFrame::SetRecentFiles(const QStringList& paths) {
     any = any || !path.isEmpty();
   }
   m_recentPlaceholder->setVisible(!any);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (m_inStage) m_stage->setGeometry(rect());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -14,7 +14,6 @@ class QToolBar;
 class CKeyStateIndicators;
 class CLostMessagesPane;
 class CStageView;
-class QStackedWidget;
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -69,6 +68,7 @@ class CMainFrame : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateMenus();
@@ -83,8 +83,6 @@ class CMainFrame : public QMainWindow {
   CLostMessagesPane* m_lostPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
   bool m_closeAllowed = false;
-  QStackedWidget* m_stack = nullptr;
-  QWidget* m_editor = nullptr;
   CStageView* m_stage = nullptr;
   bool m_inStage = false;
   Qt::WindowStates m_stateBeforeStage;

@@ -68,6 +68,15 @@ QRect ScreenPlace() {
   return QRect(screen.topLeft() + QPoint(30, 40), formSize + QSize(101, 57));
 }
 
+// The size the window has after it was fitted to the form.
+QSize FittedSize(CAppFixture& f) {
+  const QSize now = f.Frame().size();
+  f.Frame().FitToView();
+  const QSize fitted = f.Frame().size();
+  f.Frame().resize(now);
+  return fitted;
+}
+
 // Runs the look a theme change asks for, and the palette changes it makes.
 void Settle() {
   QCoreApplication::processEvents();
@@ -106,7 +115,8 @@ void DesktopMannersTest::AStartFileDoesNotFitTheRestoredWindowToTheForm() {
   QCOMPARE(f.Frame().size(), ScreenPlace().size());
   // A later File New during the run fits the window to the form as always.
   f.app->Framework()->OnFileNew();
-  QCOMPARE(f.Frame().size(), f.Frame().sizeHint());
+  QVERIFY(f.Frame().size() != ScreenPlace().size());
+  QCOMPARE(f.Frame().size(), FittedSize(f));
 }
 
 void DesktopMannersTest::WithoutASavedPlaceTheWindowFitsTheForm() {
@@ -116,7 +126,9 @@ void DesktopMannersTest::WithoutASavedPlaceTheWindowFitsTheForm() {
     const QByteArray profile = ProfileWith(lines);
     setup.profile = profile.constData();
     CAppFixture f(setup);
-    QCOMPARE(f.Frame().size(), f.Frame().sizeHint());
+    // Fitted before it was first shown: the form's size, within the screen.
+    QCOMPARE(f.Frame().size(),
+             f.Frame().sizeHint().boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "command_ids.h"
 #include "playlist.h"
+#include "lost_messages_pane.h"
 #include "stage_view.h"
 
 class StageViewTest : public QObject {
@@ -32,6 +33,7 @@ class StageViewTest : public QObject {
   void AcceleratorsKeepWorkingOnTheStage();
   void TheWindowIsRememberedAsItWasBeforeTheStage();
   void TypeFillsA1024By600Screen();
+  void ShowsTheLostMessagesOfTheStatusBar();
 };
 
 namespace {
@@ -264,6 +266,23 @@ void StageViewTest::TypeFillsA1024By600Screen() {
   }
   QCOMPARE(int(view.Lamps().size()), 3);
   QCOMPARE(view.Lamps()[2], std::make_pair(QString("Synth B"), true));
+}
+
+void StageViewTest::ShowsTheLostMessagesOfTheStatusBar() {
+  CAppFixture f;
+  CLostMessagesPane* pane = f.Frame().LostMessagesPane();
+  pane->Reset();
+  f.app->RefreshStage();
+  QCOMPARE(Stage(f).LostText(), QString());
+  // Sends beyond what the loopback output's record holds are lost.
+  const uint32_t out = f.midi->OutHandleOf(0);
+  for (int i = 0; i < (1 << 16) + 3; ++i) f.midi->SendShort(out, Msg(0x90, 60, 1));
+  pane->Refresh();
+  f.Frame().SetStageView(true);
+  QCOMPARE(Stage(f).LostText(), QString("LOST 3"));
+  pane->Reset();
+  f.app->RefreshStage();
+  QCOMPARE(Stage(f).LostText(), QString());
 }
 
 QTEST_MAIN(StageViewTest)
