@@ -8,6 +8,8 @@
 #include "koru_app.h"
 #include "lost_messages_pane.h"
 #include "main_frame.h"
+#include "midi_traffic.h"
+#include "midi_traffic_hub.h"
 #include "stage_view.h"
 
 namespace {
@@ -26,6 +28,7 @@ StageState CKoruApp::GatherStageState() const {
   state.soloFilter = m_view->IsSoloOn() ? m_view->CurrentFilter() : -1;
   GatherPlaylist(state);
   if (CLostMessagesPane* lost = m_frame->LostMessagesPane()) state.lost = lost->Total();
+  if (m_traffic) state.ports = m_traffic->Ports(MidiTrafficNow());
   return state;
 }
 

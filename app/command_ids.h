@@ -37,6 +37,7 @@ inline constexpr int kViewToolbar = 59392;
 inline constexpr int kViewStatusBar = 59393;
 inline constexpr int kStageView = 32810;
 inline constexpr int kLeaveStageView = 32811;  // Esc while the stage view is shown; in no menu
+inline constexpr int kMidiMonitor = 32812;
 
 // Setup
 inline constexpr int kMidiPorts = 32768;

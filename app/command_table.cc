@@ -64,6 +64,8 @@ constexpr std::array kViewMenu{
     kSep,
     Item(Cmd::kStageView, "Sta&ge View\tF11", "Show the live patch in large type, full screen",
          QKeyCombination(Qt::Key_F11)),
+    Item(Cmd::kMidiMonitor, "MIDI &Monitor\tCtrl+M", "Show what comes in and what goes out",
+         Qt::CTRL | Qt::Key_M),
 };
 
 constexpr std::array kSetupMenu{

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -19,6 +20,7 @@ class CKoruDoc;
 class CMidiEngine;
 class CWarningBox;
 class CZoneMap;
+struct TrafficEvent;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -93,6 +95,10 @@ class CEditFilter : public QWidget, public CLiveView {
   QWidget* Control(int id) const;
   // The keyboard zone map under the form.
   CZoneMap* ZoneMap() const { return m_zoneMap; }
+  // The keys played on the inputs light up on the zone map; when messages
+  // were lost, none is known to be held.
+  void ShowPlayedKeys(const std::vector<TrafficEvent>& events);
+  void ForgetPlayedKeys();
 
  signals:
   // The state that the enable rules and the solo indicator read changed.

@@ -12,6 +12,8 @@
 #include "edit_filter.h"
 #include "koru_doc.h"
 #include "main_frame.h"
+#include "midi_monitor.h"
+#include "midi_traffic_hub.h"
 #include "midi_engine.h"
 #include "midi_status.h"
 #include "private_profile.h"
@@ -99,6 +101,7 @@ void CKoruApp::CreateFrame() {
   connect(m_devices.get(), &CDeviceWatcher::DevicesChanged, this, &CKoruApp::UpdateMidiStatus);
   connect(m_devices.get(), &CDeviceWatcher::ServerStopped, this, &CKoruApp::OnMidiServerStopped);
   ConnectCommands();
+  ConnectTraffic();
   connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
   connect(m_view, &CEditFilter::FormSizeChanged, this, [this] {
     if (!m_keepPlacement) m_frame->FitToView();
@@ -190,6 +193,7 @@ void CKoruApp::Shutdown() {
   m_warningBox.SetParentWindow(nullptr);
   // The editor may still report a focus change while the frame goes down.
   if (m_view) m_view->disconnect(m_frame.get());
+  CloseMonitor();
   if (m_frame) WritePlacement(m_profile, kMainWindowSection, m_frame->Placement());
   m_view = nullptr;
   m_frame.reset();

@@ -25,6 +25,8 @@ class CMainFrame;
 class CMidiEngine;
 class CPrivateProfile;
 class CWindowMessageBridge;
+class CMidiMonitor;
+class CMidiTrafficHub;
 class QTimer;
 
 class CKoruApp : public QObject {
@@ -84,6 +86,9 @@ class CKoruApp : public QObject {
   CKoruDoc* Document() const { return m_doc.get(); }
   CDocFramework* Framework() const { return m_framework.get(); }
   CDeviceWatcher* Devices() const { return m_devices.get(); }
+  CMidiTrafficHub* Traffic() const { return m_traffic.get(); }
+  // The MIDI monitor window, made the first time it is opened; null before.
+  CMidiMonitor* Monitor() const { return m_monitor.get(); }
   const CRecentFileList& RecentFiles() const { return m_recent; }
 
   // Brings the enable rules, check marks, the solo pane and the stage view
@@ -101,6 +106,9 @@ class CKoruApp : public QObject {
   void UpdateMidiStatus();
   void OnMidiServerStopped();
   void OnStageViewChanged(bool on);
+  void OnMidiMonitor();
+  void ConnectTraffic();
+  void CloseMonitor();
   void CloseOpenDialogs();
   void OpenStartFile(const Options& options);
   void OpenSessionBank();
@@ -148,4 +156,6 @@ class CKoruApp : public QObject {
   bool m_sessionBankExisted = false;
   bool m_keepPlacement = false;  // during the start, after the window got its saved place
   QTimer* m_stageTimer = nullptr;  // while the stage view is shown
+  std::unique_ptr<CMidiTrafficHub> m_traffic;
+  std::unique_ptr<CMidiMonitor> m_monitor;
 };

@@ -1,0 +1,103 @@
+#include "midi_traffic_hub.h"
+
+#include <QTimer>
+
+#include "midi_engine.h"
+#include "midi_traffic.h"
+#include "private_profile.h"
+
+CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent)
+    : QObject(parent), m_engine(engine), m_profile(profile) {
+  // What an earlier run of the ring left is no traffic of this one.
+  TrafficRecord stale;
+  while (TakeMidiTraffic(stale)) {
+  }
+  m_start = MidiTrafficNow();
+  m_overflowBase = MidiTrafficOverflows();
+  m_overflowsSeen = m_overflowBase;
+  m_events.reserve(kTrafficCapacity);
+  SetMidiTrafficRecording(true);
+  m_timer = new QTimer(this);
+  m_timer->setInterval(kDrainMs);
+  connect(m_timer, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
+  m_timer->start();
+}
+
+CMidiTrafficHub::~CMidiTrafficHub() { SetMidiTrafficRecording(false); }
+
+CMidiTrafficHub::PortSnapshot CMidiTrafficHub::Snapshot() const {
+  PortSnapshot ports;
+  for (int p = 0; p < kPorts; ++p) {
+    ports.in[size_t(p)] = m_engine.InHandle(p);
+    ports.out[size_t(p)] = m_engine.OutHandle(p);
+  }
+  return ports;
+}
+
+int CMidiTrafficHub::PortOf(uint32_t handle, bool out) const {
+  if (handle == 0) return -1;
+  const auto& handles = out ? m_ports.out : m_ports.in;
+  for (size_t p = 0; p < handles.size(); ++p)
+    if (handles[p] == handle) return int(p);
+  return -1;
+}
+
+// The names the ports were saved under, read again only when a port
+// opened or closed.
+void CMidiTrafficHub::NamePorts() {
+  for (bool out : {false, true}) {
+    for (int p = 0; p < kPorts; ++p) {
+      const std::string key = std::string(out ? kOutKeyPrefix : kInKeyPrefix) + std::to_string(p);
+      QString name = QString::fromStdString(m_profile.GetString(kPortsSection, key));
+      if (name.isEmpty()) name = QStringLiteral("%1 %2").arg(out ? "Out" : "In").arg(p + 1);
+      (out ? m_outNames : m_inNames)[size_t(p)] = name;
+    }
+  }
+}
+
+void CMidiTrafficHub::Drain() {
+  if (const PortSnapshot now = Snapshot(); !(now == m_ports) || m_inNames[0].isEmpty()) {
+    m_ports = now;
+    NamePorts();
+  }
+  m_events.clear();
+  TrafficRecord record;
+  while (TakeMidiTraffic(record)) {
+    if (record.inHandle != 0) {
+      m_events.push_back({record.time, false, record.inHandle, record.inMessage});
+      if (const int port = PortOf(record.inHandle, false); port >= 0) m_inLast[size_t(port)] = record.time;
+    }
+    for (uint32_t i = 0; i < record.outCount && i < uint32_t(kTrafficOutputs); ++i) {
+      m_events.push_back({record.time, true, record.outHandle[i], record.outMessage[i]});
+      if (const int port = PortOf(record.outHandle[i], true); port >= 0) m_outLast[size_t(port)] = record.time;
+    }
+  }
+  const uint64_t overflows = MidiTrafficOverflows();
+  if (overflows != m_overflowsSeen) {
+    m_overflowsSeen = overflows;
+    emit Overflowed(Overflows());
+  }
+  if (!m_events.empty()) emit Arrived(m_events);
+}
+
+QString CMidiTrafficHub::PortName(uint32_t handle) const {
+  for (bool out : {false, true})
+    if (const int port = PortOf(handle, out); port >= 0) return (out ? m_outNames : m_inNames)[size_t(port)];
+  return QString();
+}
+
+std::vector<StagePort> CMidiTrafficHub::Ports(uint64_t now) const {
+  std::vector<StagePort> ports;
+  for (bool out : {false, true}) {
+    const auto& handles = out ? m_ports.out : m_ports.in;
+    const auto& last = out ? m_outLast : m_inLast;
+    for (size_t p = 0; p < handles.size(); ++p) {
+      if (handles[p] == 0) continue;
+      const bool lit = last[p] != 0 && now >= last[p] && now - last[p] < kLampNs;
+      ports.push_back({PortName(handles[p]), !out, lit});
+    }
+  }
+  return ports;
+}
+
+uint64_t CMidiTrafficHub::Overflows() const { return m_overflowsSeen - m_overflowBase; }

@@ -1,0 +1,74 @@
+// What passes through KORU's MIDI, for the MIDI monitor: every message that
+// comes in and every message that goes out, with the time it passed and the
+// port handle. One process-wide fixed-size ring of records; producers are
+// the input callback (a message and what it sent for it, as one record) and
+// the program's own sends; the one consumer is the monitor's drain on the
+// user-interface thread. Producers never allocate, lock or wait: a full ring
+// drops the record and counts it. While nobody drains, nothing is recorded
+// and a producer pays one relaxed load.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// A message and the sends made for it: 16 slots and 2 routers at most.
+inline constexpr int kTrafficOutputs = 18;
+inline constexpr size_t kTrafficCapacity = 8192;  // records
+
+struct TrafficRecord {
+  uint64_t time = 0;       // nanoseconds of the steady clock
+  uint32_t inHandle = 0;   // the input it came from; 0: sends of KORU's own
+  uint32_t inMessage = 0;  // the packed message as it came in
+  uint32_t outCount = 0;
+  std::array<uint32_t, kTrafficOutputs> outHandle{};
+  std::array<uint32_t, kTrafficOutputs> outMessage{};
+};
+
+// UI thread. Recording starts and stops; stopping leaves what is in the
+// ring for the next drain.
+void SetMidiTrafficRecording(bool on);
+// Any thread; wait-free.
+bool MidiTrafficRecording();
+
+// Any thread; wait-free. The steady clock in nanoseconds, as records carry it.
+uint64_t MidiTrafficNow();
+
+// A record being filled on its producer's stack: the input message (if
+// any) and the sends made for it, pushed whole when it goes out of scope or
+// is full. Any thread; wait-free: nothing is filled while recording is off.
+class CTrafficBatch {
+ public:
+  // Sends of KORU's own.
+  CTrafficBatch();
+  // A message from an input.
+  CTrafficBatch(uint32_t inHandle, uint32_t inMessage);
+  ~CTrafficBatch() { Flush(); }
+  CTrafficBatch(const CTrafficBatch&) = delete;
+  CTrafficBatch& operator=(const CTrafficBatch&) = delete;
+
+  bool On() const { return m_on; }
+  // A send made for the record; a full record goes into the ring and the
+  // next sends start another with the same time.
+  void Out(uint32_t handle, uint32_t message) {
+    if (!m_on) return;
+    if (m_record.outCount == uint32_t(kTrafficOutputs)) Flush();
+    m_record.outHandle[m_record.outCount] = handle;
+    m_record.outMessage[m_record.outCount] = message;
+    ++m_record.outCount;
+    m_pending = true;
+  }
+  // Pushes what was filled, if anything.
+  void Flush();
+
+ private:
+  bool m_on;
+  bool m_pending = false;
+  TrafficRecord m_record;
+};
+
+// UI thread: the one consumer. The oldest record, false when none.
+bool TakeMidiTraffic(TrafficRecord& record);
+// Any thread. Records dropped because the ring was full (or producers
+// raced for every try at a cell) since the process started.
+uint64_t MidiTrafficOverflows();
