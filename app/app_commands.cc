@@ -14,6 +14,7 @@
 #include "koru_app.h"
 #include "koru_doc.h"
 #include "main_frame.h"
+#include "midi_engine.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ void CKoruApp::ConnectCommands() {
   connect(m_frame->Action(Cmd::kAppExit), &QAction::triggered, this, &CKoruApp::OnAppExit);
   connect(m_frame->Action(Cmd::kStageView), &QAction::triggered, m_frame.get(), &CMainFrame::SetStageView);
   connect(m_frame.get(), &CMainFrame::StageViewChanged, this, &CKoruApp::OnStageViewChanged);
+  connect(m_frame->Action(Cmd::kReleaseWherePlayed), &QAction::triggered, this,
+          [this](bool on) { m_engine.SetReleaseWherePlayed(on); });
 }
 
 void CKoruApp::UpdateCommandUI() {
@@ -89,6 +92,7 @@ void CKoruApp::UpdateCommandUI() {
     m_frame->Action(Cmd::kRecentFile1 + n)->setEnabled(!ownFile);
   QAction* solo = m_frame->Action(Cmd::kSolo);
   solo->setChecked(m_view->IsSoloOn());
+  m_frame->Action(Cmd::kReleaseWherePlayed)->setChecked(m_engine.ReleaseWherePlayed());
   m_frame->SetSoloIndicator(m_view->IsSoloOn());
   RefreshStage();
 }

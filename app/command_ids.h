@@ -44,6 +44,7 @@ inline constexpr int kMidiPorts = 32768;
 inline constexpr int kMasterChannel = 32769;
 inline constexpr int kController = 32787;
 inline constexpr int kVoiceNames = 32783;
+inline constexpr int kReleaseWherePlayed = 32813;
 
 // Help
 inline constexpr int kHelp = 57669;

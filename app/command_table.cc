@@ -73,6 +73,9 @@ constexpr std::array kSetupMenu{
     Item(Cmd::kMasterChannel, "&Master Channel...", "Setup the MIDI master channel"),
     Item(Cmd::kController, "&Controller...", "Setup external \"Contol Change Numbers\""),
     Item(Cmd::kVoiceNames, "&Voice Names / Panic...", "Setup voice names and panic"),
+    kSep,
+    Item(Cmd::kReleaseWherePlayed, "&Release Notes Where Played",
+         "Note-offs and pedal releases go where their notes were played, across patch changes"),
 };
 
 constexpr std::array kHelpMenu{

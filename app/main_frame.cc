@@ -111,7 +111,7 @@ void CMainFrame::CreateMenus() {
       m_actions.insert(item.id, action);
     }
   }
-  for (int id : {Cmd::kSolo, Cmd::kViewToolbar, Cmd::kViewStatusBar, Cmd::kStageView})
+  for (int id : {Cmd::kSolo, Cmd::kViewToolbar, Cmd::kViewStatusBar, Cmd::kStageView, Cmd::kReleaseWherePlayed})
     Action(id)->setCheckable(true);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "midi_engine.h"
+#include "midi_traffic.h"
 
 namespace O = LiveOffset;
 
@@ -26,7 +27,10 @@ constexpr std::array<Controller, 3> kPanicTail = {{{1, 0}, {64, 0}, {5, 0}}};
 }  // namespace
 
 void CMidiEngine::SendToPort(int port, uint32_t message) {
-  if (const uint32_t handle = OutHandle(port)) m_system->SendShort(handle, message);
+  if (const uint32_t handle = OutHandle(port)) {
+    m_system->SendShort(handle, message);
+    CTrafficBatch(/*own sends*/).Out(handle, message);
+  }
 }
 
 // Slot sends take the slot's channel as the callback does, so they reach the
@@ -56,15 +60,18 @@ void CMidiEngine::SendPortProgram(int port, uint8_t channel, uint8_t program) {
 bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
   const uint32_t handle = OutHandle(port);
   if (handle == 0 || channel < 0 || channel > 0x0F) return false;
+  CTrafficBatch traffic;
+  const auto send = [&](uint32_t message) {
+    m_system->SendShort(handle, message);
+    traffic.Out(handle, message);
+  };
   const auto controlChange = uint8_t(kControlChange | channel);
-  m_system->SendShort(handle, ShortMessage(controlChange, kResetAllControllers, 0));
-  m_system->SendShort(handle, ShortMessage(controlChange, kAllNotesOff, 0));
+  send(ShortMessage(controlChange, kResetAllControllers, 0));
+  send(ShortMessage(controlChange, kAllNotesOff, 0));
   if (!withNotes) return true;
-  for (int note = 0; note < 128; ++note)
-    m_system->SendShort(handle, ShortMessage(uint8_t(kNoteOn | channel), uint8_t(note), 0));
-  m_system->SendShort(handle, ShortMessage(uint8_t(kPitchBend | channel), 0, 64));
-  for (const Controller& c : kPanicTail)
-    m_system->SendShort(handle, ShortMessage(controlChange, c.number, c.value));
+  for (int note = 0; note < 128; ++note) send(ShortMessage(uint8_t(kNoteOn | channel), uint8_t(note), 0));
+  send(ShortMessage(uint8_t(kPitchBend | channel), 0, 64));
+  for (const Controller& c : kPanicTail) send(ShortMessage(controlChange, c.number, c.value));
   return true;
 }
 
@@ -72,4 +79,25 @@ void CMidiEngine::PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes
   for (int port = 0; port < kPorts; ++port)
     for (int channel = 0; channel < 16; ++channel)
       if (!Panic(port, channel, withNotes[size_t(port * 16 + channel)] != 0)) break;
+  ReleaseFollowedNotes();
+}
+
+// After the panic sequence, for synthesizers that ignore "all notes off":
+// each note still sounding gets its own note-off where it went, each held
+// pedal its release. Then nothing sounds any more.
+void CMidiEngine::ReleaseFollowedNotes() {
+  if (!m_follow) return;
+  if (m_follow->Enabled()) {
+    m_follow->ForEachHeld(
+        [this](int, int, uint16_t target) {
+          SendToPort(int(note_follow::PortOf(target)),
+                     ShortMessage(uint8_t(0x80 | note_follow::ChannelOf(target)), note_follow::DataOf(target), 0));
+        },
+        [this](int, int, uint16_t target) {
+          SendToPort(int(note_follow::PortOf(target)),
+                     ShortMessage(uint8_t(kControlChange | note_follow::ChannelOf(target)),
+                                  note_follow::DataOf(target), 0));
+        });
+  }
+  m_follow->Clear();
 }

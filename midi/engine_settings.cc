@@ -55,7 +55,17 @@ void CMidiEngine::ReadSettings() {
   for (const Setting& setting : kSettings)
     StoreByte(m_table, setting.field,
               uint8_t(m_profile.GetInt(kSettingsSection, setting.key, setting.defaultValue)));
+  // Absent is off: the plain rule stays the default.
+  m_follow->SetEnabled(m_profile.GetInt(kSettingsSection, kReleaseWherePlayedKey, 0) != 0);
 }
+
+void CMidiEngine::SetReleaseWherePlayed(bool on) {
+  if (!m_table) return;
+  m_follow->SetEnabled(on);
+  m_profile.WriteInt(kSettingsSection, kReleaseWherePlayedKey, on ? 1 : 0);
+}
+
+bool CMidiEngine::ReleaseWherePlayed() const { return m_follow && m_follow->Enabled(); }
 
 uint8_t CMidiEngine::MasterChannel() const { return m_table ? LoadByte(m_table, O::masterChannel) : 0; }
 

@@ -4,12 +4,20 @@
 
 #include <algorithm>
 
+#include "live_companion.h"
+
 namespace O = LiveOffset;
 
 CMidiEngine::CMidiEngine(CPrivateProfile& profile, TableAllocator allocate)
     : m_profile(profile), m_system(&MidiSystem()) {
   EnumerateDevices();
   m_table = allocate ? allocate() : nullptr;
+  // Beside the table, before any input can open: the callback finds it by
+  // the table.
+  if (m_table) {
+    m_follow = std::make_unique<CNoteFollow>();
+    SetLiveTableCompanion(m_table, m_follow.get());
+  }
   SetTableDefaults();
   m_inHandle.fill(0);
   for (int s = 0; s < kSlots; ++s) {

@@ -29,6 +29,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "live_patch_table.h"
 #include "live_table_alloc.h"
 #include "midi_system.h"
+#include "note_follow.h"
 #include "port_list.h"
 #include "short_message.h"
 
@@ -63,6 +65,8 @@ inline constexpr const char* kMasterChannelKey = "Prog. Change Channel";
 inline constexpr const char* kPanicControllerKey = "Panic Control Change";
 inline constexpr const char* kIncrementControllerKey = "Increment Control Change";
 inline constexpr const char* kDecrementControllerKey = "Decrement Control Change";
+// 1: note-offs and pedal releases go where their note-on and press went.
+inline constexpr const char* kReleaseWherePlayedKey = "Release Notes Where Played";
 
 // Start-up defaults of the patch-independent settings.
 inline constexpr int kDefaultMasterChannel = 0;
@@ -292,6 +296,19 @@ class CMidiEngine {
   // UI thread; never blocks. Decrement controller, 0xFF for none.
   uint8_t DecrementController() const;
 
+  // UI thread; may block (profile write). Notes and pedals follow through
+  // patch changes: every note-off, key aftertouch and pedal release goes
+  // where its note-on or press went, whatever the live patch is now (see
+  // note_follow.h). Off is the default and the plain rule: every message
+  // takes the live patch's route. Turning it on forgets what was recorded
+  // before. Stored as "Release Notes Where Played" (1 or 0) in "Settings".
+  void SetReleaseWherePlayed(bool on);
+  // UI thread; never blocks.
+  bool ReleaseWherePlayed() const;
+  // Any thread; never blocks. Where the sounding notes went; null when
+  // the engine is not valid.
+  const CNoteFollow* NoteFollow() const { return m_follow.get(); }
+
   // UI thread; never blocks. Writes router 1 or 2 (other numbers do
   // nothing): on, inChannel, outChannel, outPort, controller. Not stored in
   // the profile; the routes live in koru.cfg.
@@ -317,7 +334,10 @@ class CMidiEngine {
   bool Panic(int port, int channel, bool withNotes);
   // UI thread; never blocks. Panic on every port and channel, with notes
   // where withNotes[port x 16 + channel] is not 0 (g_panicWithNotes); a
-  // port that is not open is skipped after its first channel.
+  // port that is not open is skipped after its first channel. Then, while
+  // notes follow through, a note-off for every note still sounding where it
+  // went and a release (value 0) for every pedal held where it went; the
+  // record of sounding notes is emptied either way.
   void PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes);
 
  private:
@@ -335,6 +355,7 @@ class CMidiEngine {
   void CopySlot(int from, int to);
   int SlotFor(int filter) const;  // -1 also for a filter out of range
   void SendToPort(int port, uint32_t message);
+  void ReleaseFollowedNotes();
   void StoreSetting(size_t field, const char* key, uint8_t value, bool noneAsMinusOne);
   void ReadSettings();
   int OpenSavedPorts(bool input);
@@ -351,6 +372,7 @@ class CMidiEngine {
   void CloseInHandle(uint32_t handle);
 
   LivePatchTable* m_table = nullptr;
+  std::unique_ptr<CNoteFollow> m_follow;  // beside the table, for the callback
   std::array<uint32_t, kPorts> m_inHandle{};
   CPrivateProfile& m_profile;
   CMidiSystem* m_system;  // changes only when a MIDI system appears (RetryMidiSystem)

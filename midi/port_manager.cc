@@ -6,6 +6,7 @@
 
 #include "midi_engine.h"
 #include "midi_input_handler.h"
+#include "live_companion.h"
 #include "midi_system.h"
 #include "private_profile.h"
 
@@ -138,6 +139,8 @@ void CMidiEngine::CloseAllPorts() {
       m_system->CloseOut(handle);
     }
   }
+  if (LiveTableCompanion(m_table) == m_follow.get()) SetLiveTableCompanion(nullptr, nullptr);
   FreeLiveTable(m_table);
   m_table = nullptr;
+  m_follow.reset();
 }
