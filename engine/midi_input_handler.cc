@@ -1,7 +1,10 @@
 #include "midi_input_handler.h"
 
+#include "live_companion.h"
 #include "live_patch_table.h"
 #include "midi_system.h"
+#include "midi_traffic.h"
+#include "note_follow.h"
 #include "window_messages.h"
 
 namespace {
@@ -43,11 +46,23 @@ constexpr uint32_t Pack(uint8_t status, uint8_t data1, uint8_t data2) {
   return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
 }
 
-// Sends to a port index. A port beyond the table or a data byte above 127
-// (possible with values from files) never leaves.
-inline void SendToPort(auto t, uint32_t port, uint32_t message) {
-  if (port >= uint32_t(kPorts) || (message & 0x00808000u) != 0) return;
-  MidiOutShortMsg(t.SlotWordOf(O::outHandle, int(port)), message);
+// Where one incoming message's sends are noted: the monitor's record of it,
+// and while a press (a note-on, a pedal going down) is followed, the
+// destinations it reached.
+struct CSends {
+  CTrafficBatch& traffic;
+  note_follow::Targets* reached = nullptr;
+  bool noteAftertouch = false;  // note whether each slot passes key aftertouch
+};
+
+// Sends to a port index; false when nothing may leave: a port beyond the
+// table or a data byte above 127 (possible with values from files).
+inline bool SendToPort(auto t, uint32_t port, uint32_t message, CSends& sends) {
+  if (port >= uint32_t(kPorts) || (message & 0x00808000u) != 0) return false;
+  const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
+  MidiOutShortMsg(handle, message);
+  sends.traffic.Out(handle, message);
+  return true;
 }
 
 inline void Notify(auto t, uint32_t id, uint8_t wParam, const Incoming& m) {
@@ -119,50 +134,55 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 // Pass 1 for one message type: every slot whose input channel matches sends
 // what 'message' makes of m, in slot order.
 template <typename Message>
-inline void ForEachSlot(auto t, int count, const Incoming& m, Message message) {
+inline void ForEachSlot(auto t, int count, const Incoming& m, CSends& sends, Message message) {
   for (int s = 0; s < count; ++s) {
     if (t.Byte(SlotByte(O::inChannel, s)) != m.channel) continue;
-    if (const uint32_t out = message(s)) SendToPort(t, t.SlotWordOf(O::outPort, s), out);
+    const uint32_t out = message(s);
+    if (!out) continue;
+    const uint32_t port = t.SlotWordOf(O::outPort, s);
+    if (SendToPort(t, port, out, sends) && sends.reached)
+      sends.reached->Add(note_follow::Pack(port, out & 0x0F, out >> 8,
+                                           sends.noteAftertouch && SlotFlag(t, O::keyAftertouchOn, s)));
   }
 }
 
 // The type is decided once, so each slot costs only its own tests.
-void RunSlots(auto t, uint32_t slotCount, const Incoming& m) {
+void RunSlots(auto t, uint32_t slotCount, const Incoming& m, CSends& sends) {
   const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
   switch (m.type) {
     case kNoteOff:
-      return ForEachSlot(t, count, m, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
+      return ForEachSlot(t, count, m, sends, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
     case kNoteOn:
-      return ForEachSlot(t, count, m, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
+      return ForEachSlot(t, count, m, sends, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
     case kKeyAftertouch:
-      return ForEachSlot(t, count, m, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
+      return ForEachSlot(t, count, m, sends, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
     case kController:
-      return ForEachSlot(t, count, m, [&](int s) { return ControllerMessage(t, s, m); });
+      return ForEachSlot(t, count, m, sends, [&](int s) { return ControllerMessage(t, s, m); });
     case kProgramChange:
-      return ForEachSlot(t, count, m, [&](int s) { return PlainMessage(t, s, m, 0); });
+      return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, 0); });
     case kChannelAftertouch:
-      return ForEachSlot(t, count, m, [&](int s) { return PlainMessage(t, s, m, O::channelAftertouchOn); });
+      return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, O::channelAftertouchOn); });
     case kPitchBend:
-      return ForEachSlot(t, count, m, [&](int s) { return PlainMessage(t, s, m, O::pitchBendOn); });
+      return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, O::pitchBendOn); });
     default:
       return;
   }
 }
 
 // Copies a controller through a router when it picks it out; true if it sent.
-bool Route(auto t, int router, const Incoming& m) {
+bool Route(auto t, int router, const Incoming& m, CSends& sends) {
   if (t.Word(RouteField(router, O::routeOn)) == 0 ||
       t.Byte(RouteField(router, O::routeInChannel)) != m.channel ||
       t.Byte(RouteField(router, O::routeController)) != m.data1)
     return false;
   const uint8_t status = kController | (t.Byte(RouteField(router, O::routeOutChannel)) & 0x0F);
-  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), Pack(status, m.data1, m.data2));
+  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), Pack(status, m.data1, m.data2), sends);
   return true;
 }
 
-void MasterController(auto t, const Incoming& m) {
-  Route(t, 1, m);
-  if (Route(t, 2, m)) return;
+void MasterController(auto t, const Incoming& m, CSends& sends) {
+  Route(t, 1, m, sends);
+  if (Route(t, 2, m, sends)) return;
   if (m.data1 == t.Byte(O::panicController)) {
     Notify(t, UM_PANIC, m.data2, m);
   } else if (m.data1 == t.Byte(O::incrementController)) {
@@ -172,16 +192,8 @@ void MasterController(auto t, const Incoming& m) {
   }
 }
 
-// Filters one channel message (status 0x80..0xEF).
-template <bool kPlaced>
-void Filter(CTableReader<kPlaced> t, uint32_t packed) {
-  const auto status = uint8_t(packed);
-  Incoming m{packed, uint8_t(status & 0xF0), uint8_t(status & 0x0F), uint8_t(packed >> 8),
-             uint8_t(packed >> 16)};
-  if (m.type == kProgramChange || m.type == kChannelAftertouch) m.data2 = 0;
-  // A data byte above 127 is a broken message; it would be read as a status.
-  if ((m.data1 | m.data2) & 0x80) return;
-
+// The plain rule for one channel message: the live table's route.
+void FilterByTable(auto t, const Incoming& m, CSends& sends) {
   const bool learning = t.Word(O::learnMode) != 0;
   const bool onMaster = m.channel == t.Byte(O::masterChannel);
   const uint32_t slotCount = t.Word(O::slotCount);
@@ -191,36 +203,117 @@ void Filter(CTableReader<kPlaced> t, uint32_t packed) {
       Notify(t, UM_PROGRAM_CHANGE, m.data1, m);
       return;
     }
-    RunSlots(t, slotCount, m);
+    RunSlots(t, slotCount, m, sends);
   }
 
   if (m.type == kNoteOn) {
     if (learning) Notify(t, UM_LEARN_NOTE, m.data1, m);
   } else if (onMaster && m.type == kController) {
-    MasterController(t, m);
+    MasterController(t, m, sends);
   } else if (onMaster && m.type == kProgramChange) {
     Notify(t, UM_PROGRAM_CHANGE, m.data1, m);  // only when the slots did not run
   }
 }
 
-// Most tables are placed by AllocLiveTable; the test is made once.
-__attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uint32_t packed) {
-  if ((reinterpret_cast<uintptr_t>(t) & 7) == kLiveTableLineOffset)
-    Filter(CTableReader<true>{t}, packed);
+// A key's release, or the key aftertouch of a held key, sent where its
+// note-on went; true when the key was sounding (then the live table has no
+// say). A note-on of velocity 0 still tells a learning note field.
+bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow, uint32_t generation, CSends& sends) {
+  note_follow::Entry& entry = follow.Note(m.channel, m.data1);
+  note_follow::Targets held;
+  if (!CNoteFollow::Read(entry, generation, held)) return false;
+  const bool aftertouch = m.type == kKeyAftertouch;
+  for (int i = 0; i < held.count; ++i) {
+    const uint16_t target = held.target[size_t(i)];
+    if (aftertouch && !note_follow::AftertouchOf(target)) continue;
+    SendToPort(t, note_follow::PortOf(target),
+               Pack(uint8_t(m.type | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2), sends);
+  }
+  if (aftertouch) return true;
+  CNoteFollow::Release(entry);
+  if (m.type == kNoteOn && t.Word(O::learnMode) != 0) Notify(t, UM_LEARN_NOTE, m.data1, m);
+  return true;
+}
+
+// A press goes by the live table and its destinations are noted; a pedal
+// release goes by the live table and then where the press went that the
+// live table did not reach.
+void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry, CNoteFollow& follow, uint32_t generation,
+                 bool release, CSends& sends) {
+  note_follow::Targets reached;
+  sends.reached = &reached;
+  sends.noteAftertouch = m.type == kNoteOn;
+  FilterByTable(t, m, sends);
+  sends.reached = nullptr;
+  if (!release) {
+    follow.Press(entry, generation, reached);
+    return;
+  }
+  note_follow::Targets held;
+  CNoteFollow::Read(entry, generation, held);
+  for (int i = 0; i < held.count; ++i) {
+    const uint16_t target = held.target[size_t(i)];
+    if (reached.Contains(target)) continue;
+    SendToPort(t, note_follow::PortOf(target),
+               Pack(uint8_t(kController | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
+               sends);
+  }
+  CNoteFollow::Release(entry);
+}
+
+// Notes, key aftertouch and pedals while notes follow through patch changes.
+void FilterFollowing(auto t, const Incoming& m, CNoteFollow& follow, CSends& sends) {
+  const uint32_t generation = follow.Generation();
+  const bool noteOff = m.type == kNoteOff || (m.type == kNoteOn && m.data2 == 0);
+  if ((noteOff || m.type == kKeyAftertouch) && FollowKey(t, m, follow, generation, sends)) return;
+  if (m.type == kNoteOn && m.data2 != 0)
+    return FollowPress(t, m, follow.Note(m.channel, m.data1), follow, generation, false, sends);
+  if (m.type == kController) {
+    if (const int pedal = note_follow::PedalIndex(m.data1); pedal >= 0)
+      return FollowPress(t, m, follow.Pedal(m.channel, pedal), follow, generation,
+                         m.data2 < note_follow::kPedalDown, sends);
+  }
+  FilterByTable(t, m, sends);
+}
+
+// Filters one channel message (status 0x80..0xEF).
+template <bool kPlaced>
+void Filter(CTableReader<kPlaced> t, uint32_t packed, CTrafficBatch& traffic) {
+  const auto status = uint8_t(packed);
+  Incoming m{packed, uint8_t(status & 0xF0), uint8_t(status & 0x0F), uint8_t(packed >> 8),
+             uint8_t(packed >> 16)};
+  if (m.type == kProgramChange || m.type == kChannelAftertouch) m.data2 = 0;
+  // A data byte above 127 is a broken message; it would be read as a status.
+  if ((m.data1 | m.data2) & 0x80) return;
+
+  CSends sends{traffic};
+  auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table));
+  if (follow && follow->Enabled())
+    FilterFollowing(t, m, *follow, sends);
   else
-    Filter(CTableReader<false>{t}, packed);
+    FilterByTable(t, m, sends);
+}
+
+// Most tables are placed by AllocLiveTable; the test is made once.
+__attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uint32_t packed,
+                                                    CTrafficBatch& traffic) {
+  if ((reinterpret_cast<uintptr_t>(t) & 7) == kLiveTableLineOffset)
+    Filter(CTableReader<true>{t}, packed, traffic);
+  else
+    Filter(CTableReader<false>{t}, packed, traffic);
 }
 
 }  // namespace
 
 // The entry only sorts out what needs no table, so clock and active sensing
 // (many per second) cost next to nothing.
-extern "C" __attribute__((visibility("default"))) void MidiInputHandler(uint32_t /*handle*/, uint32_t code,
-                                                                        uintptr_t instance, uintptr_t param1,
-                                                                        uintptr_t /*time*/) {
+// Every message that arrives is the monitor's, system messages too.
+extern "C" __attribute__((visibility("default"))) void MidiInputHandler(
+    uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1, uintptr_t /*time*/) {
   code &= 0xFFFF;
   if ((code != MIM_DATA && code != MIM_ERROR) || instance == 0) return;
+  CTrafficBatch traffic(handle, uint32_t(param1));
   const auto status = uint8_t(param1);
   if (status < 0x80 || status >= kSystem) return;
-  FilterChannelMessage(reinterpret_cast<const LivePatchTable*>(instance), uint32_t(param1));
+  FilterChannelMessage(reinterpret_cast<const LivePatchTable*>(instance), uint32_t(param1), traffic);
 }

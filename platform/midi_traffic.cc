@@ -76,7 +76,11 @@ uint64_t MidiTrafficNow() {
 }
 
 CTrafficBatch::CTrafficBatch() : m_on(MidiTrafficRecording()) {
-  if (m_on) m_record.time = MidiTrafficNow();
+  if (!m_on) return;
+  m_record.time = MidiTrafficNow();
+  m_record.inHandle = 0;
+  m_record.inMessage = 0;
+  m_record.outCount = 0;
 }
 
 CTrafficBatch::CTrafficBatch(uint32_t inHandle, uint32_t inMessage) : m_on(MidiTrafficRecording()) {
@@ -84,6 +88,7 @@ CTrafficBatch::CTrafficBatch(uint32_t inHandle, uint32_t inMessage) : m_on(MidiT
   m_record.time = MidiTrafficNow();
   m_record.inHandle = inHandle;
   m_record.inMessage = inMessage;
+  m_record.outCount = 0;
   m_pending = true;
 }
 

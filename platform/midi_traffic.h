@@ -16,13 +16,15 @@
 inline constexpr int kTrafficOutputs = 18;
 inline constexpr size_t kTrafficCapacity = 8192;  // records
 
+// Left unfilled when made (a producer with recording off pays nothing for
+// it); the batch or the ring fills it.
 struct TrafficRecord {
-  uint64_t time = 0;       // nanoseconds of the steady clock
-  uint32_t inHandle = 0;   // the input it came from; 0: sends of KORU's own
-  uint32_t inMessage = 0;  // the packed message as it came in
-  uint32_t outCount = 0;
-  std::array<uint32_t, kTrafficOutputs> outHandle{};
-  std::array<uint32_t, kTrafficOutputs> outMessage{};
+  uint64_t time;       // nanoseconds of the steady clock
+  uint32_t inHandle;   // the input it came from; 0: sends of KORU's own
+  uint32_t inMessage;  // the packed message as it came in
+  uint32_t outCount;
+  std::array<uint32_t, kTrafficOutputs> outHandle;
+  std::array<uint32_t, kTrafficOutputs> outMessage;
 };
 
 // UI thread. Recording starts and stops; stopping leaves what is in the
@@ -43,7 +45,9 @@ class CTrafficBatch {
   CTrafficBatch();
   // A message from an input.
   CTrafficBatch(uint32_t inHandle, uint32_t inMessage);
-  ~CTrafficBatch() { Flush(); }
+  ~CTrafficBatch() {
+    if (m_on) Flush();
+  }
   CTrafficBatch(const CTrafficBatch&) = delete;
   CTrafficBatch& operator=(const CTrafficBatch&) = delete;
 

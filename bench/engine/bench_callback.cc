@@ -7,10 +7,13 @@
 
 #include "bench_report.h"
 
+#include "live_companion.h"
 #include "live_patch_table.h"
 #include "live_table_alloc.h"
 #include "loopback_midi.h"
 #include "midi_input_handler.h"
+#include "midi_traffic.h"
+#include "note_follow.h"
 
 namespace {
 
@@ -81,6 +84,44 @@ void BM_ControllerThrough16SlotsLastMapEntry(benchmark::State& state) { Run(stat
 void BM_SystemMessage(benchmark::State& state) { Run(state, 0x000000F8u, 0); }
 void BM_NoteMatchingNoSlot(benchmark::State& state) { Run(state, 0x00643C9Eu, 0); }
 
+// One note: its note-on and its note-off through 16 filters (32 sends).
+// 'follow': the record of sounding notes stands beside the table, with the
+// setting on or off; 'monitor': the traffic ring records, drained as the
+// monitor drains it.
+enum class Follow { kNone, kOff, kOn };
+void RunNotes(benchmark::State& state, Follow follow, bool monitor) {
+  Bench b;
+  auto record = std::make_unique<CNoteFollow>();
+  if (follow != Follow::kNone) SetLiveTableCompanion(b.table, record.get());
+  record->SetEnabled(follow == Follow::kOn);
+  SetMidiTrafficRecording(monitor);
+  const auto instance = reinterpret_cast<uintptr_t>(b.table);
+  int sinceClear = 0;
+  uint32_t key = 0;
+  TrafficRecord drained;
+  for (auto _ : state) {
+    MidiInputHandler(1, MIM_DATA, instance, 0x00640090u | key << 8, 0);
+    MidiInputHandler(1, MIM_DATA, instance, 0x00000080u | key << 8, 0);
+    key = (key + 1) & 0x3F;
+    if (++sinceClear == 256) {
+      b.midi->DiscardSent();
+      while (TakeMidiTraffic(drained)) {
+      }
+      sinceClear = 0;
+    }
+  }
+  SetMidiTrafficRecording(false);
+  SetLiveTableCompanion(nullptr, nullptr);
+  state.counters["notes_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  if (b.midi->DroppedSends() != 0) state.SkipWithError("loopback record overflowed");
+  if (MidiTrafficOverflows() != 0) state.SkipWithError("traffic ring overflowed");
+}
+
+void BM_NoteThrough16Slots(benchmark::State& state) { RunNotes(state, Follow::kNone, false); }
+void BM_NoteThrough16SlotsFollowOff(benchmark::State& state) { RunNotes(state, Follow::kOff, false); }
+void BM_NoteThrough16SlotsFollowOn(benchmark::State& state) { RunNotes(state, Follow::kOn, false); }
+void BM_NoteThrough16SlotsMonitored(benchmark::State& state) { RunNotes(state, Follow::kNone, true); }
+
 void BM_LoopbackSendAlone(benchmark::State& state) {
   Bench b;
   const uint32_t handle = LoadWord(b.table, SlotWord(O::outHandle, 15));
@@ -101,6 +142,10 @@ BENCHMARK(BM_NoteOnThrough16Slots);
 BENCHMARK(BM_ControllerThrough16SlotsLastMapEntry);
 BENCHMARK(BM_SystemMessage);
 BENCHMARK(BM_NoteMatchingNoSlot);
+BENCHMARK(BM_NoteThrough16Slots);
+BENCHMARK(BM_NoteThrough16SlotsFollowOff);
+BENCHMARK(BM_NoteThrough16SlotsFollowOn);
+BENCHMARK(BM_NoteThrough16SlotsMonitored);
 BENCHMARK(BM_LoopbackSendAlone);
 
 namespace {
@@ -110,12 +155,17 @@ constexpr CBenchText kTexts[] = {
     {"BM_ControllerThrough16SlotsLastMapEntry", "controller, renamed by each of 16 filters", "message"},
     {"BM_SystemMessage", "system message (passed over, nothing sent)", "message"},
     {"BM_NoteMatchingNoSlot", "note no filter takes (nothing sent)", "message"},
+    {"BM_NoteThrough16Slots", "note-on, note-off through 16 filters (32 sends)", "note"},
+    {"BM_NoteThrough16SlotsFollowOff", "  the same, Release Notes Where Played off", "note"},
+    {"BM_NoteThrough16SlotsFollowOn", "  the same, Release Notes Where Played on", "note"},
+    {"BM_NoteThrough16SlotsMonitored", "  the same, setting off, the monitor recording", "note"},
     {"BM_LoopbackSendAlone", "one send to a loopback output, alone", "send"},
 };
 
 constexpr CFigureText kFigures[] = {
     {"messages_per_s", "messages per second"},
     {"sends_per_s", "sends per second"},
+    {"notes_per_s", "notes per second"},
 };
 
 }  // namespace
