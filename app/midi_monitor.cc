@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +48,12 @@ QVariant CMonitorModel::data(const QModelIndex& index, int role) const {
   const Row& row = m_rows[size_t(index.row())];
   if (role == Qt::TextAlignmentRole && (index.column() == kTime || index.column() == kChannel))
     return int(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::FontRole && !row.out) {
+    // What came in stands out from what KORU sent for it.
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case kTime: return row.time;

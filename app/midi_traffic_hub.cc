@@ -1,5 +1,7 @@
 #include "midi_traffic_hub.h"
 
+#include <algorithm>
+
 #include <QTimer>
 
 #include "midi_engine.h"
@@ -13,6 +15,7 @@ CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfil
   while (TakeMidiTraffic(stale)) {
   }
   m_start = MidiTrafficNow();
+  m_latest = m_start;
   m_overflowBase = MidiTrafficOverflows();
   m_overflowsSeen = m_overflowBase;
   m_events.reserve(kTrafficCapacity);
@@ -63,6 +66,7 @@ void CMidiTrafficHub::Drain() {
   m_events.clear();
   TrafficRecord record;
   while (TakeMidiTraffic(record)) {
+    m_latest = std::max(m_latest, record.time);
     if (record.inHandle != 0) {
       m_events.push_back({record.time, false, record.inHandle, record.inMessage});
       if (const int port = PortOf(record.inHandle, false); port >= 0) m_inLast[size_t(port)] = record.time;

@@ -53,6 +53,8 @@ class CMidiTrafficHub : public QObject {
   uint64_t Overflows() const;
   // When the hub started, on the records' clock.
   uint64_t StartTime() const { return m_start; }
+  // The time of the newest record drained, or the start.
+  uint64_t LatestTime() const { return m_latest; }
 
  signals:
   // The messages of one drain, in the order they passed.
@@ -74,6 +76,7 @@ class CMidiTrafficHub : public QObject {
   const CPrivateProfile& m_profile;
   QTimer* m_timer = nullptr;
   uint64_t m_start = 0;
+  uint64_t m_latest = 0;
   uint64_t m_overflowBase = 0;
   uint64_t m_overflowsSeen = 0;
   PortSnapshot m_ports;

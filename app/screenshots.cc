@@ -20,14 +20,34 @@
 #include "edit_filter_controls.h"
 #include "help_viewer.h"
 #include "koru_app.h"
+#include "loopback_midi.h"
 #include "main_frame.h"
+#include "midi_engine.h"
+#include "midi_monitor.h"
+#include "midi_traffic_hub.h"
 #include "patch_record.h"
 #include "patchbank.h"
 #include "playlist.h"
+#include "private_profile.h"
 #include "stage_view.h"
 #include "zone_map.h"
 
 namespace {
+
+constexpr const char* kKeyboard = "Master Keyboard";
+constexpr std::array<const char*, 2> kModules{"Piano Module", "String Machine"};
+
+// Plays on the keyboard of the pictures and shows what passed at once.
+void Play(CKoruApp& app, std::initializer_list<uint32_t> messages) {
+  if (auto* loopback = dynamic_cast<CLoopbackMidiSystem*>(&MidiSystem()))
+    for (uint32_t message : messages) loopback->Inject(0, message);
+  DispatchWindowMessages();
+  app.Traffic()->Drain();
+}
+
+constexpr uint32_t Msg(uint32_t status, uint32_t data1, uint32_t data2 = 0) {
+  return status | data1 << 8 | data2 << 16;
+}
 
 bool Save(QWidget* widget, const QDir& folder, const QString& name) {
   return widget->grab().save(folder.filePath(name + QStringLiteral(".png")));
@@ -46,7 +66,7 @@ void PrepareExample(CEditFilter& view) {
 // Patch 1 as a split with a layer: filter 1 below middle C to port 1,
 // filter 2 from middle C up an octave higher to port 2, filter 3 strings
 // over the middle to port 1 channel 3; filter 2 selected, a chord held.
-bool SaveZoneMap(CEditFilter& view, const QDir& folder) {
+bool SaveZoneMap(CKoruApp& app, CEditFilter& view, const QDir& folder) {
   PatchRecord& patch = *g_patchbank[0];
   const std::array<Zone, 3> zones{{{0, 0, 59, 0, 0, 0}, {1, 60, 127, 12, 1, 0}, {2, 36, 84, 0, 0, 2}}};
   for (const Zone& zone : zones) {
@@ -59,10 +79,8 @@ bool SaveZoneMap(CEditFilter& view, const QDir& folder) {
   }
   view.LoadPatchLive();
   view.SelectFilter(1);
-  for (int key : {48, 60, 64, 67}) view.ZoneMap()->SetKeyLit(key, true);
-  const bool ok = Save(view.ZoneMap(), folder, QStringLiteral("zone-map"));
-  view.ZoneMap()->ClearLitKeys();
-  return ok;
+  Play(app, {Msg(0x90, 48, 80), Msg(0x90, 60, 90), Msg(0x90, 64, 85), Msg(0x90, 67, 88)});
+  return Save(view.ZoneMap(), folder, QStringLiteral("zone-map"));
 }
 
 // A set list of three songs, stepped to the second, for the stage view.
@@ -78,6 +96,21 @@ void PrepareSetList() {
   g_playlistPos = 1;
 }
 
+// The monitor after a few bars: the chord released, the sustain pedal, a
+// program change for a sound module's own channel, a bend, the clock.
+bool SaveMonitor(CKoruApp& app, CMainFrame& frame, const QDir& folder) {
+  frame.Action(Cmd::kMidiMonitor)->trigger();
+  CMidiMonitor* monitor = app.Monitor();
+  if (!monitor) return false;
+  monitor->resize(1000, 420);
+  Play(app, {Msg(0xB0, 64, 127), Msg(0x80, 48, 40), Msg(0x80, 60, 0), Msg(0xF8, 0), Msg(0xE0, 0, 80),
+             Msg(0xE0, 0, 64), Msg(0x90, 72, 100), Msg(0xF8, 0), Msg(0xC4, 12), Msg(0x80, 72, 64),
+             Msg(0xB0, 64, 0)});
+  const bool ok = Save(monitor, folder, QStringLiteral("midi-monitor"));
+  monitor->hide();
+  return ok;
+}
+
 // The stage view as a 1024x600 screen shows it.
 bool SaveStageView(CKoruApp& app, const QDir& folder) {
   CStageView stage;
@@ -87,6 +120,19 @@ bool SaveStageView(CKoruApp& app, const QDir& folder) {
 }
 
 }  // namespace
+
+bool IsScreenshotRun(int argc, char** argv) {
+  return argc == 3 && QLatin1String(argv[1]) == QLatin1String("--screenshots");
+}
+
+void UseScreenshotDevices(CPrivateProfile& profile) {
+  auto system = std::make_unique<CLoopbackMidiSystem>();
+  system->AddInput(kKeyboard);
+  for (const char* module : kModules) system->AddOutput(module);
+  SetMidiSystem(std::move(system));
+  profile.WriteString(kPortsSection, "In_0", kKeyboard);
+  for (size_t n = 0; n < kModules.size(); ++n) profile.WriteString(kPortsSection, "Out_" + std::to_string(n), kModules[n]);
+}
 
 bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder) {
   QDir dir(folder);
@@ -112,10 +158,12 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   ok = Save(&frame, dir, QStringLiteral("main-small-screen-learning")) && ok;
   view.Control(Ctl::kPatchList)->setFocus();
   frame.resize(whole);
-  ok = SaveZoneMap(view, dir) && ok;
+  ok = SaveZoneMap(app, view, dir) && ok;
+  ok = SaveMonitor(app, frame, dir) && ok;
   PrepareSetList();
   view.FillPatchList(0);
   app.UpdateCommandUI();
+  Play(app, {Msg(0x90, 55, 70)});
   ok = SaveStageView(app, dir) && ok;
 
   // Each menu as it drops down.

@@ -22,6 +22,7 @@ class MidiMonitorTest : public QObject {
   void MessagesDecodeAsTheMonitorShowsThem();
   void TheViewMenuOpensItWhereItWasLast();
   void ListsARecordedMessageAndItsSends();
+  void ShowsWhatIsPlayedAndWhatKoruSendsForIt();
   void CountsAndShowsWhatTheFullRingDropped();
   void PauseKeepsTheListAndClearEmptiesIt();
   void KindsCanBeHidden();
@@ -131,6 +132,34 @@ void MidiMonitorTest::ListsARecordedMessageAndItsSends() {
     QCOMPARE(cells, expected[size_t(row)]);
   }
   QCOMPARE(monitor.OverflowText(), QString("Nothing lost"));
+}
+
+void MidiMonitorTest::ShowsWhatIsPlayedAndWhatKoruSendsForIt() {
+  CAppFixture f;
+  f.SwitchOn(0);  // filter 1: channel 1 to Synth A
+  CMidiMonitor& monitor = OpenMonitor(f);
+  f.app->Traffic()->Drain();
+  monitor.ClearButton()->click();
+  f.Play(Msg(0x90, 60, 100));
+  f.Play(Msg(0xF8, 0));  // the clock: nothing is sent for it
+  f.List(Ctl::kVolume)->setCurrentIndex(f.List(Ctl::kVolume)->findText("90"));  // a send of KORU's own
+  f.app->Traffic()->Drain();
+  QCOMPARE(monitor.ShownRows(), 4);
+  const std::vector<std::vector<QString>> expected{
+      {"in", "Keys", "1", "Note On", "C4  velocity 100"},
+      {"out", "Synth A", "1", "Note On", "C4  velocity 100"},
+      {"in", "Keys", "", "Clock", ""},
+      {"out", "Synth A", "1", "Control Change", "7 Volume = 90"},
+  };
+  for (int row = 0; row < 4; ++row) {
+    const std::vector<QString> cells{
+        monitor.Cell(row, CMonitorModel::kDirection), monitor.Cell(row, CMonitorModel::kPort),
+        monitor.Cell(row, CMonitorModel::kChannel), monitor.Cell(row, CMonitorModel::kType),
+        monitor.Cell(row, CMonitorModel::kValues)};
+    QCOMPARE(cells, expected[size_t(row)]);
+  }
+  // Times only go forward.
+  QVERIFY(monitor.Cell(0, CMonitorModel::kTime) <= monitor.Cell(3, CMonitorModel::kTime));
 }
 
 void MidiMonitorTest::CountsAndShowsWhatTheFullRingDropped() {

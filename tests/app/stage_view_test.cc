@@ -15,6 +15,8 @@
 #include "command_ids.h"
 #include "playlist.h"
 #include "lost_messages_pane.h"
+#include "midi_traffic.h"
+#include "midi_traffic_hub.h"
 #include "stage_view.h"
 
 class StageViewTest : public QObject {
@@ -34,6 +36,7 @@ class StageViewTest : public QObject {
   void TheWindowIsRememberedAsItWasBeforeTheStage();
   void TypeFillsA1024By600Screen();
   void ShowsTheLostMessagesOfTheStatusBar();
+  void LampsLightWhileMidiPassesAPort();
 };
 
 namespace {
@@ -283,6 +286,32 @@ void StageViewTest::ShowsTheLostMessagesOfTheStatusBar() {
   pane->Reset();
   f.app->RefreshStage();
   QCOMPARE(Stage(f).LostText(), QString());
+}
+
+// Lit while a message passed within kLampNs; seen at the time of the last
+// message, so the test does not depend on how fast it runs.
+void StageViewTest::LampsLightWhileMidiPassesAPort() {
+  CAppFixture f;
+  f.SwitchOn(0);  // to Synth A
+  f.app->Traffic()->Drain();
+  using Lamps = std::vector<std::pair<QString, bool>>;
+  const auto lamps = [&](uint64_t at) {
+    Lamps shown;
+    for (const StagePort& port : f.app->Traffic()->Ports(at)) shown.emplace_back(port.name, port.active);
+    return shown;
+  };
+  const uint64_t quiet = f.app->Traffic()->LatestTime() + CMidiTrafficHub::kLampNs;
+  QCOMPARE(lamps(quiet), (Lamps{{"Keys", false}, {"Synth A", false}, {"Synth B", false}}));
+  f.Play(Msg(0x90, 60, 100));
+  f.app->Traffic()->Drain();
+  const uint64_t played = f.app->Traffic()->LatestTime();
+  QVERIFY(played >= quiet - CMidiTrafficHub::kLampNs);
+  QCOMPARE(lamps(played), (Lamps{{"Keys", true}, {"Synth A", true}, {"Synth B", false}}));
+  QCOMPARE(lamps(played + CMidiTrafficHub::kLampNs), (Lamps{{"Keys", false}, {"Synth A", false}, {"Synth B", false}}));
+  // The stage view shows the lamps with the inputs first.
+  f.app->RefreshStage();
+  QCOMPARE(int(Stage(f).Lamps().size()), 3);
+  QCOMPARE(Stage(f).Lamps()[0].first, QString("Keys"));
 }
 
 QTEST_MAIN(StageViewTest)

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include "app_fixture.h"
+#include "midi_traffic.h"
+#include "midi_traffic_hub.h"
 #include "zone_map.h"
 
 class ZoneMapTest : public QObject {
@@ -23,6 +25,7 @@ class ZoneMapTest : public QObject {
   void AnEndStopsAtTheOtherEnd();
   void DraggingAnotherFiltersEndSelectsItFirst();
   void EditsOfTheFormMoveTheBars();
+  void KeysPlayedLightUp();
 };
 
 namespace {
@@ -226,6 +229,36 @@ void ZoneMapTest::EditsOfTheFormMoveTheBars() {
   // Another patch shows its own bars.
   f.Play(Msg(0xC0, 7));
   QVERIFY(Map(f).Zones().empty());
+}
+
+// The callback tells what came in; the map lights what is held, on any
+// channel, whether a filter takes it or not.
+void ZoneMapTest::KeysPlayedLightUp() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  for (uint32_t message : {Msg(0x90, 60, 100), Msg(0x90, 64, 90), Msg(0x95, 30, 1), Msg(0x90, 67, 1)})
+    f.Play(message);
+  f.app->Traffic()->Drain();
+  for (int key : {30, 60, 64, 67}) QVERIFY2(Map(f).IsKeyLit(key), qPrintable(QString::number(key)));
+  QVERIFY(!Map(f).IsKeyLit(62));
+  f.Play(Msg(0x80, 60, 0));
+  f.Play(Msg(0x90, 64, 0));  // velocity 0 is a release
+  f.app->Traffic()->Drain();
+  QVERIFY(!Map(f).IsKeyLit(60));
+  QVERIFY(!Map(f).IsKeyLit(64));
+  QVERIFY(Map(f).IsKeyLit(67));
+  // What KORU sends lights nothing: a note-on sent for a learned shift.
+  f.Play(Msg(0x80, 67, 0));
+  f.Play(Msg(0x85, 30, 0));
+  f.List(Ctl::kNoteShift)->setCurrentIndex(f.List(Ctl::kNoteShift)->findText("12"));
+  f.Play(Msg(0x90, 50, 1));
+  f.app->Traffic()->Drain();
+  QVERIFY(Map(f).IsKeyLit(50));
+  QVERIFY(!Map(f).IsKeyLit(62));
+  // When the monitor's ring lost messages, no key is known to be held.
+  for (size_t i = 0; i < kTrafficCapacity + 1; ++i) CTrafficBatch(f.engine->InHandle(0), Msg(0xF8, 0));
+  f.app->Traffic()->Drain();
+  QVERIFY(!Map(f).IsKeyLit(50));
 }
 
 QTEST_MAIN(ZoneMapTest)
