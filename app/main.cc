@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   SetMidiClientName(session.Active() ? session.ClientId() : line.clientName);
   std::string fallback;
   StartMidiSystem(&fallback);
-  if (IsScreenshotRun(argc, argv)) UseScreenshotDevices(profile);
+  if (!line.screenshotFolder.empty()) UseScreenshotDevices(profile);
   if (!fallback.empty()) std::fprintf(stderr, "koru: %s\n", fallback.c_str());
   int result = 0;
   {

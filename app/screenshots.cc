@@ -121,10 +121,6 @@ bool SaveStageView(CKoruApp& app, const QDir& folder) {
 
 }  // namespace
 
-bool IsScreenshotRun(int argc, char** argv) {
-  return argc == 3 && QLatin1String(argv[1]) == QLatin1String("--screenshots");
-}
-
 void UseScreenshotDevices(CPrivateProfile& profile) {
   auto system = std::make_unique<CLoopbackMidiSystem>();
   system->AddInput(kKeyboard);

@@ -10,8 +10,6 @@ class CKoruApp;
 class CMidiEngine;
 class CPrivateProfile;
 
-// True for a command line "koru --screenshots FOLDER".
-bool IsScreenshotRun(int argc, char** argv);
 // For the pictures: a loopback MIDI system with a keyboard and two sound
 // modules, saved in the profile as the opened ports. Before the engine is
 // made.
