@@ -50,9 +50,9 @@ constexpr int PedalIndex(uint8_t controller) {
 inline constexpr uint8_t kPedalDown = 64;
 
 // The destinations one message was sent to, gathered on the callback's
-// stack.
+// stack. Only the first 'count' are filled.
 struct Targets {
-  std::array<uint16_t, kTargets> target{};
+  std::array<uint16_t, kTargets> target;
   int count = 0;
   void Add(uint16_t t) {
     if (count < kTargets) target[size_t(count++)] = t;
@@ -117,9 +117,11 @@ class CNoteFollow {
   static int Read(const Entry& entry, uint32_t generation, Targets& targets) {
     targets.count = 0;
     if (entry.generation.load(std::memory_order_relaxed) != generation) return 0;
-    const int count = entry.count.load(std::memory_order_relaxed);
-    for (int i = 0; i < count && i < kTargets; ++i) targets.Add(entry.target[size_t(i)].load(std::memory_order_relaxed));
-    return targets.count;
+    int count = entry.count.load(std::memory_order_relaxed);
+    if (count > kTargets) count = kTargets;
+    for (int i = 0; i < count; ++i) targets.target[size_t(i)] = entry.target[size_t(i)].load(std::memory_order_relaxed);
+    targets.count = count;
+    return count;
   }
 
   // Wait-free. Records the destinations of a press (note-on, pedal down):
@@ -128,8 +130,10 @@ class CNoteFollow {
   // nowhere keeps the earlier press's destinations.
   void Press(Entry& entry, uint32_t generation, const Targets& now) {
     Targets earlier;
-    Read(entry, generation, earlier);
-    Targets merged = now;
+    // The usual press: the key or pedal was up.
+    if (Read(entry, generation, earlier) == 0) return Write(entry, generation, now);
+    Targets merged;
+    for (int i = 0; i < now.count; ++i) merged.Add(now.target[size_t(i)]);
     for (int i = 0; i < earlier.count; ++i) {
       const uint16_t t = earlier.target[size_t(i)];
       if (now.Contains(t)) continue;
