@@ -97,7 +97,6 @@ void CKoruApp::UpdateCommandUI() {
   RefreshStage();
 }
 
-
 void CKoruApp::OnFileNew() { m_framework->OnFileNew(); }
 void CKoruApp::OnFileOpen() { m_framework->OnFileOpen(); }
 void CKoruApp::OnFileSave() { m_framework->OnFileSave(); }

@@ -15,8 +15,8 @@
 #include "doc_framework.h"
 #include "quit_signals.h"
 #include "recent_files.h"
-#include "wheel_guard.h"
 #include "stage_state.h"
+#include "wheel_guard.h"
 
 class CDeviceWatcher;
 class CEditFilter;
@@ -154,7 +154,7 @@ class CKoruApp : public QObject {
   QString m_sessionBank;
   FileError m_sessionBankError = FileError::kNone;
   bool m_sessionBankExisted = false;
-  bool m_keepPlacement = false;  // during the start, after the window got its saved place
+  bool m_keepPlacement = false;    // during the start, after the window got its saved place
   QTimer* m_stageTimer = nullptr;  // while the stage view is shown
   std::unique_ptr<CMidiTrafficHub> m_traffic;
   std::unique_ptr<CMidiMonitor> m_monitor;

@@ -9,9 +9,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -111,7 +111,8 @@ void CMainFrame::CreateMenus() {
       m_actions.insert(item.id, action);
     }
   }
-  for (int id : {Cmd::kSolo, Cmd::kViewToolbar, Cmd::kViewStatusBar, Cmd::kStageView, Cmd::kReleaseWherePlayed})
+  for (int id :
+       {Cmd::kSolo, Cmd::kViewToolbar, Cmd::kViewStatusBar, Cmd::kStageView, Cmd::kReleaseWherePlayed})
     Action(id)->setCheckable(true);
 }
 

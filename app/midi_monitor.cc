@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr std::array<const char*, CMonitorModel::kColumns> kHeaders{"Time", "", "Port", "Ch", "Type", "Values"};
+constexpr std::array<const char*, CMonitorModel::kColumns> kHeaders{"Time", "",     "Port",
+                                                                    "Ch",   "Type", "Values"};
 constexpr std::array<int, CMonitorModel::kColumns> kWidths{96, 36, 150, 32, 130, 200};
 
 }  // namespace
@@ -22,7 +23,8 @@ void CMonitorModel::Append(std::vector<Row>&& rows) {
   if (rows.empty()) return;
   // More than the model holds: only the newest stay.
   if (rows.size() > size_t(kMaxRows)) rows.erase(rows.begin(), rows.end() - kMaxRows);
-  const size_t excess = m_rows.size() + rows.size() > size_t(kMaxRows) ? m_rows.size() + rows.size() - kMaxRows : 0;
+  const size_t excess =
+      m_rows.size() + rows.size() > size_t(kMaxRows) ? m_rows.size() + rows.size() - kMaxRows : 0;
   if (excess > 0) {
     beginRemoveRows({}, 0, int(excess) - 1);
     m_rows.erase(m_rows.begin(), m_rows.begin() + ptrdiff_t(excess));
@@ -39,7 +41,9 @@ void CMonitorModel::Clear() {
   endResetModel();
 }
 
-int CMonitorModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int CMonitorModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 int CMonitorModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
@@ -56,18 +60,26 @@ QVariant CMonitorModel::data(const QModelIndex& index, int role) const {
   }
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
-    case kTime: return row.time;
-    case kDirection: return row.out ? QStringLiteral("out") : QStringLiteral("in");
-    case kPort: return row.port;
-    case kChannel: return row.decoded.channel ? QString::number(row.decoded.channel) : QString();
-    case kType: return row.decoded.type;
-    case kValues: return row.decoded.values;
-    default: return {};
+    case kTime:
+      return row.time;
+    case kDirection:
+      return row.out ? QStringLiteral("out") : QStringLiteral("in");
+    case kPort:
+      return row.port;
+    case kChannel:
+      return row.decoded.channel ? QString::number(row.decoded.channel) : QString();
+    case kType:
+      return row.decoded.type;
+    case kValues:
+      return row.decoded.values;
+    default:
+      return {};
   }
 }
 
 QVariant CMonitorModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns) return {};
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+    return {};
   return QString::fromLatin1(kHeaders[size_t(section)]);
 }
 
@@ -155,7 +167,8 @@ void CMidiMonitor::OnArrived(const std::vector<TrafficEvent>& events) {
     return;
   }
   // Only the rows the model keeps are decoded.
-  const size_t first = events.size() > size_t(CMonitorModel::kMaxRows) ? events.size() - CMonitorModel::kMaxRows : 0;
+  const size_t first =
+      events.size() > size_t(CMonitorModel::kMaxRows) ? events.size() - CMonitorModel::kMaxRows : 0;
   std::vector<CMonitorModel::Row> rows;
   rows.reserve(events.size() - first);
   for (size_t i = first; i < events.size(); ++i) {
@@ -188,13 +201,14 @@ void CMidiMonitor::OnClear() {
 
 void CMidiMonitor::ShowOverflow() {
   QStringList parts;
-  parts << (m_overflows == 0 ? QStringLiteral("Nothing lost")
-                             : QStringLiteral("LOST %1 records: the monitor's buffer was full").arg(m_overflows));
+  parts << (m_overflows == 0
+                ? QStringLiteral("Nothing lost")
+                : QStringLiteral("LOST %1 records: the monitor's buffer was full").arg(m_overflows));
   if (IsPaused()) parts << QStringLiteral("paused, %1 messages not listed").arg(m_skipped);
   m_overflow->setText(parts.join(QStringLiteral("  |  ")));
   QPalette palette = m_overflow->palette();
-  palette.setColor(QPalette::WindowText, m_overflows == 0 ? QWidget::palette().color(QPalette::WindowText)
-                                                          : QColor(200, 0, 0));
+  palette.setColor(QPalette::WindowText,
+                   m_overflows == 0 ? QWidget::palette().color(QPalette::WindowText) : QColor(200, 0, 0));
   m_overflow->setPalette(palette);
 }
 

@@ -73,7 +73,8 @@ void CMidiTrafficHub::Drain() {
     }
     for (uint32_t i = 0; i < record.outCount && i < uint32_t(kTrafficOutputs); ++i) {
       m_events.push_back({record.time, true, record.outHandle[i], record.outMessage[i]});
-      if (const int port = PortOf(record.outHandle[i], true); port >= 0) m_outLast[size_t(port)] = record.time;
+      if (const int port = PortOf(record.outHandle[i], true); port >= 0)
+        m_outLast[size_t(port)] = record.time;
     }
   }
   const uint64_t overflows = MidiTrafficOverflows();

@@ -27,9 +27,22 @@ constexpr std::array<ChannelType, 7> kChannelTypes{{
 
 // By status - 0xF0.
 constexpr std::array<const char*, 16> kSystemTypes{
-    "System Exclusive", "MTC Quarter Frame", "Song Position", "Song Select", "System (F4)", "System (F5)",
-    "Tune Request",     "End of Exclusive",  "Clock",         "Tick (F9)",   "Start",       "Continue",
-    "Stop",             "System (FD)",       "Active Sensing", "Reset",
+    "System Exclusive",
+    "MTC Quarter Frame",
+    "Song Position",
+    "Song Select",
+    "System (F4)",
+    "System (F5)",
+    "Tune Request",
+    "End of Exclusive",
+    "Clock",
+    "Tick (F9)",
+    "Start",
+    "Continue",
+    "Stop",
+    "System (FD)",
+    "Active Sensing",
+    "Reset",
 };
 
 constexpr std::array<const char*, int(MonitorKind::Count)> kKindNames{

@@ -8,13 +8,13 @@
 
 // The kinds the monitor can filter by.
 enum class MonitorKind : uint8_t {
-  Note,             // note on and note off
-  KeyPressure,      // key (polyphonic) aftertouch
+  Note,         // note on and note off
+  KeyPressure,  // key (polyphonic) aftertouch
   Controller,
   Program,
   ChannelPressure,
   PitchBend,
-  System,           // system common and real-time
+  System,  // system common and real-time
   Count,
 };
 

@@ -85,7 +85,8 @@ bool SaveZoneMap(CKoruApp& app, CEditFilter& view, const QDir& folder) {
 
 // A set list of three songs, stepped to the second, for the stage view.
 void PrepareSetList() {
-  const std::array<std::pair<int, const char*>, 3> songs{{{3, "Intro Pads"}, {0, "Grand Piano"}, {7, "Organ Solo"}}};
+  const std::array<std::pair<int, const char*>, 3> songs{
+      {{3, "Intro Pads"}, {0, "Grand Piano"}, {7, "Organ Solo"}}};
   for (size_t i = 0; i < songs.size(); ++i) {
     PatchRecord& patch = *g_patchbank[size_t(songs[i].first)];
     std::fill(std::begin(patch.name), std::end(patch.name), '\0');
@@ -127,7 +128,8 @@ void UseScreenshotDevices(CPrivateProfile& profile) {
   for (const char* module : kModules) system->AddOutput(module);
   SetMidiSystem(std::move(system));
   profile.WriteString(kPortsSection, "In_0", kKeyboard);
-  for (size_t n = 0; n < kModules.size(); ++n) profile.WriteString(kPortsSection, "Out_" + std::to_string(n), kModules[n]);
+  for (size_t n = 0; n < kModules.size(); ++n)
+    profile.WriteString(kPortsSection, "Out_" + std::to_string(n), kModules[n]);
 }
 
 bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder) {

@@ -15,16 +15,16 @@ struct StagePort {
 };
 
 struct StageState {
-  int livePatch = 0;         // 0-127
+  int livePatch = 0;  // 0-127
   QString liveName;
-  int shownPatch = 0;        // the patch the editor shows
+  int shownPatch = 0;  // the patch the editor shows
   QString shownName;
-  int soloFilter = -1;       // the one filter that plays while solo is on, else -1
-  int playlistCount = 0;     // entries in use; 0 = no playlist
-  int playlistPos = -1;      // the entry stepped to last, -1 = none yet
-  QString previousEntry;     // "%i - %s" of the entry a step back goes to, or empty
-  QString nextEntry;         // of the entry a step forward goes to, or empty
-  uint64_t lost = 0;         // messages lost, as the status bar counts them
+  int soloFilter = -1;    // the one filter that plays while solo is on, else -1
+  int playlistCount = 0;  // entries in use; 0 = no playlist
+  int playlistPos = -1;   // the entry stepped to last, -1 = none yet
+  QString previousEntry;  // "%i - %s" of the entry a step back goes to, or empty
+  QString nextEntry;      // of the entry a step forward goes to, or empty
+  uint64_t lost = 0;      // messages lost, as the status bar counts them
   std::vector<StagePort> ports;
 
   // The live sound is not the patch the editor shows: another patch is

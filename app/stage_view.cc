@@ -51,8 +51,8 @@ void SetPixelSize(QLabel* label, int size, bool bold) {
 
 QString LampHtml(const StagePort& port) {
   return QStringLiteral("<span style=\"color:%1\">&#x25CF;</span>&nbsp;%2%3")
-      .arg((port.active ? kLampOn : kLampOff).name(), port.input ? QStringLiteral("in ") : QStringLiteral("out "),
-           port.name.toHtmlEscaped());
+      .arg((port.active ? kLampOn : kLampOff).name(),
+           port.input ? QStringLiteral("in ") : QStringLiteral("out "), port.name.toHtmlEscaped());
 }
 
 // A text set only when it changed; true when it did.
@@ -127,14 +127,16 @@ void CStageView::Show(const StageState& state) {
   const bool playlist = state.playlistCount > 0;
   QString position;
   if (playlist)
-    position = state.playlistPos >= 0 ? QStringLiteral("%1 / %2").arg(state.playlistPos + 1).arg(state.playlistCount)
-                                      : QStringLiteral("- / %1").arg(state.playlistCount);
+    position = state.playlistPos >= 0
+                   ? QStringLiteral("%1 / %2").arg(state.playlistPos + 1).arg(state.playlistCount)
+                   : QStringLiteral("- / %1").arg(state.playlistCount);
   changed |= SetText(m_playlist, position);
   changed |= SetText(m_previous, playlist && !state.previousEntry.isEmpty()
                                      ? QStringLiteral("\u25C0 ") + state.previousEntry
                                      : QString());
-  changed |= SetText(m_next, playlist && !state.nextEntry.isEmpty() ? state.nextEntry + QStringLiteral(" \u25B6")
-                                                                    : QString());
+  changed |=
+      SetText(m_next, playlist && !state.nextEntry.isEmpty() ? state.nextEntry + QStringLiteral(" \u25B6")
+                                                             : QString());
   SetText(m_lost, state.lost == 0 ? QString() : QStringLiteral("LOST %1").arg(state.lost));
   changed |= ShowPorts(state.ports);
   m_state = state;

@@ -36,7 +36,7 @@ class CStageView : public QWidget {
   QString PlaylistText() const;  // "3 / 8", or empty without a playlist
   QString PreviousText() const;
   QString NextText() const;
-  QString LostText() const;      // empty while nothing was lost
+  QString LostText() const;  // empty while nothing was lost
   // One text per port lamp: its name, and whether it is lit.
   std::vector<std::pair<QString, bool>> Lamps() const;
 

@@ -19,8 +19,8 @@ constexpr int kMaxRowHeight = 20;
 // Position of each note of an octave among its white keys; a black key
 // stands at the right edge of the white key before it.
 constexpr std::array<int, 12> kWhiteIndex{0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
-constexpr std::array<bool, 12> kBlack{false, true, false, true, false, false,
-                                      true,  false, true, false, true, false};
+constexpr std::array<bool, 12> kBlack{false, true,  false, true,  false, false,
+                                      true,  false, true,  false, true,  false};
 
 const QColor kWhiteKey(250, 250, 250);
 const QColor kBlackKey(20, 20, 20);
@@ -45,8 +45,8 @@ std::vector<Zone> ZonesOf(const PatchRecord& patch) {
     if (!patch.filterOn[f]) continue;
     // The engine adds the two as an 8-bit sum.
     const int shift = int8_t(uint8_t(patch.noteShift[f] + patch.transpose));
-    zones.push_back({f, patch.lowNote[f], patch.highNote[f], shift, patch.outPort[f] & 0x0F,
-                     patch.outChannel[f] & 0x0F});
+    zones.push_back(
+        {f, patch.lowNote[f], patch.highNote[f], shift, patch.outPort[f] & 0x0F, patch.outChannel[f] & 0x0F});
   }
   return zones;
 }
@@ -155,7 +155,8 @@ QRect CZoneMap::ShiftedBarRect(int filter) const {
 }
 
 QString CZoneMap::BarLabel(const Zone& zone) {
-  QString label = QStringLiteral("%1: Port %2  Ch %3").arg(zone.filter + 1).arg(zone.port + 1).arg(zone.channel + 1);
+  QString label =
+      QStringLiteral("%1: Port %2  Ch %3").arg(zone.filter + 1).arg(zone.port + 1).arg(zone.channel + 1);
   if (zone.shift != 0) label += QStringLiteral("  shift %1%2").arg(zone.shift > 0 ? "+" : "").arg(zone.shift);
   return label;
 }
@@ -185,12 +186,14 @@ void CZoneMap::PaintBars(QPainter& painter) const {
     painter.drawRect(bar.adjusted(0, 0, -1, -1));
     const QString label = BarLabel(zone);
     const int textWidth = painter.fontMetrics().horizontalAdvance(label);
-    painter.setPen(current || zone.low <= zone.high ? QColor(0, 0, 0) : palette().color(QPalette::WindowText));
+    painter.setPen(current || zone.low <= zone.high ? QColor(0, 0, 0)
+                                                    : palette().color(QPalette::WindowText));
     // A bar too short for its label has it beside it.
     QRect textRect = bar.adjusted(4, 0, -2, 0);
     if (textWidth > textRect.width()) {
-      textRect = bar.right() + 6 + textWidth < width() ? QRect(bar.right() + 4, bar.top(), textWidth + 4, bar.height())
-                                                      : QRect(bar.left() - textWidth - 6, bar.top(), textWidth + 4, bar.height());
+      textRect = bar.right() + 6 + textWidth < width()
+                     ? QRect(bar.right() + 4, bar.top(), textWidth + 4, bar.height())
+                     : QRect(bar.left() - textWidth - 6, bar.top(), textWidth + 4, bar.height());
       painter.setPen(palette().color(QPalette::WindowText));
     }
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, label);
@@ -220,8 +223,8 @@ void CZoneMap::PaintKeys(QPainter& painter) const {
     font.setBold(key == 60);
     painter.setFont(font);
     painter.setPen(key == 60 ? kMiddleC : palette().color(QPalette::WindowText));
-    painter.drawText(QRect(KeyRect(key).left(), labelsTop, 40, kLabelsHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     NoteText(key));
+    painter.drawText(QRect(KeyRect(key).left(), labelsTop, 40, kLabelsHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, NoteText(key));
   }
 }
 
@@ -251,8 +254,9 @@ void CZoneMap::mouseMoveEvent(QMouseEvent* event) {
     bool overEnd = false;
     for (const Zone& zone : m_zones) {
       const QRect bar = BarRect(zone.filter);
-      overEnd = overEnd || (at.y() >= bar.top() && at.y() <= bar.bottom() &&
-                            std::min(std::abs(at.x() - bar.left()), std::abs(at.x() - bar.right())) <= kEndGrab);
+      overEnd =
+          overEnd || (at.y() >= bar.top() && at.y() <= bar.bottom() &&
+                      std::min(std::abs(at.x() - bar.left()), std::abs(at.x() - bar.right())) <= kEndGrab);
     }
     setCursor(overEnd ? Qt::SizeHorCursor : Qt::ArrowCursor);
     return;

@@ -18,11 +18,11 @@ struct PatchRecord;
 
 // One filter's bar.
 struct Zone {
-  int filter = 0;    // 0-15
-  int low = 0;       // key range, inclusive
+  int filter = 0;  // 0-15
+  int low = 0;     // key range, inclusive
   int high = 127;
-  int shift = 0;     // the filter's note shift plus the patch transpose
-  int port = 0;      // output port index and channel, 0-15 (shown 1-16)
+  int shift = 0;  // the filter's note shift plus the patch transpose
+  int port = 0;   // output port index and channel, 0-15 (shown 1-16)
   int channel = 0;
 
   bool operator==(const Zone&) const = default;

@@ -161,7 +161,8 @@ void RunSlots(auto t, uint32_t slotCount, const Incoming& m, CSends& sends) {
     case kProgramChange:
       return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, 0); });
     case kChannelAftertouch:
-      return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, O::channelAftertouchOn); });
+      return ForEachSlot(t, count, m, sends,
+                         [&](int s) { return PlainMessage(t, s, m, O::channelAftertouchOn); });
     case kPitchBend:
       return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, O::pitchBendOn); });
     default:
@@ -227,7 +228,8 @@ bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow, uint32_t generati
     const uint16_t target = held.target[size_t(i)];
     if (aftertouch && !note_follow::AftertouchOf(target)) continue;
     SendToPort(t, note_follow::PortOf(target),
-               Pack(uint8_t(m.type | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2), sends);
+               Pack(uint8_t(m.type | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
+               sends);
   }
   if (aftertouch) return true;
   CNoteFollow::Release(entry);
@@ -238,8 +240,8 @@ bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow, uint32_t generati
 // A press goes by the live table and its destinations are noted; a pedal
 // release goes by the live table and then where the press went that the
 // live table did not reach.
-void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry, CNoteFollow& follow, uint32_t generation,
-                 bool release, CSends& sends) {
+void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry, CNoteFollow& follow,
+                 uint32_t generation, bool release, CSends& sends) {
   note_follow::Targets reached;
   sends.reached = &reached;
   sends.noteAftertouch = m.type == kNoteOn;
@@ -254,9 +256,10 @@ void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry, CNoteFoll
   for (int i = 0; i < held.count; ++i) {
     const uint16_t target = held.target[size_t(i)];
     if (reached.Contains(target)) continue;
-    SendToPort(t, note_follow::PortOf(target),
-               Pack(uint8_t(kController | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
-               sends);
+    SendToPort(
+        t, note_follow::PortOf(target),
+        Pack(uint8_t(kController | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
+        sends);
   }
   CNoteFollow::Release(entry);
 }
@@ -308,8 +311,9 @@ __attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uin
 // The entry only sorts out what needs no table, so clock and active sensing
 // (many per second) cost next to nothing.
 // Every message that arrives is the monitor's, system messages too.
-extern "C" __attribute__((visibility("default"))) void MidiInputHandler(
-    uint32_t handle, uint32_t code, uintptr_t instance, uintptr_t param1, uintptr_t /*time*/) {
+extern "C" __attribute__((visibility("default"))) void MidiInputHandler(uint32_t handle, uint32_t code,
+                                                                        uintptr_t instance, uintptr_t param1,
+                                                                        uintptr_t /*time*/) {
   code &= 0xFFFF;
   if ((code != MIM_DATA && code != MIM_ERROR) || instance == 0) return;
   CTrafficBatch traffic(handle, uint32_t(param1));

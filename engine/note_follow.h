@@ -99,9 +99,11 @@ class CNoteFollow {
   template <typename NoteVisit, typename PedalVisit>
   void ForEachHeld(NoteVisit&& note, PedalVisit&& pedal) const {
     for (int c = 0; c < kChannels; ++c)
-      for (int k = 0; k < kKeys; ++k) Visit(m_notes[size_t(c)][size_t(k)], [&](uint16_t t) { note(c, k, t); });
+      for (int k = 0; k < kKeys; ++k)
+        Visit(m_notes[size_t(c)][size_t(k)], [&](uint16_t t) { note(c, k, t); });
     for (int c = 0; c < kChannels; ++c)
-      for (size_t p = 0; p < kPedals.size(); ++p) Visit(m_pedals[size_t(c)][p], [&](uint16_t t) { pedal(c, int(p), t); });
+      for (size_t p = 0; p < kPedals.size(); ++p)
+        Visit(m_pedals[size_t(c)][p], [&](uint16_t t) { pedal(c, int(p), t); });
   }
 
   // --- the callback's thread ----------------------------------------------
@@ -119,7 +121,8 @@ class CNoteFollow {
     if (entry.generation.load(std::memory_order_relaxed) != generation) return 0;
     int count = entry.count.load(std::memory_order_relaxed);
     if (count > kTargets) count = kTargets;
-    for (int i = 0; i < count; ++i) targets.target[size_t(i)] = entry.target[size_t(i)].load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+      targets.target[size_t(i)] = entry.target[size_t(i)].load(std::memory_order_relaxed);
     targets.count = count;
     return count;
   }

@@ -90,8 +90,9 @@ void CMidiEngine::ReleaseFollowedNotes() {
   if (m_follow->Enabled()) {
     m_follow->ForEachHeld(
         [this](int, int, uint16_t target) {
-          SendToPort(int(note_follow::PortOf(target)),
-                     ShortMessage(uint8_t(0x80 | note_follow::ChannelOf(target)), note_follow::DataOf(target), 0));
+          SendToPort(
+              int(note_follow::PortOf(target)),
+              ShortMessage(uint8_t(0x80 | note_follow::ChannelOf(target)), note_follow::DataOf(target), 0));
         },
         [this](int, int, uint16_t target) {
           SendToPort(int(note_follow::PortOf(target)),

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "live_companion.h"
 #include "midi_engine.h"
 #include "midi_input_handler.h"
-#include "live_companion.h"
 #include "midi_system.h"
 #include "private_profile.h"
 

@@ -34,12 +34,12 @@ void SetLightColours(QPalette& palette) {
 
 // A dark palette for the same style: every role the style draws with.
 constexpr std::array<std::pair<Role, QRgb>, 19> kDarkRoles{{
-    {Role::Window, 0x303030},        {Role::WindowText, 0xE6E6E6}, {Role::Base, 0x202020},
-    {Role::AlternateBase, 0x2A2A2A}, {Role::Text, 0xE6E6E6},       {Role::Button, 0x3C3C3C},
-    {Role::ButtonText, 0xE6E6E6},    {Role::BrightText, 0xFF5050}, {Role::Light, 0x505050},
-    {Role::Midlight, 0x464646},      {Role::Mid, 0x2E2E2E},        {Role::Dark, 0x1E1E1E},
-    {Role::Shadow, 0x101010},        {Role::Highlight, 0x2A82DA},  {Role::HighlightedText, 0xFFFFFF},
-    {Role::ToolTipBase, 0x404040},   {Role::ToolTipText, 0xE6E6E6}, {Role::Link, 0x6AB0FF},
+    {Role::Window, 0x303030},          {Role::WindowText, 0xE6E6E6},  {Role::Base, 0x202020},
+    {Role::AlternateBase, 0x2A2A2A},   {Role::Text, 0xE6E6E6},        {Role::Button, 0x3C3C3C},
+    {Role::ButtonText, 0xE6E6E6},      {Role::BrightText, 0xFF5050},  {Role::Light, 0x505050},
+    {Role::Midlight, 0x464646},        {Role::Mid, 0x2E2E2E},         {Role::Dark, 0x1E1E1E},
+    {Role::Shadow, 0x101010},          {Role::Highlight, 0x2A82DA},   {Role::HighlightedText, 0xFFFFFF},
+    {Role::ToolTipBase, 0x404040},     {Role::ToolTipText, 0xE6E6E6}, {Role::Link, 0x6AB0FF},
     {Role::PlaceholderText, 0x8C8C8C},
 }};
 constexpr std::array<Role, 5> kDisabledTextRoles{Role::WindowText, Role::Text, Role::ButtonText,

@@ -121,7 +121,7 @@ void DesktopMannersTest::AStartFileDoesNotFitTheRestoredWindowToTheForm() {
 
 void DesktopMannersTest::WithoutASavedPlaceTheWindowFitsTheForm() {
   for (const QByteArray& lines : {QByteArray(), QByteArray("Left=10\nTop=20\nWidth=0\nHeight=400\n"),
-                                 QByteArray("Width=500\nHeight=400\n")}) {
+                                  QByteArray("Width=500\nHeight=400\n")}) {
     CAppFixture::Setup setup;
     const QByteArray profile = ProfileWith(lines);
     setup.profile = profile.constData();
@@ -212,10 +212,10 @@ void DesktopMannersTest::TheDarkPaletteIsDarkThroughout() {
   QCOMPARE(SchemeOfPalette(palette), ColourScheme::Dark);
   // Every surface is dark and every text on it light, so nothing is drawn
   // black on dark grey or white on white.
-  for (auto [surface, text] : {std::pair{QPalette::Window, QPalette::WindowText},
-                               std::pair{QPalette::Base, QPalette::Text},
-                               std::pair{QPalette::Button, QPalette::ButtonText},
-                               std::pair{QPalette::ToolTipBase, QPalette::ToolTipText}}) {
+  for (auto [surface, text] :
+       {std::pair{QPalette::Window, QPalette::WindowText}, std::pair{QPalette::Base, QPalette::Text},
+        std::pair{QPalette::Button, QPalette::ButtonText},
+        std::pair{QPalette::ToolTipBase, QPalette::ToolTipText}}) {
     QVERIFY(palette.color(QPalette::Active, surface).lightness() < 100);
     QVERIFY(palette.color(QPalette::Active, text).lightness() > 180);
   }

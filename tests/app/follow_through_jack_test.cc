@@ -53,15 +53,16 @@ void WritePatches() {
 class CJackKoru {
  public:
   explicit CJackKoru(bool releaseWherePlayed) {
-    m_ok = m_peer.Open() && (m_synthA = m_peer.AddInput("a")) >= 0 && (m_synthB = m_peer.AddInput("b")) >= 0 &&
-           (m_keys = m_peer.AddOutput("keys")) >= 0 && m_peer.Activate();
+    m_ok = m_peer.Open() && (m_synthA = m_peer.AddInput("a")) >= 0 &&
+           (m_synthB = m_peer.AddInput("b")) >= 0 && (m_keys = m_peer.AddOutput("keys")) >= 0 &&
+           m_peer.Activate();
     if (!m_ok) return;
     std::string note;
     m_ok = std::string(StartMidiSystem(&note).Name()) == "jack";
     if (!m_ok) return;
-    m_profile.Write("[Opend Ports]\nOut_0=" + m_peer.InputName(m_synthA) + "\nOut_1=" + m_peer.InputName(m_synthB) +
-                    "\nIn_0=" + m_peer.OutputName(m_keys) + "\n[Settings]\nRelease Notes Where Played=" +
-                    (releaseWherePlayed ? "1" : "0") + "\n");
+    m_profile.Write("[Opend Ports]\nOut_0=" + m_peer.InputName(m_synthA) +
+                    "\nOut_1=" + m_peer.InputName(m_synthB) + "\nIn_0=" + m_peer.OutputName(m_keys) +
+                    "\n[Settings]\nRelease Notes Where Played=" + (releaseWherePlayed ? "1" : "0") + "\n");
     m_oldDir = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
     CScriptedPrompts::Install();
@@ -199,8 +200,8 @@ class FollowThroughJackTest : public QObject {
     Messages expectedA = kChordOnA;
     expectedA.insert(expectedA.end(), {Msg(0x80, 76, 0), Msg(0x80, 72, 0), Msg(0x80, 79, 0)});
     Messages expectedB = kChordOnB;
-    expectedB.insert(expectedB.end(),
-                     {Msg(0x82, 64, 0), Msg(0x82, 60, 0), Msg(0x94, 62, 70), Msg(0x82, 67, 0), Msg(0x84, 62, 0)});
+    expectedB.insert(expectedB.end(), {Msg(0x82, 64, 0), Msg(0x82, 60, 0), Msg(0x94, 62, 70),
+                                       Msg(0x82, 67, 0), Msg(0x84, 62, 0)});
     QCOMPARE(a, expectedA);
     QCOMPARE(b, expectedB);
     QCOMPARE(koru.Lost(), uint64_t(0));
@@ -239,7 +240,8 @@ class FollowThroughJackTest : public QObject {
     expectedA.insert(expectedA.end(), kChordOnA.begin(), kChordOnA.end());
     Messages expectedB{Msg(0xB2, 64, 127)};
     expectedB.insert(expectedB.end(), kChordOnB.begin(), kChordOnB.end());
-    expectedB.insert(expectedB.end(), {Msg(0x84, 60, 0), Msg(0x84, 64, 40), Msg(0x94, 67, 0), Msg(0xB4, 64, 0)});
+    expectedB.insert(expectedB.end(),
+                     {Msg(0x84, 60, 0), Msg(0x84, 64, 40), Msg(0x94, 67, 0), Msg(0xB4, 64, 0)});
     QCOMPARE(a, expectedA);
     QCOMPARE(b, expectedB);
   }

@@ -38,7 +38,8 @@ CMidiMonitor& OpenMonitor(CAppFixture& f) {
 }
 
 // A message as the callback records it: from an input, with what it sent.
-void Record(uint32_t inHandle, uint32_t message, std::initializer_list<std::pair<uint32_t, uint32_t>> sends = {}) {
+void Record(uint32_t inHandle, uint32_t message,
+            std::initializer_list<std::pair<uint32_t, uint32_t>> sends = {}) {
   CTrafficBatch batch(inHandle, message);
   for (const auto& [handle, sent] : sends) batch.Out(handle, sent);
 }
@@ -51,24 +52,32 @@ void MidiMonitorTest::MessagesDecodeAsTheMonitorShowsThem_data() {
   QTest::addColumn<int>("channel");
   QTest::addColumn<QString>("values");
   QTest::addColumn<int>("kind");
-  QTest::newRow("note on") << Msg(0x90, 60, 100) << "Note On" << 1 << "C4  velocity 100" << int(MonitorKind::Note);
-  QTest::newRow("note on, velocity 0") << Msg(0x9F, 0, 0) << "Note On" << 16 << "C-1  velocity 0 (off)"
-                                       << int(MonitorKind::Note);
-  QTest::newRow("note off") << Msg(0x83, 127, 64) << "Note Off" << 4 << "G9  velocity 64" << int(MonitorKind::Note);
+  QTest::newRow("note on") << Msg(0x90, 60, 100) << "Note On" << 1 << "C4  velocity 100"
+                           << int(MonitorKind::Note);
+  QTest::newRow("note on, velocity 0")
+      << Msg(0x9F, 0, 0) << "Note On" << 16 << "C-1  velocity 0 (off)" << int(MonitorKind::Note);
+  QTest::newRow("note off") << Msg(0x83, 127, 64) << "Note Off" << 4 << "G9  velocity 64"
+                            << int(MonitorKind::Note);
   QTest::newRow("key pressure") << Msg(0xA1, 61, 30) << "Key Pressure" << 2 << "C#4  pressure 30"
                                 << int(MonitorKind::KeyPressure);
   QTest::newRow("controller") << Msg(0xB0, 7, 100) << "Control Change" << 1 << "7 Volume = 100"
                               << int(MonitorKind::Controller);
-  QTest::newRow("program") << Msg(0xC2, 4) << "Program Change" << 3 << "4 (program 5)" << int(MonitorKind::Program);
+  QTest::newRow("program") << Msg(0xC2, 4) << "Program Change" << 3 << "4 (program 5)"
+                           << int(MonitorKind::Program);
   QTest::newRow("channel pressure") << Msg(0xD0, 90) << "Channel Pressure" << 1 << "pressure 90"
                                     << int(MonitorKind::ChannelPressure);
-  QTest::newRow("pitch bend centre") << Msg(0xE0, 0, 64) << "Pitch Bend" << 1 << "0" << int(MonitorKind::PitchBend);
-  QTest::newRow("pitch bend down") << Msg(0xE0, 0, 0) << "Pitch Bend" << 1 << "-8192" << int(MonitorKind::PitchBend);
-  QTest::newRow("pitch bend up") << Msg(0xE0, 127, 127) << "Pitch Bend" << 1 << "8191" << int(MonitorKind::PitchBend);
+  QTest::newRow("pitch bend centre") << Msg(0xE0, 0, 64) << "Pitch Bend" << 1 << "0"
+                                     << int(MonitorKind::PitchBend);
+  QTest::newRow("pitch bend down") << Msg(0xE0, 0, 0) << "Pitch Bend" << 1 << "-8192"
+                                   << int(MonitorKind::PitchBend);
+  QTest::newRow("pitch bend up") << Msg(0xE0, 127, 127) << "Pitch Bend" << 1 << "8191"
+                                 << int(MonitorKind::PitchBend);
   QTest::newRow("clock") << Msg(0xF8, 0) << "Clock" << 0 << "" << int(MonitorKind::System);
   QTest::newRow("active sensing") << Msg(0xFE, 0) << "Active Sensing" << 0 << "" << int(MonitorKind::System);
-  QTest::newRow("song position") << Msg(0xF2, 1, 1) << "Song Position" << 0 << "129 beats" << int(MonitorKind::System);
-  QTest::newRow("no status") << Msg(0x45, 0) << "Data without status" << 0 << "69" << int(MonitorKind::System);
+  QTest::newRow("song position") << Msg(0xF2, 1, 1) << "Song Position" << 0 << "129 beats"
+                                 << int(MonitorKind::System);
+  QTest::newRow("no status") << Msg(0x45, 0) << "Data without status" << 0 << "69"
+                             << int(MonitorKind::System);
 }
 
 void MidiMonitorTest::MessagesDecodeAsTheMonitorShowsThem() {
@@ -112,10 +121,14 @@ void MidiMonitorTest::TheViewMenuOpensItWhereItWasLast() {
 void MidiMonitorTest::ListsARecordedMessageAndItsSends() {
   CAppFixture f;
   CMidiMonitor& monitor = OpenMonitor(f);
-  const uint32_t keys = f.engine->InHandle(0), synthA = f.engine->OutHandle(0), synthB = f.engine->OutHandle(1);
+  const uint32_t keys = f.engine->InHandle(0), synthA = f.engine->OutHandle(0),
+                 synthB = f.engine->OutHandle(1);
   QVERIFY(keys && synthA && synthB);
   Record(keys, Msg(0x90, 60, 100), {{synthA, Msg(0x90, 60, 100)}, {synthB, Msg(0x92, 72, 80)}});
-  { CTrafficBatch own; own.Out(synthB, Msg(0xC5, 12)); }  // a send of KORU's own
+  {
+    CTrafficBatch own;
+    own.Out(synthB, Msg(0xC5, 12));
+  }  // a send of KORU's own
   f.app->Traffic()->Drain();
   QCOMPARE(monitor.ShownRows(), 4);
   const std::vector<std::vector<QString>> expected{
@@ -167,7 +180,8 @@ void MidiMonitorTest::CountsAndShowsWhatTheFullRingDropped() {
   CMidiMonitor& monitor = OpenMonitor(f);
   f.app->Traffic()->Drain();
   constexpr int kBeyond = 5;
-  for (size_t i = 0; i < kTrafficCapacity + kBeyond; ++i) Record(f.engine->InHandle(0), Msg(0xB0, 1, uint32_t(i & 0x7F)));
+  for (size_t i = 0; i < kTrafficCapacity + kBeyond; ++i)
+    Record(f.engine->InHandle(0), Msg(0xB0, 1, uint32_t(i & 0x7F)));
   f.app->Traffic()->Drain();
   QCOMPARE(f.app->Traffic()->Overflows(), uint64_t(kBeyond));
   QVERIFY2(monitor.OverflowText().startsWith("LOST 5 records"), qPrintable(monitor.OverflowText()));
@@ -207,7 +221,8 @@ void MidiMonitorTest::KindsCanBeHidden() {
   CAppFixture f;
   CMidiMonitor& monitor = OpenMonitor(f);
   const uint32_t keys = f.engine->InHandle(0);
-  for (uint32_t message : {Msg(0x90, 60, 1), Msg(0xF8, 0), Msg(0xB0, 64, 127), Msg(0xF8, 0), Msg(0x80, 60, 0)})
+  for (uint32_t message :
+       {Msg(0x90, 60, 1), Msg(0xF8, 0), Msg(0xB0, 64, 127), Msg(0xF8, 0), Msg(0x80, 60, 0)})
     Record(keys, message);
   f.app->Traffic()->Drain();
   QCOMPARE(monitor.ShownRows(), 5);

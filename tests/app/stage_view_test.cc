@@ -13,10 +13,10 @@
 
 #include "app_fixture.h"
 #include "command_ids.h"
-#include "playlist.h"
 #include "lost_messages_pane.h"
 #include "midi_traffic.h"
 #include "midi_traffic_hub.h"
+#include "playlist.h"
 #include "stage_view.h"
 
 class StageViewTest : public QObject {
@@ -99,11 +99,16 @@ void StageViewTest::ShowsThePlaylistNeighboursOfTheWalk_data() {
   QTest::addColumn<int>("position");
   QTest::addColumn<QString>("previous");
   QTest::addColumn<QString>("next");
-  QTest::newRow("no step yet") << QList<int>{3, 4, 5} << -1 << "6 - P5" << "4 - P3";
-  QTest::newRow("middle") << QList<int>{3, 4, 5} << 1 << "4 - P3" << "6 - P5";
-  QTest::newRow("last wraps forward") << QList<int>{3, 4, 5} << 2 << "5 - P4" << "4 - P3";
-  QTest::newRow("one entry") << QList<int>{7} << 0 << "8 - P7" << "8 - P7";
-  QTest::newRow("empty entry shows nothing") << QList<int>{3, -1, 5} << 0 << "6 - P5" << "";
+  QTest::newRow("no step yet") << QList<int>{3, 4, 5} << -1 << "6 - P5"
+                               << "4 - P3";
+  QTest::newRow("middle") << QList<int>{3, 4, 5} << 1 << "4 - P3"
+                          << "6 - P5";
+  QTest::newRow("last wraps forward") << QList<int>{3, 4, 5} << 2 << "5 - P4"
+                                      << "4 - P3";
+  QTest::newRow("one entry") << QList<int>{7} << 0 << "8 - P7"
+                             << "8 - P7";
+  QTest::newRow("empty entry shows nothing") << QList<int>{3, -1, 5} << 0 << "6 - P5"
+                                             << "";
 }
 
 void StageViewTest::ShowsThePlaylistNeighboursOfTheWalk() {
@@ -307,7 +312,8 @@ void StageViewTest::LampsLightWhileMidiPassesAPort() {
   const uint64_t played = f.app->Traffic()->LatestTime();
   QVERIFY(played >= quiet - CMidiTrafficHub::kLampNs);
   QCOMPARE(lamps(played), (Lamps{{"Keys", true}, {"Synth A", true}, {"Synth B", false}}));
-  QCOMPARE(lamps(played + CMidiTrafficHub::kLampNs), (Lamps{{"Keys", false}, {"Synth A", false}, {"Synth B", false}}));
+  QCOMPARE(lamps(played + CMidiTrafficHub::kLampNs),
+           (Lamps{{"Keys", false}, {"Synth A", false}, {"Synth B", false}}));
   // The stage view shows the lamps with the inputs first.
   f.app->RefreshStage();
   QCOMPARE(int(Stage(f).Lamps().size()), 3);

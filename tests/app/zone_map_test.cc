@@ -101,7 +101,7 @@ void ZoneMapTest::ABarSpansItsKeysAndAShiftAddsAFaintBar_data() {
   QTest::addColumn<int>("low");
   QTest::addColumn<int>("high");
   QTest::addColumn<int>("shift");
-  QTest::addColumn<int>("shiftedLow");   // -1: no faint bar
+  QTest::addColumn<int>("shiftedLow");  // -1: no faint bar
   QTest::addColumn<int>("shiftedHigh");
   QTest::newRow("whole keyboard") << 0 << 127 << 0 << -1 << -1;
   QTest::newRow("an octave up") << 48 << 59 << 12 << 60 << 71;

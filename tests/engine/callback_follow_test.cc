@@ -70,10 +70,8 @@ const std::vector<Slot> kPatchB{Out(4, 2)};
 std::vector<Scene> FollowScenes() {
   return {
       {"a chord's note-offs go where its note-ons went",
-       {Table{kPatchA},
-        Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
-        Played{Msg(0x90, 64, 90), {{0, Msg(0x90, 76, 90)}, {1, Msg(0x92, 64, 90)}}},
-        Table{kPatchB},
+       {Table{kPatchA}, Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
+        Played{Msg(0x90, 64, 90), {{0, Msg(0x90, 76, 90)}, {1, Msg(0x92, 64, 90)}}}, Table{kPatchB},
         Played{Msg(0x80, 60, 30), {{0, Msg(0x80, 72, 30)}, {1, Msg(0x82, 60, 30)}}},
         Played{Msg(0x90, 64, 0), {{0, Msg(0x90, 76, 0)}, {1, Msg(0x92, 64, 0)}}},
         // Released: the next press of the key takes the new patch.
@@ -82,15 +80,11 @@ std::vector<Scene> FollowScenes() {
       {"a note-off for a key not sounding takes the live route",
        {Table{kPatchA}, Table{kPatchB}, Played{Msg(0x80, 61, 0), {{2, Msg(0x84, 61, 0)}}}}},
       {"a filter switched off while a key is held",
-       {Table{kPatchA},
-        Played{Msg(0x90, 50, 80), {{0, Msg(0x90, 62, 80)}, {1, Msg(0x92, 50, 80)}}},
-        Table{{Out(2, 1)}},
-        Played{Msg(0x80, 50, 0), {{0, Msg(0x80, 62, 0)}, {1, Msg(0x82, 50, 0)}}}}},
+       {Table{kPatchA}, Played{Msg(0x90, 50, 80), {{0, Msg(0x90, 62, 80)}, {1, Msg(0x92, 50, 80)}}},
+        Table{{Out(2, 1)}}, Played{Msg(0x80, 50, 0), {{0, Msg(0x80, 62, 0)}, {1, Msg(0x82, 50, 0)}}}}},
       {"a key range edited while a key is held",
-       {Table{{WithRange(Out(0, 0), 0, 59)}},
-        Played{Msg(0x90, 55, 70), {{0, Msg(0x90, 55, 70)}}},
-        Table{{WithRange(Out(0, 0), 60, 127)}},
-        Played{Msg(0x80, 55, 0), {{0, Msg(0x80, 55, 0)}}},
+       {Table{{WithRange(Out(0, 0), 0, 59)}}, Played{Msg(0x90, 55, 70), {{0, Msg(0x90, 55, 70)}}},
+        Table{{WithRange(Out(0, 0), 60, 127)}}, Played{Msg(0x80, 55, 0), {{0, Msg(0x80, 55, 0)}}},
         Played{Msg(0x90, 55, 70), {}}}},
       {"a shift changed while a key is held",
        {Table{{Out(0, 0, 0)}}, Played{Msg(0x90, 60, 1), {{0, Msg(0x90, 60, 1)}}}, Table{{Out(0, 0, 7)}},
@@ -98,33 +92,26 @@ std::vector<Scene> FollowScenes() {
       {"key aftertouch follows its note where it passed",
        {Table{{WithKeyAftertouch(Out(0, 0, 12)), Out(2, 1)}},
         Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
-        Table{{WithKeyAftertouch(Out(4, 2))}},
-        Played{Msg(0xA0, 60, 33), {{0, Msg(0xA0, 72, 33)}}},
+        Table{{WithKeyAftertouch(Out(4, 2))}}, Played{Msg(0xA0, 60, 33), {{0, Msg(0xA0, 72, 33)}}},
         Played{Msg(0x80, 60, 0), {{0, Msg(0x80, 72, 0)}, {1, Msg(0x82, 60, 0)}}},
         // Not sounding: the live route.
         Played{Msg(0xA0, 60, 34), {{2, Msg(0xA4, 60, 34)}}}}},
       {"a key played again under the new patch releases in both",
-       {Table{kPatchA},
-        Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
-        Table{kPatchB},
-        Played{Msg(0x90, 60, 90), {{2, Msg(0x94, 60, 90)}}},
+       {Table{kPatchA}, Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
+        Table{kPatchB}, Played{Msg(0x90, 60, 90), {{2, Msg(0x94, 60, 90)}}},
         Played{Msg(0x80, 60, 0), {{2, Msg(0x84, 60, 0)}, {0, Msg(0x80, 72, 0)}, {1, Msg(0x82, 60, 0)}}}}},
       {"input channels are kept apart",
        {Table{{OnChannel(Out(0, 0), 0), OnChannel(Out(1, 1), 1)}},
-        Played{Msg(0x90, 60, 1), {{0, Msg(0x90, 60, 1)}}},
-        Played{Msg(0x91, 60, 1), {{1, Msg(0x91, 60, 1)}}},
+        Played{Msg(0x90, 60, 1), {{0, Msg(0x90, 60, 1)}}}, Played{Msg(0x91, 60, 1), {{1, Msg(0x91, 60, 1)}}},
         Table{{OnChannel(Out(5, 3), 0), OnChannel(Out(6, 3), 1)}},
         Played{Msg(0x81, 60, 0), {{1, Msg(0x81, 60, 0)}}},
         Played{Msg(0x80, 60, 0), {{0, Msg(0x80, 60, 0)}}}}},
       {"a note-off while a note field learns still goes where the note went",
-       {Table{kPatchA},
-        Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
-        Learning{true},
-        Played{Msg(0x80, 60, 0), {{0, Msg(0x80, 72, 0)}, {1, Msg(0x82, 60, 0)}}},
+       {Table{kPatchA}, Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
+        Learning{true}, Played{Msg(0x80, 60, 0), {{0, Msg(0x80, 72, 0)}, {1, Msg(0x82, 60, 0)}}},
         Played{Msg(0x90, 62, 100), {}}}},
       {"the panic forgets what sounds",
-       {Table{kPatchA},
-        Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
+       {Table{kPatchA}, Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
         Table{kPatchB}, Forget{}, Played{Msg(0x80, 60, 0), {{2, Msg(0x84, 60, 0)}}}}},
       {"a sustain release reaches the old and the new ports, each once",
        {Table{{WithMap(Out(0, 0), {{64, 66}}), Out(1, 1)}},
@@ -134,15 +121,12 @@ std::vector<Scene> FollowScenes() {
         // Released: a second release takes the live route alone.
         Played{Msg(0xB0, 64, 0), {{1, Msg(0xB1, 64, 0)}, {2, Msg(0xB4, 64, 0)}}}}},
       {"sostenuto and soft pedal follow like sustain",
-       {Table{kPatchA},
-        Played{Msg(0xB0, 66, 100), {{0, Msg(0xB0, 66, 100)}, {1, Msg(0xB2, 66, 100)}}},
-        Played{Msg(0xB0, 67, 64), {{0, Msg(0xB0, 67, 64)}, {1, Msg(0xB2, 67, 64)}}},
-        Table{kPatchB},
+       {Table{kPatchA}, Played{Msg(0xB0, 66, 100), {{0, Msg(0xB0, 66, 100)}, {1, Msg(0xB2, 66, 100)}}},
+        Played{Msg(0xB0, 67, 64), {{0, Msg(0xB0, 67, 64)}, {1, Msg(0xB2, 67, 64)}}}, Table{kPatchB},
         Played{Msg(0xB0, 67, 63), {{2, Msg(0xB4, 67, 63)}, {0, Msg(0xB0, 67, 63)}, {1, Msg(0xB2, 67, 63)}}},
         Played{Msg(0xB0, 66, 0), {{2, Msg(0xB4, 66, 0)}, {0, Msg(0xB0, 66, 0)}, {1, Msg(0xB2, 66, 0)}}}}},
       {"a pedal pressed under the new patch follows the new patch",
-       {Table{kPatchA}, Table{kPatchB}, Played{Msg(0xB0, 64, 127), {{2, Msg(0xB4, 64, 127)}}},
-        Table{kPatchA},
+       {Table{kPatchA}, Table{kPatchB}, Played{Msg(0xB0, 64, 127), {{2, Msg(0xB4, 64, 127)}}}, Table{kPatchA},
         Played{Msg(0xB0, 64, 0), {{0, Msg(0xB0, 64, 0)}, {1, Msg(0xB2, 64, 0)}, {2, Msg(0xB4, 64, 0)}}}}},
       {"other controllers take the live route",
        {Table{kPatchA}, Played{Msg(0xB0, 1, 100), {{0, Msg(0xB0, 1, 100)}, {1, Msg(0xB2, 1, 100)}}},
@@ -155,12 +139,10 @@ std::vector<Scene> FollowScenes() {
 std::vector<Scene> PlainScenes() {
   return {
       {"a chord's note-offs take the new patch",
-       {Table{kPatchA},
-        Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
+       {Table{kPatchA}, Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
         Table{kPatchB}, Played{Msg(0x80, 60, 30), {{2, Msg(0x84, 60, 30)}}}}},
       {"a filter switched off drops its note-off",
-       {Table{kPatchA},
-        Played{Msg(0x90, 50, 80), {{0, Msg(0x90, 62, 80)}, {1, Msg(0x92, 50, 80)}}},
+       {Table{kPatchA}, Played{Msg(0x90, 50, 80), {{0, Msg(0x90, 62, 80)}, {1, Msg(0x92, 50, 80)}}},
         Table{{Out(2, 1)}}, Played{Msg(0x80, 50, 0), {{1, Msg(0x82, 50, 0)}}}}},
       {"key aftertouch takes the new patch",
        {Table{{WithKeyAftertouch(Out(0, 0, 12))}}, Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}}},
@@ -169,8 +151,7 @@ std::vector<Scene> PlainScenes() {
        {Table{{WithMap(Out(0, 0), {{64, 66}})}}, Played{Msg(0xB0, 64, 127), {{0, Msg(0xB0, 66, 127)}}},
         Table{kPatchB}, Played{Msg(0xB0, 64, 0), {{2, Msg(0xB4, 64, 0)}}}}},
       {"learning forwards no note-off",
-       {Table{kPatchA},
-        Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
+       {Table{kPatchA}, Played{Msg(0x90, 60, 100), {{0, Msg(0x90, 72, 100)}, {1, Msg(0x92, 60, 100)}}},
         Learning{true}, Played{Msg(0x80, 60, 0), {}}}},
   };
 }
@@ -193,7 +174,8 @@ class CallbackFollowTest : public CallbackTest {
     for (size_t i = 0; i < scene.steps.size(); ++i) {
       const Step& step = scene.steps[i];
       if (const auto* table = std::get_if<Table>(&step)) UseSlots(table->slots);
-      if (const auto* learning = std::get_if<Learning>(&step)) StoreWord(m_table, O::learnMode, learning->on ? 1 : 0);
+      if (const auto* learning = std::get_if<Learning>(&step))
+        StoreWord(m_table, O::learnMode, learning->on ? 1 : 0);
       if (std::holds_alternative<Forget>(step)) m_follow.Clear();
       if (const auto* play = std::get_if<Played>(&step)) {
         Play(play->message);
@@ -246,11 +228,14 @@ TEST_F(CallbackFollowTest, TheRecordIsWhatThePanicReleases) {
   m_follow.ForEachHeld([&](int c, int k, uint16_t t) { notes.emplace_back(c, k, t); },
                        [&](int c, int p, uint16_t t) { pedals.emplace_back(c, p, t); });
   using note_follow::Pack;
-  EXPECT_EQ(notes, (std::vector<std::tuple<int, int, uint16_t>>{{0, 60, Pack(0, 0, 72)}, {0, 60, Pack(1, 2, 60)}}));
-  EXPECT_EQ(pedals, (std::vector<std::tuple<int, int, uint16_t>>{{0, 0, Pack(0, 0, 66)}, {0, 0, Pack(1, 2, 64)}}));
+  EXPECT_EQ(notes,
+            (std::vector<std::tuple<int, int, uint16_t>>{{0, 60, Pack(0, 0, 72)}, {0, 60, Pack(1, 2, 60)}}));
+  EXPECT_EQ(pedals,
+            (std::vector<std::tuple<int, int, uint16_t>>{{0, 0, Pack(0, 0, 66)}, {0, 0, Pack(1, 2, 64)}}));
   m_follow.Clear();
   notes.clear();
-  m_follow.ForEachHeld([&](int c, int k, uint16_t t) { notes.emplace_back(c, k, t); }, [](int, int, uint16_t) {});
+  m_follow.ForEachHeld([&](int c, int k, uint16_t t) { notes.emplace_back(c, k, t); },
+                       [](int, int, uint16_t) {});
   EXPECT_TRUE(notes.empty());
 }
 
@@ -311,12 +296,18 @@ class FollowAgainstPlainTest : public CallbackTest {
     const uint32_t channel = uint32_t(Pick(0, 1));
     const uint32_t key = uint32_t(Pick(40, 80));
     switch (Pick(0, 5)) {
-      case 0: return Msg(0x90 | channel, key, uint32_t(Pick(1, 127)));
-      case 1: return Msg(0x90 | channel, key, 0);
-      case 2: return Msg(0x80 | channel, key, uint32_t(Pick(0, 127)));
-      case 3: return Msg(0xA0 | channel, key, uint32_t(Pick(0, 127)));
-      case 4: return Msg(0xB0 | channel, note_follow::kPedals[size_t(Pick(0, 2))], uint32_t(Pick(0, 127)));
-      default: return Msg(0xB0 | channel, uint32_t(Pick(0, 10)), uint32_t(Pick(0, 127)));
+      case 0:
+        return Msg(0x90 | channel, key, uint32_t(Pick(1, 127)));
+      case 1:
+        return Msg(0x90 | channel, key, 0);
+      case 2:
+        return Msg(0x80 | channel, key, uint32_t(Pick(0, 127)));
+      case 3:
+        return Msg(0xA0 | channel, key, uint32_t(Pick(0, 127)));
+      case 4:
+        return Msg(0xB0 | channel, note_follow::kPedals[size_t(Pick(0, 2))], uint32_t(Pick(0, 127)));
+      default:
+        return Msg(0xB0 | channel, uint32_t(Pick(0, 10)), uint32_t(Pick(0, 127)));
     }
   }
 

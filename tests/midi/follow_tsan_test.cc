@@ -36,8 +36,8 @@ TEST_F(EngineTest, TheRecordOfSoundingNotesIsSharedWithoutARace) {
   LoadPatchLive(*engine, patches[0]);
 
   // Chords pressed and released, pedals down and up, key aftertouch.
-  constexpr uint32_t kInput[] = {0x643C90, 0x644090, 0x7F40B0, 0x3040A0, 0x003C80, 0x004090,
-                                 0x7F42B0, 0x0040B0, 0x0042B0, 0x504390, 0x0C4380, 0x7F43B0, 0x0043B0};
+  constexpr uint32_t kInput[] = {0x643C90, 0x644090, 0x7F40B0, 0x3040A0, 0x003C80, 0x004090, 0x7F42B0,
+                                 0x0040B0, 0x0042B0, 0x504390, 0x0C4380, 0x7F43B0, 0x0043B0};
   constexpr int kMinimumMessages = 200000;
   std::atomic<bool> writerDone{false};
   std::thread driver([&] {
