@@ -46,22 +46,48 @@ constexpr uint32_t Pack(uint8_t status, uint8_t data1, uint8_t data2) {
   return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
 }
 
-// Where one incoming message's sends are noted: the monitor's record of it,
-// and while a press (a note-on, a pedal going down) is followed, the
-// destinations it reached.
-struct CSends {
-  CTrafficBatch& traffic;
-  note_follow::Targets* reached = nullptr;
-  bool noteAftertouch = false;  // note whether each slot passes key aftertouch
+// What the sends of one message are told to besides the output: nobody
+// (the plain rule, which so costs what it did), the monitor's record, or
+// while notes follow also the destinations a press reached.
+struct CPlainSink {
+  static constexpr bool kNotes = false;
+  void Sent(uint32_t, uint32_t) {}
 };
 
-// Sends to a port index; false when nothing may leave: a port beyond the
-// table or a data byte above 127 (possible with values from files).
-inline bool SendToPort(auto t, uint32_t port, uint32_t message, CSends& sends) {
-  if (port >= uint32_t(kPorts) || (message & 0x00808000u) != 0) return false;
+struct CTrafficSink {
+  static constexpr bool kNotes = false;
+  CTrafficBatch& traffic;
+  void Sent(uint32_t handle, uint32_t message) { traffic.Out(handle, message); }
+};
+
+// A press that is followed: its sends also note where they went.
+template <bool kTraffic>
+struct CNotingSink {
+  static constexpr bool kNotes = true;
+  CTrafficBatch* traffic;         // the monitor's record, when kTraffic
+  note_follow::Targets& reached;  // the press's destinations
+  bool noteAftertouch;            // note whether each slot passes key aftertouch
+
+  void Sent(uint32_t handle, uint32_t message) {
+    if constexpr (kTraffic) traffic->Out(handle, message);
+  }
+};
+
+// Nothing leaves for a port beyond the table or with a data byte above 127
+// (possible with values from files).
+inline bool MayLeave(uint32_t port, uint32_t message) {
+  return port < uint32_t(kPorts) && (message & 0x00808000u) == 0;
+}
+// Hands a message that may leave to the port index's output.
+inline void Hand(auto t, uint32_t port, uint32_t message, auto& sink) {
   const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
   MidiOutShortMsg(handle, message);
-  sends.traffic.Out(handle, message);
+  sink.Sent(handle, message);
+}
+// Sends to a port index; false when nothing may leave.
+inline bool SendToPort(auto t, uint32_t port, uint32_t message, auto& sink) {
+  if (!MayLeave(port, message)) return false;
+  Hand(t, port, message, sink);
   return true;
 }
 
@@ -133,57 +159,70 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 
 // Pass 1 for one message type: every slot whose input channel matches sends
 // what 'message' makes of m, in slot order.
-template <typename Message>
-inline void ForEachSlot(auto t, int count, const Incoming& m, CSends& sends, Message message) {
+// While a press is noted, where each send goes is written into the press's
+// destinations just before it is handed on, so little has to outlive the
+// call: a send costs a few more instructions than the slot's own.
+template <typename Message, typename Sink>
+inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Message message) {
+  note_follow::Targets* reached = nullptr;
+  bool aftertouch = false;
+  if constexpr (Sink::kNotes) {
+    reached = &sink.reached;
+    aftertouch = sink.noteAftertouch;
+  }
+  int noted = 0;
   for (int s = 0; s < count; ++s) {
     if (t.Byte(SlotByte(O::inChannel, s)) != m.channel) continue;
     const uint32_t out = message(s);
     if (!out) continue;
     const uint32_t port = t.SlotWordOf(O::outPort, s);
-    if (SendToPort(t, port, out, sends) && sends.reached)
-      sends.reached->Add(note_follow::Pack(port, out & 0x0F, out >> 8,
-                                           sends.noteAftertouch && SlotFlag(t, O::keyAftertouchOn, s)));
+    if (!MayLeave(port, out)) continue;
+    if constexpr (Sink::kNotes)
+      reached->target[size_t(noted++)] = note_follow::Pack(
+          port, out & 0x0F, out >> 8, aftertouch && t.SlotWordOf(O::keyAftertouchOn, s) != 0);
+    Hand(t, port, out, sink);
   }
+  if constexpr (Sink::kNotes) reached->count = noted;
 }
 
 // The type is decided once, so each slot costs only its own tests.
-void RunSlots(auto t, uint32_t slotCount, const Incoming& m, CSends& sends) {
+void RunSlots(auto t, uint32_t slotCount, const Incoming& m, auto& sink) {
   const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
   switch (m.type) {
     case kNoteOff:
-      return ForEachSlot(t, count, m, sends, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
+      return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
     case kNoteOn:
-      return ForEachSlot(t, count, m, sends, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
+      return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
     case kKeyAftertouch:
-      return ForEachSlot(t, count, m, sends, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
+      return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
     case kController:
-      return ForEachSlot(t, count, m, sends, [&](int s) { return ControllerMessage(t, s, m); });
+      return ForEachSlot(t, count, m, sink, [&](int s) { return ControllerMessage(t, s, m); });
     case kProgramChange:
-      return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, 0); });
+      return ForEachSlot(t, count, m, sink, [&](int s) { return PlainMessage(t, s, m, 0); });
     case kChannelAftertouch:
-      return ForEachSlot(t, count, m, sends,
+      return ForEachSlot(t, count, m, sink,
                          [&](int s) { return PlainMessage(t, s, m, O::channelAftertouchOn); });
     case kPitchBend:
-      return ForEachSlot(t, count, m, sends, [&](int s) { return PlainMessage(t, s, m, O::pitchBendOn); });
+      return ForEachSlot(t, count, m, sink, [&](int s) { return PlainMessage(t, s, m, O::pitchBendOn); });
     default:
       return;
   }
 }
 
 // Copies a controller through a router when it picks it out; true if it sent.
-bool Route(auto t, int router, const Incoming& m, CSends& sends) {
+bool Route(auto t, int router, const Incoming& m, auto& sink) {
   if (t.Word(RouteField(router, O::routeOn)) == 0 ||
       t.Byte(RouteField(router, O::routeInChannel)) != m.channel ||
       t.Byte(RouteField(router, O::routeController)) != m.data1)
     return false;
   const uint8_t status = kController | (t.Byte(RouteField(router, O::routeOutChannel)) & 0x0F);
-  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), Pack(status, m.data1, m.data2), sends);
+  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), Pack(status, m.data1, m.data2), sink);
   return true;
 }
 
-void MasterController(auto t, const Incoming& m, CSends& sends) {
-  Route(t, 1, m, sends);
-  if (Route(t, 2, m, sends)) return;
+void MasterController(auto t, const Incoming& m, auto& sink) {
+  Route(t, 1, m, sink);
+  if (Route(t, 2, m, sink)) return;
   if (m.data1 == t.Byte(O::panicController)) {
     Notify(t, UM_PANIC, m.data2, m);
   } else if (m.data1 == t.Byte(O::incrementController)) {
@@ -194,7 +233,7 @@ void MasterController(auto t, const Incoming& m, CSends& sends) {
 }
 
 // The plain rule for one channel message: the live table's route.
-void FilterByTable(auto t, const Incoming& m, CSends& sends) {
+__attribute__((always_inline)) inline void FilterByTable(auto t, const Incoming& m, auto& sink) {
   const bool learning = t.Word(O::learnMode) != 0;
   const bool onMaster = m.channel == t.Byte(O::masterChannel);
   const uint32_t slotCount = t.Word(O::slotCount);
@@ -204,13 +243,13 @@ void FilterByTable(auto t, const Incoming& m, CSends& sends) {
       Notify(t, UM_PROGRAM_CHANGE, m.data1, m);
       return;
     }
-    RunSlots(t, slotCount, m, sends);
+    RunSlots(t, slotCount, m, sink);
   }
 
   if (m.type == kNoteOn) {
     if (learning) Notify(t, UM_LEARN_NOTE, m.data1, m);
   } else if (onMaster && m.type == kController) {
-    MasterController(t, m, sends);
+    MasterController(t, m, sink);
   } else if (onMaster && m.type == kProgramChange) {
     Notify(t, UM_PROGRAM_CHANGE, m.data1, m);  // only when the slots did not run
   }
@@ -219,7 +258,8 @@ void FilterByTable(auto t, const Incoming& m, CSends& sends) {
 // A key's release, or the key aftertouch of a held key, sent where its
 // note-on went; true when the key was sounding (then the live table has no
 // say). A note-on of velocity 0 still tells a learning note field.
-bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow, uint32_t generation, CSends& sends) {
+__attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow,
+                                                     uint32_t generation, auto& sink) {
   note_follow::Entry& entry = follow.Note(m.channel, m.data1);
   note_follow::Targets held;
   if (!CNoteFollow::Read(entry, generation, held)) return false;
@@ -227,9 +267,9 @@ bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow, uint32_t generati
   for (int i = 0; i < held.count; ++i) {
     const uint16_t target = held.target[size_t(i)];
     if (aftertouch && !note_follow::AftertouchOf(target)) continue;
-    SendToPort(t, note_follow::PortOf(target),
-               Pack(uint8_t(m.type | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
-               sends);
+    // A noted destination is a valid message to a port of the table.
+    Hand(t, note_follow::PortOf(target),
+         Pack(uint8_t(m.type | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2), sink);
   }
   if (aftertouch) return true;
   CNoteFollow::Release(entry);
@@ -240,13 +280,13 @@ bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow, uint32_t generati
 // A press goes by the live table and its destinations are noted; a pedal
 // release goes by the live table and then where the press went that the
 // live table did not reach.
-void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry, CNoteFollow& follow,
-                 uint32_t generation, bool release, CSends& sends) {
+template <bool kTraffic>
+__attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry,
+                                                       CNoteFollow& follow, uint32_t generation, bool release,
+                                                       CTrafficBatch* traffic, auto& pass) {
   note_follow::Targets reached;
-  sends.reached = &reached;
-  sends.noteAftertouch = m.type == kNoteOn;
-  FilterByTable(t, m, sends);
-  sends.reached = nullptr;
+  CNotingSink<kTraffic> noting{traffic, reached, m.type == kNoteOn};
+  FilterByTable(t, m, noting);
   if (!release) {
     follow.Press(entry, generation, reached);
     return;
@@ -256,32 +296,57 @@ void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry, CNoteFoll
   for (int i = 0; i < held.count; ++i) {
     const uint16_t target = held.target[size_t(i)];
     if (reached.Contains(target)) continue;
-    SendToPort(
-        t, note_follow::PortOf(target),
-        Pack(uint8_t(kController | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
-        sends);
+    Hand(t, note_follow::PortOf(target),
+         Pack(uint8_t(kController | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
+         pass);
   }
   CNoteFollow::Release(entry);
 }
 
-// Notes, key aftertouch and pedals while notes follow through patch changes.
-void FilterFollowing(auto t, const Incoming& m, CNoteFollow& follow, CSends& sends) {
+// Notes, key aftertouch and pedals while notes follow through patch changes;
+// 'pass' is the sink of every send that notes nothing.
+template <bool kTraffic>
+__attribute__((always_inline)) inline void FilterFollowing(auto t, const Incoming& m, CNoteFollow& follow,
+                                                           CTrafficBatch* traffic, auto& pass) {
   const uint32_t generation = follow.Generation();
   const bool noteOff = m.type == kNoteOff || (m.type == kNoteOn && m.data2 == 0);
-  if ((noteOff || m.type == kKeyAftertouch) && FollowKey(t, m, follow, generation, sends)) return;
+  if ((noteOff || m.type == kKeyAftertouch) && FollowKey(t, m, follow, generation, pass)) return;
   if (m.type == kNoteOn && m.data2 != 0)
-    return FollowPress(t, m, follow.Note(m.channel, m.data1), follow, generation, false, sends);
+    return FollowPress<kTraffic>(t, m, follow.Note(m.channel, m.data1), follow, generation, false, traffic,
+                                 pass);
   if (m.type == kController) {
     if (const int pedal = note_follow::PedalIndex(m.data1); pedal >= 0)
-      return FollowPress(t, m, follow.Pedal(m.channel, pedal), follow, generation,
-                         m.data2 < note_follow::kPedalDown, sends);
+      return FollowPress<kTraffic>(t, m, follow.Pedal(m.channel, pedal), follow, generation,
+                                   m.data2 < note_follow::kPedalDown, traffic, pass);
   }
-  FilterByTable(t, m, sends);
+  FilterByTable(t, m, pass);
 }
 
-// Filters one channel message (status 0x80..0xEF).
+// The three ways a message goes, each a function of its own so the plain
+// rule's stays as small as it was.
 template <bool kPlaced>
-void Filter(CTableReader<kPlaced> t, uint32_t packed, CTrafficBatch& traffic) {
+__attribute__((noinline)) void FilterFollowingMessage(CTableReader<kPlaced> t, const Incoming& m,
+                                                      CNoteFollow& follow, CTrafficBatch* traffic) {
+  if (traffic) {
+    CTrafficSink pass{*traffic};
+    FilterFollowing<true>(t, m, follow, traffic, pass);
+  } else {
+    CPlainSink pass;
+    FilterFollowing<false>(t, m, follow, nullptr, pass);
+  }
+}
+
+template <bool kPlaced>
+__attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, const Incoming& m,
+                                                     CTrafficBatch& traffic) {
+  CTrafficSink sink{traffic};
+  FilterByTable(t, m, sink);
+}
+
+// Filters one channel message (status 0x80..0xEF); 'traffic' is null while
+// the monitor does not record.
+template <bool kPlaced>
+void Filter(CTableReader<kPlaced> t, uint32_t packed, CTrafficBatch* traffic) {
   const auto status = uint8_t(packed);
   Incoming m{packed, uint8_t(status & 0xF0), uint8_t(status & 0x0F), uint8_t(packed >> 8),
              uint8_t(packed >> 16)};
@@ -289,17 +354,16 @@ void Filter(CTableReader<kPlaced> t, uint32_t packed, CTrafficBatch& traffic) {
   // A data byte above 127 is a broken message; it would be read as a status.
   if ((m.data1 | m.data2) & 0x80) return;
 
-  CSends sends{traffic};
-  auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table));
-  if (follow && follow->Enabled())
-    FilterFollowing(t, m, *follow, sends);
-  else
-    FilterByTable(t, m, sends);
+  if (auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table)); follow && follow->Enabled())
+    return FilterFollowingMessage(t, m, *follow, traffic);
+  if (traffic) return FilterRecordedMessage(t, m, *traffic);
+  CPlainSink sink;
+  FilterByTable(t, m, sink);
 }
 
 // Most tables are placed by AllocLiveTable; the test is made once.
 __attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uint32_t packed,
-                                                    CTrafficBatch& traffic) {
+                                                    CTrafficBatch* traffic) {
   if ((reinterpret_cast<uintptr_t>(t) & 7) == kLiveTableLineOffset)
     Filter(CTableReader<true>{t}, packed, traffic);
   else
@@ -309,15 +373,20 @@ __attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uin
 }  // namespace
 
 // The entry only sorts out what needs no table, so clock and active sensing
-// (many per second) cost next to nothing.
-// Every message that arrives is the monitor's, system messages too.
+// (many per second) cost next to nothing; while the monitor records, every
+// message that arrives is its, system messages too.
 extern "C" __attribute__((visibility("default"))) void MidiInputHandler(uint32_t handle, uint32_t code,
                                                                         uintptr_t instance, uintptr_t param1,
                                                                         uintptr_t /*time*/) {
   code &= 0xFFFF;
   if ((code != MIM_DATA && code != MIM_ERROR) || instance == 0) return;
-  CTrafficBatch traffic(handle, uint32_t(param1));
+  const auto* table = reinterpret_cast<const LivePatchTable*>(instance);
   const auto status = uint8_t(param1);
-  if (status < 0x80 || status >= kSystem) return;
-  FilterChannelMessage(reinterpret_cast<const LivePatchTable*>(instance), uint32_t(param1), traffic);
+  const bool channelMessage = status >= 0x80 && status < kSystem;
+  if (!MidiTrafficRecording()) {
+    if (channelMessage) FilterChannelMessage(table, uint32_t(param1), nullptr);
+    return;
+  }
+  CTrafficBatch traffic(handle, uint32_t(param1));
+  if (channelMessage) FilterChannelMessage(table, uint32_t(param1), &traffic);
 }

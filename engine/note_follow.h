@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace note_follow {
 
@@ -50,9 +51,9 @@ constexpr int PedalIndex(uint8_t controller) {
 inline constexpr uint8_t kPedalDown = 64;
 
 // The destinations one message was sent to, gathered on the callback's
-// stack. Only the first 'count' are filled.
+// stack; the first 'count' are used, the rest are 0.
 struct Targets {
-  std::array<uint16_t, kTargets> target;
+  std::array<uint16_t, kTargets> target{};
   int count = 0;
   void Add(uint16_t t) {
     if (count < kTargets) target[size_t(count++)] = t;
@@ -64,12 +65,14 @@ struct Targets {
   }
 };
 
-// One key's or one pedal's destinations. Valid while its generation is the
-// block's and its count is above 0.
+// One key's or one pedal's destinations, four to a word, so a press is
+// written and a release read in four moves. Valid while its generation is
+// the block's and its count is above 0.
+inline constexpr int kTargetsPerWord = 4;
 struct Entry {
   std::atomic<uint32_t> generation{0};
   std::atomic<uint8_t> count{0};
-  std::array<std::atomic<uint16_t>, kTargets> target{};
+  std::array<std::atomic<uint64_t>, kTargets / kTargetsPerWord> words{};
 };
 
 class CNoteFollow {
@@ -121,8 +124,9 @@ class CNoteFollow {
     if (entry.generation.load(std::memory_order_relaxed) != generation) return 0;
     int count = entry.count.load(std::memory_order_relaxed);
     if (count > kTargets) count = kTargets;
-    for (int i = 0; i < count; ++i)
-      targets.target[size_t(i)] = entry.target[size_t(i)].load(std::memory_order_relaxed);
+    std::array<uint64_t, kTargets / kTargetsPerWord> words;
+    for (size_t w = 0; w < words.size(); ++w) words[w] = entry.words[w].load(std::memory_order_relaxed);
+    std::memcpy(targets.target.data(), words.data(), sizeof words);
     targets.count = count;
     return count;
   }
@@ -132,9 +136,12 @@ class CNoteFollow {
   // new one did not reach, so one release reaches both. A press that went
   // nowhere keeps the earlier press's destinations.
   void Press(Entry& entry, uint32_t generation, const Targets& now) {
-    Targets earlier;
     // The usual press: the key or pedal was up.
-    if (Read(entry, generation, earlier) == 0) return Write(entry, generation, now);
+    if (entry.generation.load(std::memory_order_relaxed) != generation ||
+        entry.count.load(std::memory_order_relaxed) == 0)
+      return Write(entry, generation, now);
+    Targets earlier;
+    Read(entry, generation, earlier);
     Targets merged;
     for (int i = 0; i < now.count; ++i) merged.Add(now.target[size_t(i)]);
     for (int i = 0; i < earlier.count; ++i) {
@@ -154,8 +161,9 @@ class CNoteFollow {
 
  private:
   static void Write(Entry& entry, uint32_t generation, const Targets& targets) {
-    for (int i = 0; i < targets.count; ++i)
-      entry.target[size_t(i)].store(targets.target[size_t(i)], std::memory_order_relaxed);
+    std::array<uint64_t, kTargets / kTargetsPerWord> words;
+    std::memcpy(words.data(), targets.target.data(), sizeof words);
+    for (size_t w = 0; w < words.size(); ++w) entry.words[w].store(words[w], std::memory_order_relaxed);
     entry.count.store(uint8_t(targets.count), std::memory_order_relaxed);
     entry.generation.store(generation, std::memory_order_relaxed);
   }

@@ -5,9 +5,21 @@
 // process has a companion.
 #pragma once
 
+#include <atomic>
+
+// The registration; only the two functions below touch it. The companion is
+// stored before the table and read after it, so a reader that finds its
+// table finds the block registered with it.
+extern std::atomic<const void*> g_liveCompanionTable;
+extern std::atomic<void*> g_liveCompanion;
+
 // UI thread, while no input that uses the table is open (before the first
 // opens, after the last closes). Null for either forgets the registration.
 void SetLiveTableCompanion(const void* table, void* companion);
 
-// Any thread; wait-free. The block registered for 'table', or null.
-void* LiveTableCompanion(const void* table);
+// Any thread; wait-free (inline: the callback asks for every message). The
+// block registered for 'table', or null.
+inline void* LiveTableCompanion(const void* table) {
+  if (!table || g_liveCompanionTable.load(std::memory_order_acquire) != table) return nullptr;
+  return g_liveCompanion.load(std::memory_order_acquire);
+}

@@ -61,13 +61,12 @@ class CTrafficRing {
 
 // Built when the platform library loads, before any thread can record.
 CTrafficRing g_ring;
-std::atomic<bool> g_recording{false};
 
 }  // namespace
 
-void SetMidiTrafficRecording(bool on) { g_recording.store(on, std::memory_order_release); }
+std::atomic<bool> g_midiTrafficRecording{false};
 
-bool MidiTrafficRecording() { return g_recording.load(std::memory_order_relaxed); }
+void SetMidiTrafficRecording(bool on) { g_midiTrafficRecording.store(on, std::memory_order_release); }
 
 uint64_t MidiTrafficNow() {
   return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,8 +31,10 @@ struct TrafficRecord {
 // UI thread. Recording starts and stops; stopping leaves what is in the
 // ring for the next drain.
 void SetMidiTrafficRecording(bool on);
-// Any thread; wait-free.
-bool MidiTrafficRecording();
+// Whether a drain takes the records; only the functions here touch it.
+extern std::atomic<bool> g_midiTrafficRecording;
+// Any thread; wait-free (inline: producers ask for every message).
+inline bool MidiTrafficRecording() { return g_midiTrafficRecording.load(std::memory_order_relaxed); }
 
 // Any thread; wait-free. The steady clock in nanoseconds, as records carry it.
 uint64_t MidiTrafficNow();
