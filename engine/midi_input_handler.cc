@@ -49,13 +49,20 @@ constexpr uint32_t Pack(uint8_t status, uint8_t data1, uint8_t data2) {
 // What the sends of one message are told to besides the output: nobody
 // (the plain rule, which so costs what it did), the monitor's record, or
 // while notes follow also the destinations a press reached.
+// A sink that notes nothing has nothing to note into.
+struct CNoTargets {
+  void Finish() {}
+};
+
 struct CPlainSink {
   static constexpr bool kNotes = false;
+  CNoTargets Noting() { return {}; }
   void Sent(uint32_t, uint32_t) {}
 };
 
 struct CTrafficSink {
   static constexpr bool kNotes = false;
+  CNoTargets Noting() { return {}; }
   CTrafficBatch& traffic;
   void Sent(uint32_t handle, uint32_t message) { traffic.Out(handle, message); }
 };
@@ -64,9 +71,11 @@ struct CTrafficSink {
 template <bool kTraffic>
 struct CNotingSink {
   static constexpr bool kNotes = true;
-  CTrafficBatch* traffic;         // the monitor's record, when kTraffic
-  note_follow::Targets& reached;  // the press's destinations
-  bool noteAftertouch;            // note whether each slot passes key aftertouch
+  CTrafficBatch* traffic;       // the monitor's record, when kTraffic
+  note_follow::Entry& reached;  // the press's destinations
+  uint32_t generation;          // in which they are valid
+
+  note_follow::CTargetWriter Noting() { return note_follow::CTargetWriter(reached, generation); }
 
   void Sent(uint32_t handle, uint32_t message) {
     if constexpr (kTraffic) traffic->Out(handle, message);
@@ -161,16 +170,11 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 // what 'message' makes of m, in slot order.
 // While a press is noted, where each send goes is written into the press's
 // destinations just before it is handed on, so little has to outlive the
-// call: a send costs a few more instructions than the slot's own.
-template <typename Message, typename Sink>
+// call: a send costs a few more instructions than the slot's own. A key's
+// press (kKeyPress) also notes whether each slot passes key aftertouch.
+template <bool kKeyPress = false, typename Message, typename Sink>
 inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Message message) {
-  note_follow::Targets* reached = nullptr;
-  bool aftertouch = false;
-  if constexpr (Sink::kNotes) {
-    reached = &sink.reached;
-    aftertouch = sink.noteAftertouch;
-  }
-  int noted = 0;
+  auto reached = sink.Noting();
   for (int s = 0; s < count; ++s) {
     if (t.Byte(SlotByte(O::inChannel, s)) != m.channel) continue;
     const uint32_t out = message(s);
@@ -178,11 +182,11 @@ inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Messag
     const uint32_t port = t.SlotWordOf(O::outPort, s);
     if (!MayLeave(port, out)) continue;
     if constexpr (Sink::kNotes)
-      reached->target[size_t(noted++)] = note_follow::Pack(
-          port, out & 0x0F, out >> 8, aftertouch && t.SlotWordOf(O::keyAftertouchOn, s) != 0);
+      reached.Add(
+          note_follow::TargetOfSent(port, out, kKeyPress && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
     Hand(t, port, out, sink);
   }
-  if constexpr (Sink::kNotes) reached->count = noted;
+  reached.Finish();
 }
 
 // The type is decided once, so each slot costs only its own tests.
@@ -192,7 +196,7 @@ void RunSlots(auto t, uint32_t slotCount, const Incoming& m, auto& sink) {
     case kNoteOff:
       return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
     case kNoteOn:
-      return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
+      return ForEachSlot<true>(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
     case kKeyAftertouch:
       return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
     case kController:
@@ -261,15 +265,14 @@ __attribute__((always_inline)) inline void FilterByTable(auto t, const Incoming&
 __attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow,
                                                      uint32_t generation, auto& sink) {
   note_follow::Entry& entry = follow.Note(m.channel, m.data1);
-  note_follow::Targets held;
-  if (!CNoteFollow::Read(entry, generation, held)) return false;
+  const int held = entry.HeldIn(generation);
+  if (!held) return false;
   const bool aftertouch = m.type == kKeyAftertouch;
-  for (int i = 0; i < held.count; ++i) {
-    const uint16_t target = held.target[size_t(i)];
+  for (int i = 0; i < held; ++i) {
+    const uint16_t target = entry[i];
     if (aftertouch && !note_follow::AftertouchOf(target)) continue;
     // A noted destination is a valid message to a port of the table.
-    Hand(t, note_follow::PortOf(target),
-         Pack(uint8_t(m.type | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2), sink);
+    Hand(t, note_follow::PortOf(target), note_follow::MessageTo(target, m.type, m.data2), sink);
   }
   if (aftertouch) return true;
   CNoteFollow::Release(entry);
@@ -277,28 +280,28 @@ __attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, 
   return true;
 }
 
-// A press goes by the live table and its destinations are noted; a pedal
-// release goes by the live table and then where the press went that the
-// live table did not reach.
+// A press goes by the live table. Into an empty entry its destinations are
+// noted straight away; into a held one they are noted aside and merged.
+// A pedal release goes by the live table and then where the press went
+// that the live table did not reach.
 template <bool kTraffic>
 __attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry,
                                                        CNoteFollow& follow, uint32_t generation, bool release,
                                                        CTrafficBatch* traffic, auto& pass) {
-  note_follow::Targets reached;
-  CNotingSink<kTraffic> noting{traffic, reached, m.type == kNoteOn};
-  FilterByTable(t, m, noting);
-  if (!release) {
-    follow.Press(entry, generation, reached);
-    return;
+  const int held = entry.HeldIn(generation);
+  if (!release && !held) {
+    CNotingSink<kTraffic> noting{traffic, entry, generation};
+    return FilterByTable(t, m, noting);
   }
-  note_follow::Targets held;
-  CNoteFollow::Read(entry, generation, held);
-  for (int i = 0; i < held.count; ++i) {
-    const uint16_t target = held.target[size_t(i)];
-    if (reached.Contains(target)) continue;
-    Hand(t, note_follow::PortOf(target),
-         Pack(uint8_t(kController | note_follow::ChannelOf(target)), note_follow::DataOf(target), m.data2),
-         pass);
+  note_follow::Entry reached;
+  CNotingSink<kTraffic> noting{traffic, reached, generation};
+  FilterByTable(t, m, noting);
+  if (!release) return follow.Merge(entry, generation, reached);
+  const int sent = reached.Count();
+  for (int i = 0; i < held; ++i) {
+    const uint16_t target = entry[i];
+    if (reached.Contains(sent, target)) continue;
+    Hand(t, note_follow::PortOf(target), note_follow::MessageTo(target, kController, m.data2), pass);
   }
   CNoteFollow::Release(entry);
 }

@@ -19,20 +19,34 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 
 namespace note_follow {
 
-// A destination packed in 16 bits: port index, out channel, the data byte
-// sent (the shifted note, or the controller number a pedal was mapped to),
-// and for a note whether that slot passed key aftertouch.
+// A destination packed in 16 bits laid out like the low half of the short
+// message sent there, so a send notes it and a release rebuilds its message
+// in one mask each: out channel in bits 0-3, port index in bits 4-7 (where
+// the message has its type), the data byte sent (the shifted note, or the
+// controller number a pedal was mapped to) in bits 8-14, and in bit 15 (a
+// data byte's top bit, always clear) whether the slot passed key aftertouch.
+inline constexpr uint32_t kTargetMessageBits = 0x7F0F;
 constexpr uint16_t Pack(uint32_t port, uint32_t channel, uint32_t data, bool aftertouch = false) {
-  return uint16_t((port & 0x0F) << 12 | (channel & 0x0F) << 8 | (aftertouch ? 0x80 : 0) | (data & 0x7F));
+  return uint16_t((aftertouch ? 0x8000 : 0) | (data & 0x7F) << 8 | (port & 0x0F) << 4 | (channel & 0x0F));
 }
-constexpr uint32_t PortOf(uint16_t target) { return target >> 12; }
-constexpr uint32_t ChannelOf(uint16_t target) { return (target >> 8) & 0x0F; }
-constexpr uint8_t DataOf(uint16_t target) { return uint8_t(target & 0x7F); }
-constexpr bool AftertouchOf(uint16_t target) { return (target & 0x80) != 0; }
+// The destination of 'message' (a valid short message) sent to 'port'.
+constexpr uint16_t TargetOfSent(uint32_t port, uint32_t message, bool aftertouch) {
+  return uint16_t((message & kTargetMessageBits) | (port & 0x0F) << 4 | (aftertouch ? 0x8000 : 0));
+}
+// The message of status type 'type' (0x80, 0xA0, 0xB0) and second data byte
+// 'data2' for a destination.
+constexpr uint32_t MessageTo(uint16_t target, uint32_t type, uint32_t data2) {
+  return (target & kTargetMessageBits) | type | data2 << 16;
+}
+constexpr uint32_t PortOf(uint16_t target) { return (target >> 4) & 0x0F; }
+constexpr uint32_t ChannelOf(uint16_t target) { return target & 0x0F; }
+constexpr uint8_t DataOf(uint16_t target) { return uint8_t((target >> 8) & 0x7F); }
+constexpr bool AftertouchOf(uint16_t target) { return (target & 0x8000) != 0; }
+static_assert(TargetOfSent(5, 0x00643C93u, true) == Pack(5, 3, 0x3C, true));
+static_assert(MessageTo(Pack(5, 3, 0x3C, true), 0x80, 0x40) == 0x00403C83u);
 
 // At most this many destinations per entry: as many as slots.
 inline constexpr int kTargets = 16;
@@ -50,29 +64,52 @@ constexpr int PedalIndex(uint8_t controller) {
 // A pedal value of 64 or more holds the pedal down, below 64 releases it.
 inline constexpr uint8_t kPedalDown = 64;
 
-// The destinations one message was sent to, gathered on the callback's
-// stack; the first 'count' are used, the rest are 0.
-struct Targets {
-  std::array<uint16_t, kTargets> target{};
-  int count = 0;
-  void Add(uint16_t t) {
-    if (count < kTargets) target[size_t(count++)] = t;
+// One key's or one pedal's destinations: valid while its generation is the
+// block's and its count is above 0. A press that finds its entry empty (the
+// usual case) writes each destination straight into it as the send is
+// made; one that finds it held gathers its own in an entry on the stack and
+// merges the two. A release sends from the entry itself. So nothing is
+// copied, and no narrow store is read back wide, which would stall.
+struct Entry {
+  std::atomic<uint32_t> generation{0};
+  std::atomic<uint8_t> count{0};
+  std::array<std::atomic<uint16_t>, kTargets> targets{};
+
+  uint16_t operator[](int i) const { return targets[size_t(i)].load(std::memory_order_relaxed); }
+  int Count() const {
+    const int n = count.load(std::memory_order_relaxed);
+    return n > kTargets ? kTargets : n;
   }
-  bool Contains(uint16_t t) const {
-    for (int i = 0; i < count; ++i)
-      if (target[size_t(i)] == t) return true;
+  // The destinations held in 'generation': the count, or 0.
+  int HeldIn(uint32_t generation) const {
+    return this->generation.load(std::memory_order_relaxed) == generation ? Count() : 0;
+  }
+  bool Contains(int n, uint16_t t) const {
+    for (int i = 0; i < n; ++i)
+      if ((*this)[i] == t) return true;
     return false;
   }
 };
 
-// One key's or one pedal's destinations, four to a word, so a press is
-// written and a release read in four moves. Valid while its generation is
-// the block's and its count is above 0.
-inline constexpr int kTargetsPerWord = 4;
-struct Entry {
-  std::atomic<uint32_t> generation{0};
-  std::atomic<uint8_t> count{0};
-  std::array<std::atomic<uint64_t>, kTargets / kTargetsPerWord> words{};
+// Writes a press's destinations into an entry in the order they are sent;
+// Finish makes them the entry's, valid in 'generation'. Beyond kTargets
+// nothing is written.
+class CTargetWriter {
+ public:
+  CTargetWriter(Entry& entry, uint32_t generation) : m_entry(entry), m_generation(generation) {}
+  void Add(uint16_t t) {
+    if (m_count < kTargets) m_entry.targets[size_t(m_count++)].store(t, std::memory_order_relaxed);
+  }
+  int Count() const { return m_count; }
+  void Finish() {
+    m_entry.count.store(uint8_t(m_count), std::memory_order_relaxed);
+    m_entry.generation.store(m_generation, std::memory_order_relaxed);
+  }
+
+ private:
+  Entry& m_entry;
+  uint32_t m_generation;
+  int m_count = 0;
 };
 
 class CNoteFollow {
@@ -94,19 +131,23 @@ class CNoteFollow {
   // another patch while it still sounded in many places). Any thread.
   uint64_t Overflows() const { return m_overflows.load(std::memory_order_relaxed); }
 
-  // Calls 'visit(channel, key, target)' for every destination of every
-  // sounding note, then 'visit'-like 'pedal(channel, controllerIndex,
-  // target)' for every held pedal. UI thread (the panic); the callback may
-  // change entries meanwhile, so a note played during the walk may or may
-  // not be seen.
+  // Calls 'note(channel, key, target)' for every destination of every
+  // sounding note, then 'pedal(channel, pedalIndex, target)' for every held
+  // pedal. UI thread (the panic); the callback may change entries
+  // meanwhile, so a note played during the walk may or may not be seen.
   template <typename NoteVisit, typename PedalVisit>
   void ForEachHeld(NoteVisit&& note, PedalVisit&& pedal) const {
+    const uint32_t generation = Generation();
     for (int c = 0; c < kChannels; ++c)
-      for (int k = 0; k < kKeys; ++k)
-        Visit(m_notes[size_t(c)][size_t(k)], [&](uint16_t t) { note(c, k, t); });
+      for (int k = 0; k < kKeys; ++k) {
+        const Entry& entry = m_notes[size_t(c)][size_t(k)];
+        for (int i = 0, n = entry.HeldIn(generation); i < n; ++i) note(c, k, entry[i]);
+      }
     for (int c = 0; c < kChannels; ++c)
-      for (size_t p = 0; p < kPedals.size(); ++p)
-        Visit(m_pedals[size_t(c)][p], [&](uint16_t t) { pedal(c, int(p), t); });
+      for (size_t p = 0; p < kPedals.size(); ++p) {
+        const Entry& entry = m_pedals[size_t(c)][p];
+        for (int i = 0, n = entry.HeldIn(generation); i < n; ++i) pedal(c, int(p), entry[i]);
+      }
   }
 
   // --- the callback's thread ----------------------------------------------
@@ -117,64 +158,32 @@ class CNoteFollow {
   Entry& Note(uint8_t channel, uint8_t key) { return m_notes[channel & 0x0F][key & 0x7F]; }
   Entry& Pedal(uint8_t channel, int pedal) { return m_pedals[channel & 0x0F][size_t(pedal)]; }
 
-  // Wait-free. The entry's destinations, when it is valid in 'generation';
-  // 0 otherwise.
-  static int Read(const Entry& entry, uint32_t generation, Targets& targets) {
-    targets.count = 0;
-    if (entry.generation.load(std::memory_order_relaxed) != generation) return 0;
-    int count = entry.count.load(std::memory_order_relaxed);
-    if (count > kTargets) count = kTargets;
-    std::array<uint64_t, kTargets / kTargetsPerWord> words;
-    for (size_t w = 0; w < words.size(); ++w) words[w] = entry.words[w].load(std::memory_order_relaxed);
-    std::memcpy(targets.target.data(), words.data(), sizeof words);
-    targets.count = count;
-    return count;
-  }
-
-  // Wait-free. Records the destinations of a press (note-on, pedal down):
-  // the new ones first, then those of the entry's earlier press that the
-  // new one did not reach, so one release reaches both. A press that went
-  // nowhere keeps the earlier press's destinations.
-  void Press(Entry& entry, uint32_t generation, const Targets& now) {
-    // The usual press: the key or pedal was up.
-    if (entry.generation.load(std::memory_order_relaxed) != generation ||
-        entry.count.load(std::memory_order_relaxed) == 0)
-      return Write(entry, generation, now);
-    Targets earlier;
-    Read(entry, generation, earlier);
-    Targets merged;
-    for (int i = 0; i < now.count; ++i) merged.Add(now.target[size_t(i)]);
-    for (int i = 0; i < earlier.count; ++i) {
-      const uint16_t t = earlier.target[size_t(i)];
-      if (now.Contains(t)) continue;
-      if (merged.count == kTargets) {
+  // Wait-free. A press of an entry that is held: the new destinations
+  // 'now' first, then those of the earlier press that the new one did not
+  // reach, so one release reaches both. A press that went nowhere keeps the
+  // earlier press's destinations.
+  void Merge(Entry& entry, uint32_t generation, const Entry& now) {
+    const int n = now.Count();
+    Entry merged;
+    CTargetWriter writer(merged, generation);
+    for (int i = 0; i < n; ++i) writer.Add(now[i]);
+    for (int i = 0, earlier = entry.HeldIn(generation); i < earlier; ++i) {
+      const uint16_t t = entry[i];
+      if (now.Contains(n, t)) continue;
+      if (writer.Count() == kTargets)
         m_overflows.fetch_add(1, std::memory_order_relaxed);
-        continue;
-      }
-      merged.Add(t);
+      else
+        writer.Add(t);
     }
-    Write(entry, generation, merged);
+    CTargetWriter into(entry, generation);
+    for (int i = 0; i < writer.Count(); ++i) into.Add(merged[i]);
+    into.Finish();
   }
 
   // Wait-free. The key or pedal is released: the entry is empty.
   static void Release(Entry& entry) { entry.count.store(0, std::memory_order_relaxed); }
 
  private:
-  static void Write(Entry& entry, uint32_t generation, const Targets& targets) {
-    std::array<uint64_t, kTargets / kTargetsPerWord> words;
-    std::memcpy(words.data(), targets.target.data(), sizeof words);
-    for (size_t w = 0; w < words.size(); ++w) entry.words[w].store(words[w], std::memory_order_relaxed);
-    entry.count.store(uint8_t(targets.count), std::memory_order_relaxed);
-    entry.generation.store(generation, std::memory_order_relaxed);
-  }
-
-  template <typename F>
-  void Visit(const Entry& entry, F&& f) const {
-    Targets targets;
-    Read(entry, Generation(), targets);
-    for (int i = 0; i < targets.count; ++i) f(targets.target[size_t(i)]);
-  }
-
   std::atomic<uint32_t> m_enabled{0};
   std::atomic<uint32_t> m_generation{1};  // entries start at 0: empty
   std::atomic<uint64_t> m_overflows{0};

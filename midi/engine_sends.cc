@@ -90,14 +90,10 @@ void CMidiEngine::ReleaseFollowedNotes() {
   if (m_follow->Enabled()) {
     m_follow->ForEachHeld(
         [this](int, int, uint16_t target) {
-          SendToPort(
-              int(note_follow::PortOf(target)),
-              ShortMessage(uint8_t(0x80 | note_follow::ChannelOf(target)), note_follow::DataOf(target), 0));
+          SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, 0x80, 0));
         },
         [this](int, int, uint16_t target) {
-          SendToPort(int(note_follow::PortOf(target)),
-                     ShortMessage(uint8_t(kControlChange | note_follow::ChannelOf(target)),
-                                  note_follow::DataOf(target), 0));
+          SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, kControlChange, 0));
         });
   }
   m_follow->Clear();
