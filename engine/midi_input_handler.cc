@@ -46,14 +46,14 @@ constexpr uint32_t Pack(uint8_t status, uint8_t data1, uint8_t data2) {
   return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
 }
 
-// What the sends of one message are told to besides the output: nobody
-// (the plain rule, which so costs what it did), the monitor's record, or
-// while notes follow also the destinations a press reached.
 // A sink that notes nothing has nothing to note into.
 struct CNoTargets {
   void Finish() {}
 };
 
+// What the sends of one message are told to besides the output: nobody
+// (the plain rule, which so costs what it did), the monitor's record, or
+// while notes follow also the destinations a press reached.
 struct CPlainSink {
   static constexpr bool kNotes = false;
   CNoTargets Noting() { return {}; }
