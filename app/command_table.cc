@@ -74,7 +74,7 @@ constexpr std::array kSetupMenu{
     Item(Cmd::kController, "&Controller...", "Setup external \"Contol Change Numbers\""),
     Item(Cmd::kVoiceNames, "&Voice Names / Panic...", "Setup voice names and panic"),
     kSep,
-    Item(Cmd::kReleaseWherePlayed, "&Release Notes Where Played",
+    Item(Cmd::kReleaseWherePlayed, "&Release notes where they were played",
          "Note-offs and pedal releases go where their notes were played, across patch changes"),
 };
 

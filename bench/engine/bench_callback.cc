@@ -156,8 +156,8 @@ constexpr CBenchText kTexts[] = {
     {"BM_SystemMessage", "system message (passed over, nothing sent)", "message"},
     {"BM_NoteMatchingNoSlot", "note no filter takes (nothing sent)", "message"},
     {"BM_NoteThrough16Slots", "note-on, note-off through 16 filters (32 sends)", "note"},
-    {"BM_NoteThrough16SlotsFollowOff", "  the same, Release Notes Where Played off", "note"},
-    {"BM_NoteThrough16SlotsFollowOn", "  the same, Release Notes Where Played on", "note"},
+    {"BM_NoteThrough16SlotsFollowOff", "  the same, release where played off", "note"},
+    {"BM_NoteThrough16SlotsFollowOn", "  the same, release where played on", "note"},
     {"BM_NoteThrough16SlotsMonitored", "  the same, setting off, the monitor recording", "note"},
     {"BM_LoopbackSendAlone", "one send to a loopback output, alone", "send"},
 };

@@ -1,4 +1,4 @@
-// Setup > Release Notes Where Played in the whole program: the checked item
+// Setup > Release notes where they were played in the whole program: the checked item
 // shows and changes the setting and the profile keeps it; with it on no
 // patch change, filter switch or range edit in the editor leaves a held key
 // sounding, and with it off the editor's edits take the releases as before.
@@ -42,6 +42,7 @@ void Layer(CAppFixture& f) {
 
 void ReleaseWherePlayedTest::TheSetupItemShowsAndChangesTheSetting() {
   CAppFixture f;
+  QCOMPARE(Item(f)->text(), QStringLiteral("&Release notes where they were played"));
   QVERIFY(Item(f)->isCheckable());
   QVERIFY(!Item(f)->isChecked());
   QVERIFY(!f.engine->ReleaseWherePlayed());
