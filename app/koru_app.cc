@@ -11,6 +11,7 @@
 #include "device_watcher.h"
 #include "edit_filter.h"
 #include "koru_doc.h"
+#include "lost_messages_pane.h"
 #include "main_frame.h"
 #include "midi_engine.h"
 #include "midi_monitor.h"
@@ -91,6 +92,7 @@ void CKoruApp::CreateFrame() {
   m_frameWindow = RegisterWindow(&g_frameTarget);
   m_view = new CEditFilter(m_engine, m_frame.get());
   m_frame->SetForm(m_view);
+  m_frame->LostMessagesPane()->CountReleasesOf(m_engine.NoteFollow());
   m_docShell.SetParentWindow(m_frame.get());
   m_warningBox.SetParentWindow(m_frame.get());
   m_framework->SetParentWindow(m_frame.get());

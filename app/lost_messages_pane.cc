@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "midi_system.h"
+#include "note_follow.h"
 #include "window_messages.h"
 
 namespace {
@@ -21,10 +22,11 @@ constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
     "sends made while the JACK server was stopped",
     "input messages during patch loads beyond what KORU keeps",
     "JACK periods that overran (xruns): messages may be lost or doubled",
+    "note-offs and pedal releases not sent where played: a key held in more than 16 places",
     "notifications dropped: window-message queue full",
 }};
 
-constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 1> kMidiCounters{{
+constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 2> kMidiCounters{{
     &MidiLossCounts::inputOverflows,
     &MidiLossCounts::malformedInputs,
     &MidiLossCounts::callbackOverflows,
@@ -50,10 +52,16 @@ CLostMessagesPane::CLostMessagesPane(QWidget* parent) : QLabel(parent) {
   Refresh();
 }
 
-CLostMessagesPane::Counts CLostMessagesPane::ReadCounters() {
+void CLostMessagesPane::CountReleasesOf(const CNoteFollow* follow) {
+  m_follow = follow;
+  Refresh();
+}
+
+CLostMessagesPane::Counts CLostMessagesPane::ReadCounters() const {
   const MidiLossCounts midi = MidiSystem().LossCounts();
   Counts counts{};
   for (size_t i = 0; i < kMidiCounters.size(); ++i) counts[i] = midi.*kMidiCounters[i];
+  counts[kKinds - 2] = m_follow ? m_follow->Overflows() : 0;
   counts[kKinds - 1] = DroppedWindowMessages();
   return counts;
 }

@@ -1,6 +1,7 @@
 // The status bar's lost-message pane: how many MIDI messages and window
 // messages were lost since the start (or since the last click on it), by
-// every counter the MIDI system and the window-message queue keep. Blank
+// every counter the MIDI system, the record of followed notes and the
+// window-message queue keep. Blank
 // while nothing was lost, "LOST n" otherwise; its tool tip names the
 // kinds. A click resets it to nothing lost.
 #pragma once
@@ -10,6 +11,10 @@
 
 #include <QLabel>
 
+namespace note_follow {
+class CNoteFollow;
+}
+using note_follow::CNoteFollow;
 class QTimer;
 
 class CLostMessagesPane : public QLabel {
@@ -17,7 +22,7 @@ class CLostMessagesPane : public QLabel {
 
  public:
   // The kinds of loss, in the order of the tool tip.
-  static constexpr int kKinds = 10;
+  static constexpr int kKinds = 11;
   using Counts = std::array<uint64_t, kKinds>;
 
   explicit CLostMessagesPane(QWidget* parent = nullptr);
@@ -29,8 +34,12 @@ class CLostMessagesPane : public QLabel {
   // Lost since the start or the last reset, in total.
   uint64_t Total() const;
 
+  // Counts the releases 'follow' could not note (a key held in more than
+  // 16 places) as lost; null counts none.
+  void CountReleasesOf(const CNoteFollow* follow);
+
   // Every counter as it stands now.
-  static Counts ReadCounters();
+  Counts ReadCounters() const;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -39,4 +48,5 @@ class CLostMessagesPane : public QLabel {
   Counts m_base{};   // the counters at the last reset
   Counts m_shown{};  // lost since then, as shown
   QTimer* m_timer = nullptr;
+  const CNoteFollow* m_follow = nullptr;
 };

@@ -164,7 +164,7 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
   }
   console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
                 "); SIGTERM or Ctrl+C ends it.");
-  const CLossReport losses(console);
+  const CLossReport losses(console, kLossReportIntervalMs, engine.NoteFollow());
   const int result = application.exec();
   koru.Shutdown();
   if (session) session->Detach();

@@ -4,6 +4,7 @@
 
 #include "console_shell.h"
 #include "midi_system.h"
+#include "note_follow.h"
 #include "window_messages.h"
 
 namespace {
@@ -14,16 +15,18 @@ std::string Count(uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-CLossReport::CLossReport(CConsoleShell& console, int intervalMs)
-    : m_console(console),
-      m_midiBase(MidiSystem().LossCounts().Total()),
-      m_windowBase(DroppedWindowMessages()) {
+CLossReport::CLossReport(CConsoleShell& console, int intervalMs, const CNoteFollow* follow)
+    : m_console(console), m_follow(follow), m_midiBase(MidiLost()), m_windowBase(DroppedWindowMessages()) {
   connect(&m_timer, &QTimer::timeout, this, &CLossReport::Check);
   m_timer.start(intervalMs);
 }
 
+uint64_t CLossReport::MidiLost() const {
+  return MidiSystem().LossCounts().Total() + (m_follow ? m_follow->Overflows() : 0);
+}
+
 void CLossReport::Check() {
-  const uint64_t midiNow = MidiSystem().LossCounts().Total();
+  const uint64_t midiNow = MidiLost();
   const uint64_t windowNow = DroppedWindowMessages();
   // A counter below its base belongs to a MIDI system started since.
   const uint64_t midi = midiNow >= m_midiBase ? midiNow - m_midiBase : midiNow;

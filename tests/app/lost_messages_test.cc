@@ -1,11 +1,13 @@
 // The lost-message pane of the status bar: blank while nothing is lost; it
-// counts what the MIDI system and the window-message queue drop, names the
-// kinds in its tool tip, and a click counts from zero again.
+// counts what the MIDI system, the record of followed notes and the
+// window-message queue drop, names the kinds in its tool tip, and a click
+// counts from zero again.
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QtTest>
 
 #include "app_fixture.h"
+#include "edit_filter_ids.h"
 #include "lost_messages_pane.h"
 
 namespace {
@@ -58,6 +60,29 @@ class LostMessagesTest : public QObject {
     f.midi->SendShort(out, Msg(0x90, 60, 1));
     pane->Refresh();
     QCOMPARE(pane->Total(), uint64_t(0));  // room again: nothing lost
+  }
+
+  // With release where played on, a key held while its filter is sent to
+  // one place after another keeps 16 of them; the release for the 17th is
+  // lost, and the pane counts it.
+  void AKeyHeldInMorePlacesThanTheRecordKeepsCountsItsLostRelease() {
+    CAppFixture f;
+    CLostMessagesPane* pane = f.Frame().LostMessagesPane();
+    pane->Reset();
+    f.engine->SetReleaseWherePlayed(true);
+    f.SwitchOn(0);
+    for (int place = 0; place <= 16; ++place) {
+      f.List(Ctl::kOutPort)->setCurrentIndex(place / 16);
+      f.List(Ctl::kOutChannel)->setCurrentIndex(place % 16);
+      f.Play(Msg(0x90, 60, 100));
+    }
+    f.Sent();
+    f.Play(Msg(0x80, 60, 0));
+    QCOMPARE(f.Sent().size(), size_t(16));
+    pane->Refresh();
+    QCOMPARE(pane->Total(), uint64_t(1));
+    QVERIFY2(pane->toolTip().contains("1 note-offs and pedal releases not sent where played"),
+             qPrintable(pane->toolTip()));
   }
 };
 

@@ -1,6 +1,7 @@
 // The headless run's report of lost messages: a line on the console when the
-// MIDI system or the notification queue lost more than at the last look,
-// counted from the report's start, and nothing while no more were lost.
+// MIDI system, the record of followed notes or the notification queue lost
+// more than at the last look, counted from the report's start, and nothing
+// while no more were lost.
 #include <QtTest>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "loopback_fixture.h"
 #include "loopback_midi.h"
 #include "loss_report.h"
+#include "note_follow.h"
 #include "temp_folder.h"
 #include "window_posts.h"
 
@@ -29,6 +31,20 @@ void OverfillTheQueue(size_t beyond) {
   for (size_t i = 0; i < kWindowMessageCapacity + beyond; ++i) PostMessage(0x7FFFFF01u, 0x0400, i, 0);
 }
 
+// Key 60 pressed again while it sounds, each time in one more place: the
+// 17th place does not fit, and its release is lost.
+void PressInSeventeenPlaces(CNoteFollow& follow) {
+  const uint32_t generation = follow.Generation();
+  note_follow::Entry& key = follow.Note(0, 60);
+  for (uint32_t place = 0; place <= uint32_t(note_follow::kTargets); ++place) {
+    note_follow::Entry now;
+    note_follow::CTargetWriter writer(now, generation);
+    writer.Add(note_follow::Pack(place / 16, place % 16, 60));
+    writer.Finish();
+    follow.Merge(key, generation, now);
+  }
+}
+
 }  // namespace
 
 class LossReportTest : public QObject {
@@ -36,6 +52,7 @@ class LossReportTest : public QObject {
 
  private slots:
   void SaysWhenMoreWereLostAndNothingOtherwise();
+  void CountsReleasesTheFollowedNotesCouldNotKeep();
 };
 
 void LossReportTest::SaysWhenMoreWereLostAndNothingOtherwise() {
@@ -69,6 +86,23 @@ void LossReportTest::SaysWhenMoreWereLostAndNothingOtherwise() {
   report.Check();
   QCOMPARE(ReadAll(stream), QString("KORU lost 2 MIDI messages and 0 notifications since the start.\n"
                                     "KORU lost 2 MIDI messages and 1 notification since the start.\n"));
+  std::fclose(stream);
+}
+
+void LossReportTest::CountsReleasesTheFollowedNotesCouldNotKeep() {
+  DiscardWindowMessages();
+  const CInstalledMidiSystem installed(std::make_unique<CLoopbackMidiSystem>(16));
+  CNoteFollow follow;
+  follow.SetEnabled(true);
+  std::FILE* stream = std::tmpfile();
+  CConsoleShell console(stream);
+  CLossReport report(console, 1000000, &follow);
+  report.Check();
+  QCOMPARE(ReadAll(stream), QString());
+  PressInSeventeenPlaces(follow);
+  QCOMPARE(follow.Overflows(), uint64_t(1));
+  report.Check();
+  QCOMPARE(ReadAll(stream), QString("KORU lost 1 MIDI message and 0 notifications since the start.\n"));
   std::fclose(stream);
 }
 
