@@ -210,7 +210,10 @@ void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
   Slot* slot = Find(m_outSlots, handle, true);
   if (!slot) return;
   snd_seq_event_t event;
-  if (!ShortMessageToSeqEvent(message, event)) return;
+  if (!ShortMessageToSeqEvent(message, event)) {
+    m_invalidSends.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   snd_seq_ev_set_source(&event, slot->port);
   snd_seq_ev_set_subs(&event);
   snd_seq_ev_set_direct(&event);

@@ -53,13 +53,16 @@ class CAlsaMidiSystem final : public CMidiSystem {
   // KORU's client number on the sequencer.
   int ClientId() const { return snd_seq_client_id(m_sequencer); }
   // Counters, any thread: sends the sequencer refused (for instance when
-  // its output pool was full); events the input thread has taken from the
+  // its output pool was full); sends that were no complete message the
+  // sequencer has an event for; events the input thread has taken from the
   // sequencer, delivered or ignored.
   uint64_t LostSends() const { return m_lostSends.load(std::memory_order_relaxed); }
+  uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
   uint64_t Deliveries() const { return m_deliveries.load(std::memory_order_acquire); }
   MidiLossCounts LossCounts() const override {
     MidiLossCounts counts;
     counts.refusedSends = LostSends();
+    counts.invalidSends = InvalidSends();
     return counts;
   }
 
@@ -102,5 +105,6 @@ class CAlsaMidiSystem final : public CMidiSystem {
   std::atomic<bool> m_delivering{false};
   std::atomic<uint64_t> m_deliveries{0};
   std::atomic<uint64_t> m_lostSends{0};
+  std::atomic<uint64_t> m_invalidSends{0};
   std::thread m_input;
 };

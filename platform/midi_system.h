@@ -30,7 +30,7 @@ struct MidiLossCounts {
   uint64_t malformedInputs = 0;    // input cut short or without status, not handed on (JACK)
   uint64_t callbackOverflows = 0;  // sends of the callback beyond the cycle's buffer (JACK)
   uint64_t fullQueueSends = 0;     // sends refused because a queue was full
-  uint64_t invalidSends = 0;       // sends that were no complete short message (JACK)
+  uint64_t invalidSends = 0;       // sends that were no complete short message (JACK, ALSA)
   uint64_t refusedSends = 0;       // sends the ALSA sequencer refused
   uint64_t serverStopSends = 0;    // sends still queued when the server stopped (JACK)
   uint64_t keptInputLosses = 0;    // input kept during a patch load beyond the room for it, or

@@ -96,6 +96,20 @@ TEST_P(MidiContractTest, SendFromTheUserInterfaceThreadArrives) {
   EXPECT_EQ(m_harness->LostSends(), 0u);
 }
 
+// Nothing is lost silently: a send that is no complete message goes
+// nowhere and is counted.
+TEST_P(MidiContractTest, SendsThatAreNoMessageAreCountedAndNotSent) {
+  if (GetParam() == BackendKind::kLoopback)
+    GTEST_SKIP() << "the loopback backend records every send as it is, for the tests to see";
+  OpenBoth();
+  const uint64_t before = System().LossCounts().invalidSends;
+  MidiOutShortMsg(m_out, 0x00F0);  // system exclusive start
+  MidiOutShortMsg(m_out, 0x403C);  // no status
+  MidiOutShortMsg(m_out, kMarker);
+  EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{kMarker});
+  EXPECT_EQ(System().LossCounts().invalidSends - before, 2u);
+}
+
 TEST_P(MidiContractTest, HandlesAreNonzeroAndDistinct) {
   OpenBoth();
   EXPECT_NE(m_in, m_out);
