@@ -44,6 +44,13 @@ void Record(uint32_t inHandle, uint32_t message,
   for (const auto& [handle, sent] : sends) batch.Out(handle, sent);
 }
 
+// A shown row's cells but its time.
+std::vector<QString> RowCells(const CMidiMonitor& monitor, int row) {
+  return {monitor.Cell(row, CMonitorModel::kDirection), monitor.Cell(row, CMonitorModel::kPort),
+          monitor.Cell(row, CMonitorModel::kChannel), monitor.Cell(row, CMonitorModel::kType),
+          monitor.Cell(row, CMonitorModel::kValues)};
+}
+
 }  // namespace
 
 void MidiMonitorTest::MessagesDecodeAsTheMonitorShowsThem_data() {
@@ -137,13 +144,7 @@ void MidiMonitorTest::ListsARecordedMessageAndItsSends() {
       {"out", "Synth B", "3", "Note On", "C5  velocity 80"},
       {"out", "Synth B", "6", "Program Change", "12 (program 13)"},
   };
-  for (int row = 0; row < 4; ++row) {
-    const std::vector<QString> cells{
-        monitor.Cell(row, CMonitorModel::kDirection), monitor.Cell(row, CMonitorModel::kPort),
-        monitor.Cell(row, CMonitorModel::kChannel), monitor.Cell(row, CMonitorModel::kType),
-        monitor.Cell(row, CMonitorModel::kValues)};
-    QCOMPARE(cells, expected[size_t(row)]);
-  }
+  for (int row = 0; row < 4; ++row) QCOMPARE(RowCells(monitor, row), expected[size_t(row)]);
   QCOMPARE(monitor.OverflowText(), QString("Nothing lost"));
 }
 
@@ -164,13 +165,7 @@ void MidiMonitorTest::ShowsWhatIsPlayedAndWhatKoruSendsForIt() {
       {"in", "Keys", "", "Clock", ""},
       {"out", "Synth A", "1", "Control Change", "7 Volume = 90"},
   };
-  for (int row = 0; row < 4; ++row) {
-    const std::vector<QString> cells{
-        monitor.Cell(row, CMonitorModel::kDirection), monitor.Cell(row, CMonitorModel::kPort),
-        monitor.Cell(row, CMonitorModel::kChannel), monitor.Cell(row, CMonitorModel::kType),
-        monitor.Cell(row, CMonitorModel::kValues)};
-    QCOMPARE(cells, expected[size_t(row)]);
-  }
+  for (int row = 0; row < 4; ++row) QCOMPARE(RowCells(monitor, row), expected[size_t(row)]);
   // Times only go forward.
   QVERIFY(monitor.Cell(0, CMonitorModel::kTime) <= monitor.Cell(3, CMonitorModel::kTime));
 }
