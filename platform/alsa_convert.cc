@@ -54,7 +54,7 @@ const TypeRow* RowOfStatus(uint8_t status) {
 // Masks a value into 0..limit and notes whether it had to. Any thread; wait-free.
 template <typename T>
 uint32_t Fit(T value, uint32_t limit, bool& valid) {
-  if (value < 0 || uint32_t(value) > limit) valid = false;
+  if (value < 0 || uint64_t(value) > limit) valid = false;
   return uint32_t(value) & limit;
 }
 
@@ -83,8 +83,9 @@ SeqToShort SeqEventToShortMessage(const snd_seq_event_t& event, uint32_t& messag
       data1 = Fit(event.data.control.value, 127, valid);
       break;
     case Layout::kBend: {
-      // -8192..8191 around the centre, sent as 14 bits, low 7 bits first.
-      const uint32_t bend = Fit(event.data.control.value + 8192, 16383, valid);
+      // -8192..8191 around the centre, sent as 14 bits, low 7 bits first. The
+      // sender's value may be any int: the centre is added in 64 bits.
+      const uint32_t bend = Fit(int64_t{event.data.control.value} + 8192, 16383, valid);
       data1 = bend & 0x7F;
       data2 = bend >> 7;
       break;

@@ -101,6 +101,30 @@ TEST(AlsaConvert, OutOfRangeValuesAreMaskedAndReportedInvalid) {
   EXPECT_EQ(message & 0x808080u, 0x80u);
 }
 
+// Another client of the sequencer may send any int as a pitch bend; the
+// centre is added without overflow and the result masked like every value.
+struct BendCase {
+  int value;
+  uint32_t message;
+};
+
+TEST(AlsaConvert, PitchBendsBeyondTheirRangeAreMaskedWithoutOverflow) {
+  const BendCase cases[] = {
+      {2147483647, 0x3F7FE0},
+      {-2147483647 - 1, 0x4000E0},
+      {2147483647 - 8191, 0x0000E0},  // the first value whose sum leaves int
+      {8192, 0x0000E0},
+      {-8193, 0x7F7FE0},
+  };
+  for (const BendCase& c : cases) {
+    uint32_t message = 0;
+    EXPECT_EQ(SeqEventToShortMessage(Control(SND_SEQ_EVENT_PITCHBEND, 0, 0, c.value), message),
+              SeqToShort::kInvalid)
+        << c.value;
+    EXPECT_EQ(message, c.message) << c.value;
+  }
+}
+
 TEST(AlsaConvert, EventsThatAreNoShortMessage) {
   uint32_t message = 0;
   for (const auto type : {SND_SEQ_EVENT_SYSEX, SND_SEQ_EVENT_PORT_SUBSCRIBED, SND_SEQ_EVENT_NOTE,
