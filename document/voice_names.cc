@@ -49,11 +49,11 @@ std::string GetVoiceName(int voice, int channel, int port) {
   const bool listed = voice >= 0 && voice < kPrograms;
   if (set == 1) return std::to_string(voice + 1);
   // Only a set that is loaded names programs; g_voiceNames may have been
-  // freed already at exit.
+  // freed already at exit. The set comes from koru.cfg, so it is checked
+  // before any arithmetic on it.
+  if (!listed || set < 2 || set >= g_instrumentListCount + 2) return std::to_string(voice);
   const size_t index = size_t(set - 2) * kPrograms + size_t(voice);
-  if (listed && set >= 2 && set < g_instrumentListCount + 2 && index < g_voiceNames.size())
-    return g_voiceNames[index];
-  return std::to_string(voice);
+  return index < g_voiceNames.size() ? g_voiceNames[index] : std::to_string(voice);
 }
 
 std::vector<std::string> FillVoiceCombo(int channel, int port) {
