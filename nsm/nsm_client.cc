@@ -44,6 +44,10 @@ bool CNsmClient::Connect(const std::string& url, std::string& error) {
     error = "KORU could not open a socket to talk to the session manager at " + url;
     return false;
   }
+  // A bundle stamped for later would wait inside liblo, unhandled and
+  // uncounted, and any sender could pile them up without bound: the
+  // session's requests are handled when they arrive, whatever their stamp.
+  lo_server_enable_queue(m_server, 0, 0);
   struct Method {
     const char* path;
     const char* types;

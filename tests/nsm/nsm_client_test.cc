@@ -218,4 +218,18 @@ TEST_F(NsmClientTest, MessagesOutOfTurnOrNotUnderstoodAreCounted) {
   EXPECT_TRUE(m_handler.log.empty());
 }
 
+// OSC lets a sender stamp a bundle for later. liblo would keep such a
+// request unhandled until then, and any sender could pile them up without
+// bound; the client handles it when it arrives.
+TEST_F(NsmClientTest, RequestsStampedForLaterAreHandledWhenTheyArrive) {
+  m_manager.OpenOnAnnounce("/s/KORU.n4", "KORU", "KORU.n4");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  m_client.SetHandler(&m_handler);
+  m_manager.SendPlainLater("/nsm/client/save", 3600);
+  m_manager.SendPlainLater("/nsm/client/frobnicate", 3600);
+  ASSERT_TRUE(ReceiveUntil([&] { return m_handler.log.size() == 1 && m_client.Ignored() == 1; }));
+  EXPECT_EQ(m_handler.log, Args{"save"});
+}
+
 }  // namespace

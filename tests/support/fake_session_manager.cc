@@ -112,6 +112,15 @@ void CFakeSessionManager::SendPlain(const std::string& path) {
     lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, path.c_str(), "");
 }
 
+void CFakeSessionManager::SendPlainLater(const std::string& path, uint32_t seconds) {
+  const std::lock_guard lock(m_mutex);
+  if (!m_client) return;
+  lo_timetag when;
+  lo_timetag_now(&when);
+  when.sec += seconds;
+  lo_send_from(m_client, lo_server_thread_get_server(m_thread), when, path.c_str(), "");
+}
+
 void CFakeSessionManager::SendSave() { SendPlain("/nsm/client/save"); }
 
 void CFakeSessionManager::SendShowGui() { SendPlain("/nsm/client/show_optional_gui"); }

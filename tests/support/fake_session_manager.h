@@ -50,6 +50,8 @@ class CFakeSessionManager {
   void SendHideGui();
   void SendOpen(const std::string& path, const std::string& displayName, const std::string& clientId);
   void SendPlain(const std::string& path);  // a message without arguments
+  // The same in a bundle stamped 'seconds' ahead, as OSC allows.
+  void SendPlainLater(const std::string& path, uint32_t seconds);
 
   // Everything the client sent, in order.
   std::vector<Message> Received() const;
