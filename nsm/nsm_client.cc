@@ -97,10 +97,13 @@ bool CNsmClient::WaitForOpen(std::chrono::milliseconds limit, std::string& error
 
 int CNsmClient::Fd() const { return m_server ? lo_server_get_socket_fd(m_server) : -1; }
 
+// At most one batch, so a sender that floods the socket cannot keep the
+// owner's thread here: the owner's wait for the socket brings it back.
 int CNsmClient::Receive(int waitMs) {
   if (!m_server) return 0;
   int handled = 0;
-  while (lo_server_recv_noblock(m_server, handled == 0 ? waitMs : 0) > 0) ++handled;
+  while (handled < kNsmReceiveBatch && lo_server_recv_noblock(m_server, handled == 0 ? waitMs : 0) > 0)
+    ++handled;
   return handled;
 }
 

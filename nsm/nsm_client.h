@@ -30,6 +30,9 @@ inline constexpr int kNsmErrSaveFailed = kNsmErrGeneral;
 inline constexpr int kNsmApiMajor = 1;
 inline constexpr int kNsmApiMinor = 0;
 
+// Messages one Receive() handles at most; a session manager sends a few.
+inline constexpr int kNsmReceiveBatch = 64;
+
 // The session's open: the path the client keeps its files under (no file
 // or folder is there yet for a new client), the name the manager shows,
 // and the client's unique id, which is its JACK client name.
@@ -83,8 +86,9 @@ class CNsmClient {
 
   // The socket to wait for; -1 before Connect.
   int Fd() const;
-  // Handles every message that is waiting, after waiting up to 'waitMs'
-  // for the first one. Returns how many were handled.
+  // Handles the messages that are waiting, up to kNsmReceiveBatch, after
+  // waiting up to 'waitMs' for the first one; the rest stay readable on
+  // Fd() for the next call. Returns how many were handled.
   int Receive(int waitMs = 0);
 
   // The answers to the open (once the client's files are open) and to a

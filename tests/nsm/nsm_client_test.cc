@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -230,6 +231,22 @@ TEST_F(NsmClientTest, RequestsStampedForLaterAreHandledWhenTheyArrive) {
   m_manager.SendPlainLater("/nsm/client/frobnicate", 3600);
   ASSERT_TRUE(ReceiveUntil([&] { return m_handler.log.size() == 1 && m_client.Ignored() == 1; }));
   EXPECT_EQ(m_handler.log, Args{"save"});
+}
+
+// A sender that floods the socket cannot hold the owner's thread in
+// Receive: each call handles one batch at most and the rest stay waiting.
+// The sends are on this machine, so all of them wait before the first call.
+TEST_F(NsmClientTest, AFloodIsHandledABatchPerReceive) {
+  m_manager.OpenOnAnnounce("/s/KORU.n5", "KORU", "KORU.n5");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  constexpr int kSent = 2 * kNsmReceiveBatch + 1;
+  for (int i = 0; i < kSent; ++i) m_manager.SendPlain("/nsm/client/frobnicate");
+  int most = 0;
+  for (int call = 0; call < 600 && m_client.Ignored() < uint64_t(kSent); ++call)  // a safety net
+    most = std::max(most, m_client.Receive(50));
+  EXPECT_EQ(m_client.Ignored(), uint64_t(kSent));
+  EXPECT_LE(most, kNsmReceiveBatch);
 }
 
 }  // namespace
