@@ -118,7 +118,12 @@ void CFakeSessionManager::SendPlainLater(const std::string& path, uint32_t secon
   lo_timetag when;
   lo_timetag_now(&when);
   when.sec += seconds;
-  lo_send_from(m_client, lo_server_thread_get_server(m_thread), when, path.c_str(), "");
+  // A bundle of its own: lo_send_from with a time tag leaks the path it
+  // copies into the bundle it makes.
+  lo_bundle bundle = lo_bundle_new(when);
+  lo_bundle_add_message(bundle, path.c_str(), lo_message_new());
+  lo_send_bundle_from(m_client, lo_server_thread_get_server(m_thread), bundle);
+  lo_bundle_free_recursive(bundle);
 }
 
 void CFakeSessionManager::SendSave() { SendPlain("/nsm/client/save"); }
