@@ -23,6 +23,22 @@ bool IsString(const char* types, int index) {
   return types && int(std::strlen(types)) > index && types[index] == 's';
 }
 
+struct CTransportOf {
+  int protocol;
+  NsmTransport transport;
+};
+constexpr std::array<CTransportOf, 3> kTransports{{
+    {LO_UDP, NsmTransport::kUdp},
+    {LO_TCP, NsmTransport::kTcp},
+    {LO_UNIX, NsmTransport::kUnix},
+}};
+
+std::optional<NsmTransport> TransportOf(int protocol) {
+  for (const CTransportOf& known : kTransports)
+    if (known.protocol == protocol) return known.transport;
+  return std::nullopt;
+}
+
 }  // namespace
 
 CNsmClient::CNsmClient() = default;
@@ -34,9 +50,15 @@ CNsmClient::~CNsmClient() {
 
 bool CNsmClient::Connect(const std::string& url, std::string& error) {
   const int protocol = lo_url_get_protocol_id(url.c_str());
-  m_address = protocol < 0 ? nullptr : lo_address_new_from_url(url.c_str());
+  const std::optional<NsmTransport> transport = TransportOf(protocol);
+  m_address = transport ? lo_address_new_from_url(url.c_str()) : nullptr;
   if (!m_address) {
     error = "the session manager's address NSM_URL=" + url + " is not one KORU understands";
+    return false;
+  }
+  // Once: the manager's messages are told from a stranger's by this.
+  if (!ResolveNsmPeer(*transport, lo_address_get_hostname(m_address), lo_address_get_port(m_address), m_peer)) {
+    error = "the session manager's host in NSM_URL=" + url + " names no address KORU can find";
     return false;
   }
   m_server = lo_server_new_with_proto(nullptr, protocol, OnLibloError);
@@ -53,15 +75,16 @@ bool CNsmClient::Connect(const std::string& url, std::string& error) {
     const char* types;
     lo_method_handler handler;
   };
-  const std::array<Method, 8> methods{{
-      {"/reply", nullptr, &CNsmClient::OnReply},
-      {"/error", nullptr, &CNsmClient::OnError},
-      {kOpen, "sss", &CNsmClient::OnOpen},
-      {kSave, "", &CNsmClient::OnSave},
-      {"/nsm/client/show_optional_gui", "", &CNsmClient::OnShowGui},
-      {"/nsm/client/hide_optional_gui", "", &CNsmClient::OnHideGui},
-      {"/nsm/client/session_is_loaded", "", &CNsmClient::OnSessionLoaded},
-      {nullptr, nullptr, &CNsmClient::OnAnyOther},  // last: whatever nothing else took
+  const std::array<Method, 9> methods{{
+      {nullptr, nullptr, &CNsmClient::OnAnySender},  // first: who sent it
+      {"/reply", nullptr, &FromManagerOnly<&CNsmClient::OnReply>},
+      {"/error", nullptr, &FromManagerOnly<&CNsmClient::OnError>},
+      {kOpen, "sss", &FromManagerOnly<&CNsmClient::OnOpen>},
+      {kSave, "", &FromManagerOnly<&CNsmClient::OnSave>},
+      {"/nsm/client/show_optional_gui", "", &FromManagerOnly<&CNsmClient::OnShowGui>},
+      {"/nsm/client/hide_optional_gui", "", &FromManagerOnly<&CNsmClient::OnHideGui>},
+      {"/nsm/client/session_is_loaded", "", &FromManagerOnly<&CNsmClient::OnSessionLoaded>},
+      {nullptr, nullptr, &FromManagerOnly<&CNsmClient::OnAnyOther>},  // last: whatever nothing else took
   }};
   for (const Method& method : methods)
     lo_server_add_method(m_server, method.path, method.types, method.handler, this);
@@ -132,6 +155,28 @@ void CNsmClient::SendDirty(bool dirty) { Send(dirty ? "/nsm/client/is_dirty" : "
 
 void CNsmClient::SendGuiShown(bool shown) {
   Send(shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden");
+}
+
+bool CNsmClient::FromManager(lo_message message) const {
+  const lo_address source = lo_message_get_source(message);
+  return source && IsFromNsmPeer(m_peer, lo_address_get_hostname(source), lo_address_get_port(source));
+}
+
+// Returning 1 passes the message on to the methods after this one; 0 ends
+// it here, unanswered.
+int CNsmClient::OnAnySender(const char*, const char*, lo_arg**, int, lo_message message, void* self) {
+  CNsmClient& client = Self(self);
+  if (client.FromManager(message)) return 1;
+  ++client.m_strangers;
+  return 0;
+}
+
+// A stranger's message was counted once, by OnAnySender; it reaches a
+// method only as a pattern, which liblo offers to every method it matches.
+template <lo_method_handler kHandler>
+int CNsmClient::FromManagerOnly(const char* path, const char* types, lo_arg** argv, int argc,
+                                lo_message message, void* self) {
+  return Self(self).FromManager(message) ? kHandler(path, types, argv, argc, message, self) : 0;
 }
 
 // /reply "/nsm/server/announce" s:message s:manager name s:capabilities.

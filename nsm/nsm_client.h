@@ -9,6 +9,8 @@
 // calls Receive(), and the handler's callbacks run inside that call, on the
 // owner's thread. A message the client does not understand, or that comes
 // out of turn, is answered where the protocol wants an answer and counted.
+// A message from anybody but the session manager is neither handled nor
+// answered, only counted (nsm_peer.h says who the manager is).
 #pragma once
 
 #include <chrono>
@@ -17,6 +19,8 @@
 #include <string>
 
 #include <lo/lo.h>
+
+#include "nsm_peer.h"
 
 // Error codes of the protocol.
 inline constexpr int kNsmErrGeneral = -1;
@@ -65,7 +69,8 @@ class CNsmClient {
   CNsmClient& operator=(const CNsmClient&) = delete;
 
   // The manager's address and a socket of the same protocol. False with
-  // 'error' set when the URL is not one liblo can reach.
+  // 'error' set when the URL is not one liblo can reach or its host names
+  // no address.
   bool Connect(const std::string& url, std::string& error);
   // /nsm/server/announce with this API's version and the process id.
   void Announce(const std::string& applicationName, const std::string& capabilities,
@@ -101,8 +106,20 @@ class CNsmClient {
 
   // Messages not understood or out of turn, since Connect.
   uint64_t Ignored() const { return m_ignored; }
+  // Messages from senders other than the session manager, since Connect:
+  // not handled, not answered.
+  uint64_t Strangers() const { return m_strangers; }
 
  private:
+  // First of the methods: a stranger's message stops here, counted; the
+  // manager's goes on to the methods after it.
+  static int OnAnySender(const char*, const char*, lo_arg**, int, lo_message message, void* self);
+  // Every other method through this: liblo hands a message whose path is
+  // a pattern to every method it matches, whatever the first answered.
+  template <lo_method_handler kHandler>
+  static int FromManagerOnly(const char* path, const char* types, lo_arg** argv, int argc, lo_message message,
+                             void* self);
+  bool FromManager(lo_message message) const;
   static int OnReply(const char*, const char* types, lo_arg** argv, int argc, lo_message, void* self);
   static int OnError(const char*, const char* types, lo_arg** argv, int argc, lo_message, void* self);
   static int OnOpen(const char*, const char* types, lo_arg** argv, int argc, lo_message, void* self);
@@ -116,6 +133,7 @@ class CNsmClient {
 
   lo_address m_address = nullptr;
   lo_server m_server = nullptr;
+  CNsmPeer m_peer;
   State m_state = State::kIdle;
   std::optional<CNsmOpen> m_open;
   std::string m_managerName;
@@ -123,4 +141,5 @@ class CNsmClient {
   std::string m_refusal;
   CNsmHandler* m_handler = nullptr;
   uint64_t m_ignored = 0;
+  uint64_t m_strangers = 0;
 };
