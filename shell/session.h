@@ -70,6 +70,9 @@ class CSession final : public QObject, private CNsmHandler {
 
   // The messages of the session that nobody asked for or understood.
   uint64_t Ignored() const { return m_client.Ignored(); }
+  // The messages of senders other than the session manager: not handled,
+  // not answered.
+  uint64_t Strangers() const { return m_client.Strangers(); }
 
  signals:
   void SaveRequested();

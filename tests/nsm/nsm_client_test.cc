@@ -1,7 +1,7 @@
 // The client side of the session protocol against a session manager of the
 // test's own: the announce and its answers, the one open, saves, the GUI
-// requests, the client's reports, and what it does with messages out of
-// turn or not understood.
+// requests, the client's reports, what it does with messages out of turn
+// or not understood, and with those of senders other than the manager.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -247,6 +247,98 @@ TEST_F(NsmClientTest, AFloodIsHandledABatchPerReceive) {
     most = std::max(most, m_client.Receive(50));
   EXPECT_EQ(m_client.Ignored(), uint64_t(kSent));
   EXPECT_LE(most, kNsmReceiveBatch);
+}
+
+// Anybody who finds the client's socket (it listens on every interface)
+// can send it the session's requests. A second manager of the test, on a
+// port of its own, plays that sender: its open and save are neither
+// handled nor answered, only counted; the session's own still work.
+TEST_F(NsmClientTest, AStrangersOpenAndSaveAreNeitherHandledNorAnswered) {
+  m_manager.OpenOnAnnounce("/s/KORU.n6", "KORU", "KORU.n6");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  m_client.SetHandler(&m_handler);
+  CFakeSessionManager stranger;
+  ASSERT_TRUE(stranger.Running());
+  stranger.Impersonate(m_manager);
+  stranger.SendOpen("/elsewhere/KORU.n6", "KORU", "KORU.n6");
+  stranger.SendSave();
+  ASSERT_TRUE(ReceiveUntil([&] { return m_client.Strangers() == 2; }));
+  EXPECT_EQ(m_client.Opened()->path, "/s/KORU.n6");
+  EXPECT_TRUE(m_handler.log.empty());
+  EXPECT_EQ(m_client.Ignored(), 0u);
+
+  m_manager.SendSave();
+  m_manager.SendOpen("/other/KORU.n6", "KORU", "KORU.n6");
+  ASSERT_TRUE(ReceiveUntil([&] { return m_handler.log.size() == 1 && m_client.Ignored() == 1; }));
+  EXPECT_EQ(m_handler.log, Args{"save"});
+  ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/save"));
+  ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/open"));
+  // One answer each, to the session's own requests.
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/save").size(), 1u);
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open").size(), 1u);
+  EXPECT_EQ(m_manager.RepliesTo("/nsm/client/open")[0].arguments[1], std::to_string(kNsmErrNotNow));
+  EXPECT_TRUE(stranger.Received().empty());
+  EXPECT_EQ(m_client.Opened()->path, "/s/KORU.n6");
+  EXPECT_EQ(m_client.Strangers(), 2u);
+}
+
+// However a stranger sends (the GUI requests, a path pattern that liblo
+// offers to every method it matches, a path asking liblo to list methods,
+// a bundle stamped for later), its message reaches no request and is
+// counted once.
+TEST_F(NsmClientTest, AStrangerReachesNoRequestHoweverItSends) {
+  m_manager.OpenOnAnnounce("/s/KORU.n7", "KORU", "KORU.n7");
+  std::string error;
+  ASSERT_TRUE(Join(error)) << error;
+  m_client.SetHandler(&m_handler);
+  CFakeSessionManager stranger;
+  ASSERT_TRUE(stranger.Running());
+  stranger.Impersonate(m_manager);
+  const std::vector<std::string> paths{"/nsm/client/show_optional_gui", "/nsm/client/hide_optional_gui",
+                                       "/nsm/client/session_is_loaded", "/nsm/client/*",
+                                       "/nsm/client/sav?",              "/nsm/client/",
+                                       "/nsm/client/frobnicate"};
+  for (const std::string& path : paths) stranger.SendPlain(path);
+  stranger.SendPlainLater("/nsm/client/save", 3600);
+  const uint64_t sent = paths.size() + 1;
+  ASSERT_TRUE(ReceiveUntil([&] { return m_client.Strangers() >= sent; }));
+  // What the session sends after is handled, and nothing of the stranger's
+  // came before it.
+  m_manager.SendPlain("/nsm/client/session_is_loaded");
+  ASSERT_TRUE(ReceiveUntil([&] { return !m_handler.log.empty(); }));
+  EXPECT_EQ(m_handler.log, Args{"loaded"});
+  EXPECT_EQ(m_client.Strangers(), sent);
+  EXPECT_EQ(m_client.Ignored(), 0u);
+  EXPECT_TRUE(stranger.Received().empty());
+  EXPECT_TRUE(m_manager.RepliesTo("/nsm/client/save").empty());
+}
+
+// Before the session answers, a stranger can neither refuse KORU, welcome
+// it, nor open it at a path of its own; the session's answers still do.
+TEST_F(NsmClientTest, AStrangerCannotAnswerTheAnnounceOrOpenFirst) {
+  m_manager.AnswerNothing();
+  std::string error;
+  ASSERT_TRUE(m_client.Connect(m_manager.Url(), error)) << error;
+  m_client.Announce("KORU", ":dirty:", "koru", getpid());
+  ASSERT_TRUE(m_manager.WaitFor("/nsm/server/announce"));
+  CFakeSessionManager stranger;
+  ASSERT_TRUE(stranger.Running());
+  stranger.Impersonate(m_manager);
+  stranger.SendRefusal(-3, "go away");
+  stranger.SendWelcome();
+  stranger.SendOpen("/elsewhere/KORU.n8", "KORU", "KORU.n8");
+  ASSERT_TRUE(ReceiveUntil([&] { return m_client.Strangers() == 3; }));
+  EXPECT_EQ(m_client.GetState(), CNsmClient::State::kAnnounced);
+  EXPECT_FALSE(m_client.Opened());
+
+  m_manager.SendWelcome();
+  m_manager.SendOpen("/s/KORU.n8", "KORU", "KORU.n8");
+  ASSERT_TRUE(m_client.WaitForOpen(30s, error)) << error;
+  EXPECT_EQ(m_client.GetState(), CNsmClient::State::kActive);
+  EXPECT_EQ(m_client.Opened()->path, "/s/KORU.n8");
+  EXPECT_EQ(m_client.Ignored(), 0u);
+  EXPECT_EQ(m_client.Strangers(), 3u);
 }
 
 }  // namespace

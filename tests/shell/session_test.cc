@@ -1,7 +1,8 @@
 // KORU's side of a session, with a session manager of the test's own:
 // joining (or why not), the session's folder and places, the user's
 // profile taken into a new session, reports sent only when they change,
-// and the headless run's open and save in the session.
+// a stranger's requests counted where the owner sees them, and the
+// headless run's open and save in the session.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ class SessionShellTest : public QObject {
   void AFolderThatCannotBeMadeEndsTheJoin();
   void ANewSessionStartsFromTheUsersProfile();
   void ReportsAreSentOnlyWhenTheyChange();
+  void AStrangersSaveIsCountedAndNotRequested();
   void TheHeadlessRunOpensAndSavesInTheSession();
 };
 
@@ -152,6 +154,27 @@ void SessionShellTest::ReportsAreSentOnlyWhenTheyChange() {
   QObject::connect(&session, &CSession::SaveRequested, [&] { ++saves; });
   manager.SendSave();
   QTRY_COMPARE(saves, 1);
+}
+
+void SessionShellTest::AStrangersSaveIsCountedAndNotRequested() {
+  QTemporaryDir folder;
+  CFakeSessionManager manager;
+  manager.OpenOnAnnounce(folder.filePath("KORU.nQ").toStdString(), "KORU", "KORU.nQ");
+  CSession session;
+  std::string note;
+  QCOMPARE(int(session.JoinSession(false, "koru", note, manager.Url())), int(CSession::Join::kJoined));
+  session.Attach();
+  int saves = 0;
+  QObject::connect(&session, &CSession::SaveRequested, [&] { ++saves; });
+  CFakeSessionManager stranger;
+  stranger.Impersonate(manager);
+  stranger.SendSave();
+  QTRY_COMPARE_WITH_TIMEOUT(session.Strangers(), uint64_t(1), 30000);
+  QCOMPARE(saves, 0);
+  manager.SendSave();
+  QTRY_COMPARE(saves, 1);
+  QCOMPARE(session.Strangers(), uint64_t(1));
+  QCOMPARE(session.Ignored(), uint64_t(0));
 }
 
 void SessionShellTest::TheHeadlessRunOpensAndSavesInTheSession() {

@@ -1,5 +1,6 @@
 #include "fake_session_manager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -70,6 +71,25 @@ void CFakeSessionManager::RefuseAnnounce(int code, const std::string& message) {
   m_refusal = message;
 }
 
+void CFakeSessionManager::AnswerNothing() {
+  const std::lock_guard lock(m_mutex);
+  m_answer = Answer::kNothing;
+}
+
+void CFakeSessionManager::Impersonate(const CFakeSessionManager& manager) {
+  std::string url;
+  {
+    const std::lock_guard lock(manager.m_mutex);
+    if (!manager.m_client) return;
+    char* text = lo_address_get_url(manager.m_client);
+    url = text;
+    std::free(text);
+  }
+  const std::lock_guard lock(m_mutex);
+  if (m_client) lo_address_free(m_client);
+  m_client = lo_address_new_from_url(url.c_str());
+}
+
 int CFakeSessionManager::OnMessage(const char* path, const char* types, lo_arg** argv, int argc,
                                    lo_message message, void* self) {
   auto& manager = *static_cast<CFakeSessionManager*>(self);
@@ -93,17 +113,37 @@ void CFakeSessionManager::AnswerAnnounce(lo_message message) {
   char* url = lo_address_get_url(lo_message_get_source(message));
   m_client = lo_address_new_from_url(url);
   std::free(url);
-  lo_server server = lo_server_thread_get_server(m_thread);
+  if (m_answer == Answer::kNothing) return;
   if (m_answer == Answer::kRefuse) {
-    lo_send_from(m_client, server, LO_TT_IMMEDIATE, "/error", "sis", "/nsm/server/announce", m_refusalCode,
-                 m_refusal.c_str());
+    SendRefusalLocked();
     return;
   }
-  lo_send_from(m_client, server, LO_TT_IMMEDIATE, "/reply", "ssss", "/nsm/server/announce", "Welcome",
-               "Fake Session Manager", m_capabilities.c_str());
+  SendWelcomeLocked();
   if (m_answer == Answer::kOpen)
-    lo_send_from(m_client, server, LO_TT_IMMEDIATE, "/nsm/client/open", "sss", m_open[0].c_str(),
-                 m_open[1].c_str(), m_open[2].c_str());
+    lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, "/nsm/client/open", "sss",
+                 m_open[0].c_str(), m_open[1].c_str(), m_open[2].c_str());
+}
+
+void CFakeSessionManager::SendWelcomeLocked() {
+  lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, "/reply", "ssss",
+               "/nsm/server/announce", "Welcome", "Fake Session Manager", m_capabilities.c_str());
+}
+
+void CFakeSessionManager::SendRefusalLocked() {
+  lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, "/error", "sis",
+               "/nsm/server/announce", m_refusalCode, m_refusal.c_str());
+}
+
+void CFakeSessionManager::SendWelcome() {
+  const std::lock_guard lock(m_mutex);
+  if (m_client) SendWelcomeLocked();
+}
+
+void CFakeSessionManager::SendRefusal(int code, const std::string& message) {
+  const std::lock_guard lock(m_mutex);
+  m_refusalCode = code;
+  m_refusal = message;
+  if (m_client) SendRefusalLocked();
 }
 
 void CFakeSessionManager::SendPlain(const std::string& path) {

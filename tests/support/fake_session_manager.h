@@ -3,7 +3,9 @@
 // own, that answers a client's announce (welcome, then the open of the
 // session the test set, or a refusal), records every message the client
 // sends, and sends the manager's requests (save, show and hide the GUI,
-// another open) when the test asks.
+// another open) when the test asks. It sends from its server's own socket,
+// the port its Url() names, as a session manager does; a second one can
+// send to the first one's client as a stranger on the network would.
 #pragma once
 
 #include <lo/lo.h>
@@ -40,11 +42,19 @@ class CFakeSessionManager {
   // then the open of this client path, display name and client id ...
   void OpenOnAnnounce(const std::string& path, const std::string& displayName, const std::string& clientId,
                       const std::string& capabilities = ":server-control:optional-gui:");
-  // ... or a welcome and no open, or a refusal.
+  // ... or a welcome and no open, or a refusal, or no answer (the test
+  // sends one with SendWelcome or SendRefusal).
   void WelcomeWithoutOpen();
   void RefuseAnnounce(int code, const std::string& message);
+  void AnswerNothing();
 
-  // Requests to the client that announced.
+  // From now on sends to the client that announced to 'manager', from
+  // this one's own port, as another program that found the client would.
+  void Impersonate(const CFakeSessionManager& manager);
+
+  // Requests to the client that announced (or the impersonated one's).
+  void SendWelcome();
+  void SendRefusal(int code, const std::string& message);
   void SendSave();
   void SendShowGui();
   void SendHideGui();
@@ -67,10 +77,13 @@ class CFakeSessionManager {
                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
-  enum class Answer { kOpen, kWelcome, kRefuse };
+  enum class Answer { kOpen, kWelcome, kRefuse, kNothing };
   static int OnMessage(const char* path, const char* types, lo_arg** argv, int argc, lo_message message,
                        void* self);
   void AnswerAnnounce(lo_message message);
+  // With m_mutex held.
+  void SendWelcomeLocked();
+  void SendRefusalLocked();
   bool WaitUntil(const std::function<bool(const std::vector<Message>&)>& done,
                  std::chrono::milliseconds timeout) const;
 
