@@ -57,7 +57,8 @@ bool CNsmClient::Connect(const std::string& url, std::string& error) {
     return false;
   }
   // Once: the manager's messages are told from a stranger's by this.
-  if (!ResolveNsmPeer(*transport, lo_address_get_hostname(m_address), lo_address_get_port(m_address), m_peer)) {
+  if (!ResolveNsmPeer(*transport, lo_address_get_hostname(m_address), lo_address_get_port(m_address),
+                      m_peer)) {
     error = "the session manager's host in NSM_URL=" + url + " names no address KORU can find";
     return false;
   }

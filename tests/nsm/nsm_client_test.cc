@@ -295,9 +295,12 @@ TEST_F(NsmClientTest, AStrangerReachesNoRequestHoweverItSends) {
   CFakeSessionManager stranger;
   ASSERT_TRUE(stranger.Running());
   stranger.Impersonate(m_manager);
-  const std::vector<std::string> paths{"/nsm/client/show_optional_gui", "/nsm/client/hide_optional_gui",
-                                       "/nsm/client/session_is_loaded", "/nsm/client/*",
-                                       "/nsm/client/sav?",              "/nsm/client/",
+  const std::vector<std::string> paths{"/nsm/client/show_optional_gui",
+                                       "/nsm/client/hide_optional_gui",
+                                       "/nsm/client/session_is_loaded",
+                                       "/nsm/client/*",
+                                       "/nsm/client/sav?",
+                                       "/nsm/client/",
                                        "/nsm/client/frobnicate"};
   for (const std::string& path : paths) stranger.SendPlain(path);
   stranger.SendPlainLater("/nsm/client/save", 3600);

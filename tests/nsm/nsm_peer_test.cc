@@ -29,7 +29,8 @@ const SourceCase kSources[] = {
     {"the manager on the network", kUdp, "192.0.2.7", "15432", "192.0.2.7", "15432", true},
     {"another host of the network", kUdp, "192.0.2.7", "15432", "192.0.2.8", "15432", false},
     {"this machine for a manager elsewhere", kUdp, "192.0.2.7", "15432", "127.0.0.1", "15432", false},
-    {"a host of the network for one on this machine", kUdp, "127.0.0.1", "15432", "192.0.2.7", "15432", false},
+    {"a host of the network for one on this machine", kUdp, "127.0.0.1", "15432", "192.0.2.7", "15432",
+     false},
     {"another loopback address", kUdp, "127.0.1.1", "15432", "127.0.0.1", "15432", true},
     {"the end of 127/8", kUdp, "127.0.0.1", "15432", "127.255.255.254", "15432", true},
     {"IPv6 loopback for IPv4's", kUdp, "127.0.0.1", "15432", "::1", "15432", true},
@@ -95,11 +96,21 @@ TEST(NsmPeer, NumericHostsAreParsedAndLoopbackKnown) {
     bool loopback;
   };
   const HostCase cases[] = {
-      {"127.0.0.1", true, true},      {"127.1.2.3", true, true},         {"126.255.255.255", true, false},
-      {"128.0.0.1", true, false},     {"::1", true, true},               {"::2", true, false},
-      {"::", true, false},            {"::ffff:127.0.0.1", true, true},  {"::ffff:10.0.0.1", true, false},
-      {"0:0:0:0:0:0:0:1", true, true}, {"fe80::1%lo", true, false},      {"localhost", false, false},
-      {"", false, false},             {"1.2.3", false, false},           {"300.1.1.1", false, false},
+      {"127.0.0.1", true, true},
+      {"127.1.2.3", true, true},
+      {"126.255.255.255", true, false},
+      {"128.0.0.1", true, false},
+      {"::1", true, true},
+      {"::2", true, false},
+      {"::", true, false},
+      {"::ffff:127.0.0.1", true, true},
+      {"::ffff:10.0.0.1", true, false},
+      {"0:0:0:0:0:0:0:1", true, true},
+      {"fe80::1%lo", true, false},
+      {"localhost", false, false},
+      {"", false, false},
+      {"1.2.3", false, false},
+      {"300.1.1.1", false, false},
   };
   for (const HostCase& c : cases) {
     const auto host = ParseNsmHost(c.text);
