@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "licence.h"
 #include "toolbar_icons.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
@@ -16,6 +17,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* version =
       new QLabel(QStringLiteral("KORU - MIDI Master Keyboard Controller Version 2.01 / 32 Bit"), this);
   version->setObjectName(QStringLiteral("version"));
+  auto* licence = new QLabel(QStringLiteral("Free software under the %1 (%2).\nThere is NO WARRANTY.")
+                                 .arg(QLatin1String(kLicenceName), QLatin1String(kLicenceId)),
+                             this);
+  licence->setObjectName(QStringLiteral("licence"));
 
   auto* support = new QGroupBox(QStringLiteral("Support"), this);
   auto* supportLines = new QVBoxLayout(support);
@@ -39,6 +44,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   buttons->addStretch(1);
   auto* page = new QVBoxLayout(this);
   page->addLayout(top);
+  page->addWidget(licence);
   page->addWidget(support);
   page->addLayout(buttons);
   setFixedSize(sizeHint());

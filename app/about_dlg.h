@@ -1,4 +1,5 @@
-// The About box: program icon, name and version, the support lines, OK.
+// The About box: program icon, name and version, the licence, the support
+// lines, OK.
 #pragma once
 
 #include <QDialog>

@@ -17,13 +17,13 @@
 
 #include "app_prompts.h"
 
-#ifndef KORU_BIN_TO_DATA
-#define KORU_BIN_TO_DATA "../share/koru"
+#ifndef KORU_BIN_TO_DOC
+#define KORU_BIN_TO_DOC "../share/doc/koru"
 #endif
 
 QString HelpFilePathIn(const QString& programFolder) {
   const QDir folder(programFolder);
-  for (const char* name : {"koru.html", "KORU.HLP", KORU_BIN_TO_DATA "/koru.html"}) {
+  for (const char* name : {"koru.html", "KORU.HLP", KORU_BIN_TO_DOC "/koru.html"}) {
     const QFileInfo file(folder.filePath(QString::fromLatin1(name)));
     if (file.isFile()) return file.absoluteFilePath();
   }

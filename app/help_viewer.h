@@ -12,8 +12,8 @@ class QLineEdit;
 class QTextBrowser;
 
 // The help file beside the program (koru.html, or KORU.HLP as the installer
-// puts it), else in the data folder of an installed package
-// (../share/koru/koru.html); empty when there is none.
+// puts it), else in the documentation folder of an installed package
+// (../share/doc/koru/koru.html); empty when there is none.
 QString HelpFilePath();
 // The same for a program in 'programFolder'.
 QString HelpFilePathIn(const QString& programFolder);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "licence.h"
+
 #ifndef KORU_VERSION
 #define KORU_VERSION "unknown"
 #endif
@@ -167,7 +169,11 @@ std::string HelpText() {
          "NSM_URL, set by a session manager, keeps KORU's files in the session.\n";
 }
 
-std::string VersionText() { return std::string("koru ") + KORU_VERSION + "\n"; }
+std::string VersionText() {
+  return std::string("koru ") + KORU_VERSION + "\nLicence " + kLicenceId + ": " + kLicenceName +
+         ".\nThis is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 std::string UsageErrorText(const CCommandLine& line) {
   return "koru: " + line.error + "\nTry 'koru --help' for more information.\n";

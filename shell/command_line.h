@@ -26,7 +26,8 @@ struct CCommandLine {
 // 'arguments' without the program name.
 CCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The text of --help, --version, and of a usage error (for standard error).
+// The text of --help, --version (the version on its first line, then the
+// licence), and of a usage error (for standard error).
 std::string HelpText();
 std::string VersionText();
 std::string UsageErrorText(const CCommandLine& line);

@@ -1,6 +1,6 @@
 // Where F1 finds the help: beside the program (the build tree, the
-// installer's program directory) or in the data folder of an installed
-// package, relative to the program.
+// installer's program directory) or in the documentation folder of an
+// installed package, relative to the program.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,9 +21,9 @@ void HelpPathTest::FindsTheHelpOfEachLayout_data() {
   QTest::addColumn<QString>("found");
   QTest::newRow("build tree") << QStringList{"bin/koru.html"} << "bin/koru.html";
   QTest::newRow("installer") << QStringList{"bin/KORU.HLP"} << "bin/KORU.HLP";
-  QTest::newRow("package") << QStringList{"share/koru/koru.html"} << "share/koru/koru.html";
-  QTest::newRow("beside wins") << QStringList{"bin/KORU.HLP", "share/koru/koru.html"} << "bin/KORU.HLP";
-  QTest::newRow("none") << QStringList{"share/doc/koru/README.md"} << "";
+  QTest::newRow("package") << QStringList{"share/doc/koru/koru.html"} << "share/doc/koru/koru.html";
+  QTest::newRow("beside wins") << QStringList{"bin/KORU.HLP", "share/doc/koru/koru.html"} << "bin/KORU.HLP";
+  QTest::newRow("none") << QStringList{"share/doc/koru/README.md", "share/koru/KORU.PBK"} << "";
 }
 
 void HelpPathTest::FindsTheHelpOfEachLayout() {

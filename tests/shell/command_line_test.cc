@@ -103,7 +103,10 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionTheRelease) {
   EXPECT_EQ(help.rfind("Usage: koru [OPTION]... [PATCHBANK]\n", 0), 0u);
   for (const char* option : {"--headless", "--name NAME", "--playlist", "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-  EXPECT_EQ(VersionText(), "koru " KORU_VERSION "\n");
+  const std::string version = VersionText();
+  EXPECT_EQ(version.substr(0, version.find('\n') + 1), "koru " KORU_VERSION "\n");
+  EXPECT_NE(version.find("GPL-3.0-or-later: GNU General Public License, version 3 or later"), std::string::npos)
+      << version;
 }
 
 }  // namespace
