@@ -5,9 +5,12 @@
 #                 AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench    - builds and runs the benchmarks (optimised) and prints a table
 # make dist     - makes the installation medium in dist/
-# make deb      - builds everything and makes the Debian package in build/deb/
+# make deb      - builds the program in build-deb/ with the distribution's
+#                 flags (dpkg-buildflags) and makes the Debian package in
+#                 build-deb/deb/
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # The nested makes of the CMake build do not name every folder they enter.
@@ -52,8 +55,9 @@ dist: configure
 	$(quiet_build) $(DIST_TARGETS)
 	@scripts/dist.sh $(BUILD)
 
-deb: build
-	@scripts/deb.sh $(BUILD)
+deb: deps
+	@scripts/deb_build.sh $(DEB_BUILD) $(JOBS) $(CMAKE_FLAGS)
+	@scripts/deb.sh $(DEB_BUILD)
 
 screenshots: configure
 	$(quiet_build) koru

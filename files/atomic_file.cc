@@ -84,7 +84,9 @@ FileError ReplaceRefusal(const std::string& target, const struct stat& st) {
 // group alone when the user is a member of it), the bits last, since a
 // change of owner clears the set-id bits.
 void TakeOwnerAndMode(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+  // Where neither may be set, the file keeps the process's owner and group.
+  const bool owned = ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+  static_cast<void>(owned);
   ::fchmod(fd, old.st_mode & 07777);
 }
 

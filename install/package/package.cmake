@@ -69,6 +69,8 @@ if(TARGET koru)
   install(FILES ${PROJECT_SOURCE_DIR}/install/medium/koru.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(FILES ${koru_package_dir}/koru.service DESTINATION lib/systemd/user)
+  install(FILES ${koru_package_dir}/koru.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME koru)
 
   set(koru_metainfo ${koru_share}/${KORU_APPSTREAM_ID}.metainfo.xml)
   configure_file(${koru_package_dir}/koru.metainfo.xml.in ${koru_metainfo} @ONLY)
@@ -122,9 +124,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# KORU's libraries are private (lib/koru, found through RUNPATH): no
-# ldconfig in the maintainer scripts.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POSTINST OFF)
+# KORU's libraries are private (lib/koru, found through RUNPATH), so the
+# package has no maintainer scripts: scripts/deb.sh takes out the ldconfig
+# calls CPack writes for any library below usr/lib.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

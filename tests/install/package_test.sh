@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # The Debian package: make deb's script builds it from this build tree; its
-# dependencies were computed; unpacked into a scratch root (dpkg -x) it holds
-# the programs, koru's libraries, the desktop entry, the icon, the help, the
-# example bank and the user unit; and the unpacked koru, with nothing of the
-# build tree or a display in its environment, answers --version and runs
-# headless until SIGTERM ends it as a normal exit.
-#   package_test.sh SOURCE BUILD DESKTOP-FILE-VALIDATE
+# dependencies were computed; lintian finds no error, warning or
+# informational tag (koru.lintian-overrides carries the few that are false);
+# unpacked into a scratch root (dpkg -x) it holds the programs, koru's
+# libraries (hardened, stripped, without maintainer scripts), the desktop
+# entry, the icons, the metainfo, the manual pages, the help, the copyright
+# and changelog, the example bank and the user unit; `cmake --install
+# --strip` gives the same layout; and the unpacked koru, with nothing of the
+# build tree or a display in its environment, answers --version, renders the
+# metainfo's screenshots and runs headless until SIGTERM ends it as a normal
+# exit.
+#   package_test.sh SOURCE BUILD DESKTOP-FILE-VALIDATE LINTIAN APPSTREAMCLI
 set -euo pipefail
 source_dir=$1
 build=$2
 validate=$3
+lintian=$4
+appstreamcli=$5
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/koru-package-XXXXXX")
 koru_pid=
 cleanup() {
@@ -27,11 +34,23 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 package=$(ls "$scratch"/deb/koru_*.deb)
 
 [ "$(dpkg-deb --field "$package" Package)" = koru ] || fail "the package is not called koru"
-version=$("$build/bin/koru" --version | awk '{ print $2 }')
+version=$("$build/bin/koru" --version | awk 'NR == 1 { print $2 }')
 [ "$(dpkg-deb --field "$package" Version)" = "$version" ] || fail "the package's version is not koru's $version"
 depends=$(dpkg-deb --field "$package" Depends)
 for library in libqt6core6 libasound2 libjack liblo7 libc6; do
   case $depends in *"$library"*) ;; *) fail "Depends does not name $library: $depends" ;; esac
+done
+
+# Lintian as a distribution runs it; overridden tags are not shown.
+lint=$(cd "$scratch" && "$lintian" --display-info --pedantic "$package" 2>&1) || true
+tags=$(grep -E '^[EWI]: ' <<<"$lint" || true)
+[ -z "$tags" ] || fail "lintian reports:"$'\n'"$tags"
+grep -E '^P: ' <<<"$lint" >&2 || true
+
+control=$scratch/control
+dpkg-deb -e "$package" "$control"
+for script in preinst postinst prerm postrm triggers; do
+  [ ! -e "$control/$script" ] || fail "the package has a $script"
 done
 
 root=$scratch/root
@@ -41,9 +60,65 @@ for file in usr/bin/koru usr/bin/banknarrow usr/bin/bankwiden; do
 done
 for file in usr/lib/koru/liblivefilter.so usr/lib/koru/libkoruplatform.so usr/lib/koru/libkorufiles.so \
             usr/share/applications/koru.desktop usr/share/icons/hicolor/scalable/apps/koru.svg \
-            usr/share/koru/koru.html usr/lib/systemd/user/koru.service; do
+            usr/share/doc/koru/koru.html usr/lib/systemd/user/koru.service \
+            usr/share/doc/koru/copyright usr/share/lintian/overrides/koru; do
   [ -s "$root/$file" ] || fail "$file is missing"
 done
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/koru/copyright" || fail "the copyright file is not machine-readable"
+grep -qx 'License: GPL-3+' "$root/usr/share/doc/koru/copyright" || fail "the copyright file names not the GPL 3+"
+first=$(zcat "$root/usr/share/doc/koru/changelog.gz" | head -n 1)
+[ "$first" = "koru ($version) unstable; urgency=medium" ] || fail "the changelog starts with '$first'"
+
+# Hardened and stripped: a read-only GOT bound at start, the stack
+# protector, fortified calls, no symbols and no compiler notes.
+for file in usr/bin/koru usr/bin/banknarrow usr/bin/bankwiden usr/lib/koru/liblivefilter.so \
+            usr/lib/koru/libkoruplatform.so usr/lib/koru/libkorufiles.so; do
+  headers=$(readelf -lSdW "$root/$file")
+  grep -q 'GNU_RELRO' <<<"$headers" || fail "$file has no RELRO segment"
+  grep -qE 'FLAGS.*BIND_NOW|\(BIND_NOW\)' <<<"$headers" || fail "$file is not bound at start (-z now)"
+  ! grep -qE '\] \.(symtab|comment|debug_info) ' <<<"$headers" || fail "$file is not stripped of symbols and notes"
+done
+symbols=$(readelf --dyn-syms -W "$root/usr/bin/koru")
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "koru is built without the stack protector"
+grep -qE '__[a-z]+_chk' <<<"$(readelf --dyn-syms -W "$root/usr/lib/koru/libkoruplatform.so")" \
+  || fail "libkoruplatform.so is built without _FORTIFY_SOURCE"
+
+# The icon in every size, the metainfo, the manual pages.
+for size in 16 22 24 32 48 64 128 256; do
+  icon=usr/share/icons/hicolor/${size}x${size}/apps/koru.png
+  case $(file -b "$root/$icon" 2>/dev/null) in
+    "PNG image data, $size x $size,"*) ;;
+    *) fail "$icon is not a $size-pixel PNG" ;;
+  esac
+done
+metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
+"$appstreamcli" validate --no-net --explain "$metainfo" >"$scratch/metainfo.out" 2>&1 \
+  || fail "the metainfo does not validate: $(cat "$scratch/metainfo.out")"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+grep -qx '  <launchable type="desktop-id">koru.desktop</launchable>' "$metainfo" \
+  || fail "the metainfo does not launch koru.desktop"
+for page in koru banknarrow bankwiden; do
+  manual=$root/usr/share/man/man1/$page.1.gz
+  [ -s "$manual" ] || { fail "the manual page of $page is missing"; continue; }
+  warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >"$scratch/$page.txt") || fail "man cannot show $page.1"
+  [ -z "$warnings" ] || fail "the manual page of $page renders with warnings: $warnings"
+done
+for part in OPTIONS FILES ENVIRONMENT SIGNALS 'EXIT STATUS' KORU.INI koru.cfg KORU.PBK KORU_MIDI KORU_INI \
+            NSM_URL SIGTERM; do
+  grep -q "$part" "$scratch/koru.txt" || fail "man koru does not show $part"
+done
+for option in $("$build/bin/koru" --help | grep -oE '^  --[a-z]+'); do
+  grep -q -- "$option" "$scratch/koru.txt" || fail "man koru does not describe $option"
+done
+
+# cmake --install --strip puts the same files in the same places.
+prefix=$scratch/prefix
+DESTDIR=$prefix cmake --install "$build" --prefix /usr --strip >/dev/null
+installed=$(cd "$prefix" && find . -type f | sort)
+packaged=$(cd "$root" && find . -type f | sort)
+[ "$installed" = "$packaged" ] || fail "cmake --install lays out other files than the package: $(diff <(echo "$packaged") <(echo "$installed") | grep '^[<>]')"
+case $(file -b "$prefix/usr/bin/koru") in *", stripped"*) ;; *) fail "cmake --install --strip leaves koru unstripped" ;; esac
 [ "$(stat -c %s "$root/usr/share/koru/KORU.PBK")" -eq 174080 ] || fail "the example bank is not 174080 bytes"
 "$validate" "$root/usr/share/applications/koru.desktop" || fail "the desktop entry does not validate"
 grep -qx 'Exec=koru %f' "$root/usr/share/applications/koru.desktop" || fail "the menu entry does not start koru"
@@ -59,7 +134,17 @@ work=$scratch/work
 mkdir -p "$home" "$work"
 run_env=(env -i "PATH=$root/usr/bin:/usr/bin:/bin" "HOME=$home" "XDG_CONFIG_HOME=$home/.config" KORU_MIDI=loopback)
 answer=$(cd "$work" && "${run_env[@]}" koru --version)
-[ "$answer" = "koru $version" ] || fail "the installed koru answers '$answer' to --version"
+[ "$(head -n 1 <<<"$answer")" = "koru $version" ] || fail "the installed koru answers '$answer' to --version"
+case $answer in *"GNU General Public License, version 3 or later"*) ;; *) fail "--version names no licence" ;; esac
+# The screenshots the metainfo shows are among those koru renders.
+shots=$scratch/screenshots
+mkdir -p "$scratch/shots-work"
+(cd "$scratch/shots-work" && "${run_env[@]}" QT_QPA_PLATFORM=offscreen "KORU_INI=$scratch/shots.ini" \
+   koru --screenshots "$shots") \
+  2>/dev/null || fail "the installed koru renders no screenshots"
+for shot in $(sed -n 's|.*<image>.*/\([^/]*\.png\)</image>.*|\1|p' "$metainfo"); do
+  [ -s "$shots/$shot" ] || fail "the metainfo shows $shot, which koru --screenshots does not render"
+done
 loaded=$("${run_env[@]}" ldd "$root/usr/bin/koru")
 for library in liblivefilter.so libkoruplatform.so libkorufiles.so; do
   case $loaded in *"$library => $root/usr/bin/../lib/koru/$library"*) ;;
