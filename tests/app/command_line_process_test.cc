@@ -39,7 +39,8 @@ TEST_F(CommandLineProcessTest, HelpAndVersionAnswerAndEndWithoutStarting) {
   EXPECT_EQ(help.error, "");
   const CKoruRun version = RunKoru({"--version"}, m_folder, {"KORU_MIDI=loopback"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output.rfind("koru " KORU_VERSION "\nLicence GPL-3.0-or-later: ", 0), 0u) << version.output;
+  EXPECT_EQ(version.output.rfind("koru " KORU_VERSION "\nLicence GPL-3.0-or-later: ", 0), 0u)
+      << version.output;
   EXPECT_TRUE(NothingWritten());
 }
 

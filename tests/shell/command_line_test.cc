@@ -105,7 +105,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionTheRelease) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   const std::string version = VersionText();
   EXPECT_EQ(version.substr(0, version.find('\n') + 1), "koru " KORU_VERSION "\n");
-  EXPECT_NE(version.find("GPL-3.0-or-later: GNU General Public License, version 3 or later"), std::string::npos)
+  EXPECT_NE(version.find("GPL-3.0-or-later: GNU General Public License, version 3 or later"),
+            std::string::npos)
       << version;
 }
 
