@@ -2,12 +2,13 @@
 # Writes the Debian changelog (gzip, reproducible) from CHANGELOG.md:
 #   debian_changelog.sh CHANGELOG.md PACKAGE VERSION MAINTAINER OUT.gz
 # Each "## [VERSION] - YYYY-MM-DD" becomes an entry, each "### Kind" a
-# "* Kind:" line and each "- item" a "- item" below it. The newest entry
-# must be VERSION, so a release never goes out without its entry.
+# "* Kind:" line and each "- item" a "- item" below it; "## [Unreleased]"
+# is left out. The newest release must be VERSION, so a release never goes
+# out without its entry.
 set -euo pipefail
 changelog=$1 package=$2 version=$3 maintainer=$4 out=$5
 
-newest=$(sed -n 's/^## \[\([^]]*\)\].*/\1/p' "$changelog" | head -n 1)
+newest=$(sed -n 's/^## \[\([^]]*\)\] - .*/\1/p' "$changelog" | head -n 1)
 [ "$newest" = "$version" ] || {
   echo "debian_changelog: the newest entry of $changelog is '$newest', not $version" >&2
   exit 1
@@ -23,6 +24,7 @@ text=$(awk -v package="$package" -v maintainer="$maintainer" -v stamps="$stamps"
     open = 0
   }
   BEGIN { split(stamps, stamp, "\n") }
+  /^## \[Unreleased\]/ { close_entry(); next }
   /^## \[/ {
     close_entry()
     v = $0; sub(/^## \[/, "", v); sub(/\].*/, "", v)
