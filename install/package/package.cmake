@@ -18,6 +18,10 @@
 # DESTDIR is honoured as cmake --install always does; --strip strips as the
 # package does.
 set(koru_package_dir ${CMAKE_CURRENT_LIST_DIR})
+# Installing and packing take the tree as it was built (make deb and the
+# package test build it first): CPack's preinstall step then does not walk
+# every target of the tree again, which took longer than the packing.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS banknarrow bankwiden RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS korufiles koruplatform livefilter LIBRARY DESTINATION ${KORU_INSTALL_LIBDIR})
