@@ -103,6 +103,7 @@ for page in koru banknarrow bankwiden; do
   [ -s "$manual" ] || { fail "the manual page of $page is missing"; continue; }
   warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >"$scratch/$page.txt") || fail "man cannot show $page.1"
   [ -z "$warnings" ] || fail "the manual page of $page renders with warnings: $warnings"
+  grep -q "KORU $version " "$scratch/$page.txt" || fail "the manual page of $page is not of KORU $version"
 done
 for part in OPTIONS FILES ENVIRONMENT SIGNALS 'EXIT STATUS' KORU.INI koru.cfg KORU.PBK KORU_MIDI KORU_INI \
             NSM_URL SIGTERM; do
