@@ -8,7 +8,7 @@
 # and changelog, the example bank and the user unit; `cmake --install
 # --strip` gives the same layout; and the unpacked koru, with nothing of the
 # build tree or a display in its environment, answers --version, renders the
-# metainfo's screenshots and runs headless until SIGTERM ends it as a normal
+# metainfo's screenshots, finds its help and runs headless until SIGTERM ends it as a normal
 # exit.
 #   package_test.sh SOURCE BUILD DESKTOP-FILE-VALIDATE LINTIAN APPSTREAMCLI
 set -euo pipefail
@@ -143,6 +143,9 @@ mkdir -p "$scratch/shots-work"
 (cd "$scratch/shots-work" && "${run_env[@]}" QT_QPA_PLATFORM=offscreen "KORU_INI=$scratch/shots.ini" \
    koru --screenshots "$shots") \
   2>/dev/null || fail "the installed koru renders no screenshots"
+# The help window is rendered only when koru finds its help (F1), here in
+# usr/share/doc/koru.
+[ -s "$shots/help.png" ] || fail "the installed koru does not find its help in usr/share/doc/koru"
 for shot in $(sed -n 's|.*<image>.*/\([^/]*\.png\)</image>.*|\1|p' "$metainfo"); do
   [ -s "$shots/$shot" ] || fail "the metainfo shows $shot, which koru --screenshots does not render"
 done
