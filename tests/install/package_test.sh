@@ -10,13 +10,17 @@
 # build tree or a display in its environment, answers --version, renders the
 # metainfo's screenshots, finds its help and runs headless until SIGTERM ends it as a normal
 # exit.
-#   package_test.sh SOURCE BUILD DESKTOP-FILE-VALIDATE LINTIAN APPSTREAMCLI
+# A tree that is no hardened release build (a sanitized one, a debug one)
+# packs the same files, but lintian and the hardening checks are left out:
+# no package is made from it.
+#   package_test.sh SOURCE BUILD DESKTOP-FILE-VALIDATE LINTIAN APPSTREAMCLI HARDENED(ON|OFF)
 set -euo pipefail
 source_dir=$1
 build=$2
 validate=$3
 lintian=$4
 appstreamcli=$5
+hardened=$6
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/koru-package-XXXXXX")
 koru_pid=
 cleanup() {
@@ -42,10 +46,12 @@ for library in libqt6core6 libasound2 libjack liblo7 libc6; do
 done
 
 # Lintian as a distribution runs it; overridden tags are not shown.
-lint=$(cd "$scratch" && "$lintian" --display-info --pedantic "$package" 2>&1) || true
-tags=$(grep -E '^[EWI]: ' <<<"$lint" || true)
-[ -z "$tags" ] || fail "lintian reports:"$'\n'"$tags"
-grep -E '^P: ' <<<"$lint" >&2 || true
+if [ "$hardened" = ON ]; then
+  lint=$(cd "$scratch" && "$lintian" --display-info --pedantic "$package" 2>&1) || true
+  tags=$(grep -E '^[EWI]: ' <<<"$lint" || true)
+  [ -z "$tags" ] || fail "lintian reports:"$'\n'"$tags"
+  grep -E '^P: ' <<<"$lint" >&2 || true
+fi
 
 control=$scratch/control
 dpkg-deb -e "$package" "$control"
@@ -72,17 +78,21 @@ first=$(zcat "$root/usr/share/doc/koru/changelog.gz" | head -n 1)
 
 # Hardened and stripped: a read-only GOT bound at start, the stack
 # protector, fortified calls, no symbols and no compiler notes.
-for file in usr/bin/koru usr/bin/banknarrow usr/bin/bankwiden usr/lib/koru/liblivefilter.so \
-            usr/lib/koru/libkoruplatform.so usr/lib/koru/libkorufiles.so; do
+hardened_files=()
+[ "$hardened" != ON ] || hardened_files=(usr/bin/koru usr/bin/banknarrow usr/bin/bankwiden usr/lib/koru/liblivefilter.so
+                                        usr/lib/koru/libkoruplatform.so usr/lib/koru/libkorufiles.so)
+for file in "${hardened_files[@]}"; do
   headers=$(readelf -lSdW "$root/$file")
   grep -q 'GNU_RELRO' <<<"$headers" || fail "$file has no RELRO segment"
   grep -qE 'FLAGS.*BIND_NOW|\(BIND_NOW\)' <<<"$headers" || fail "$file is not bound at start (-z now)"
   ! grep -qE '\] \.(symtab|comment|debug_info) ' <<<"$headers" || fail "$file is not stripped of symbols and notes"
 done
-symbols=$(readelf --dyn-syms -W "$root/usr/bin/koru")
-grep -q '__stack_chk_fail' <<<"$symbols" || fail "koru is built without the stack protector"
-grep -qE '__[a-z]+_chk' <<<"$(readelf --dyn-syms -W "$root/usr/lib/koru/libkoruplatform.so")" \
-  || fail "libkoruplatform.so is built without _FORTIFY_SOURCE"
+if [ "$hardened" = ON ]; then
+  grep -q '__stack_chk_fail' <<<"$(readelf --dyn-syms -W "$root/usr/bin/koru")" \
+    || fail "koru is built without the stack protector"
+  grep -qE '__[a-z]+_chk' <<<"$(readelf --dyn-syms -W "$root/usr/lib/koru/libkoruplatform.so")" \
+    || fail "libkoruplatform.so is built without _FORTIFY_SOURCE"
+fi
 
 # The icon in every size, the metainfo, the manual pages.
 for size in 16 22 24 32 48 64 128 256; do
