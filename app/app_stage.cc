@@ -42,6 +42,7 @@ void CKoruApp::OnStageViewChanged(bool on) {
     m_stageTimer->setInterval(kStageRefreshMs);
     connect(m_stageTimer, &QTimer::timeout, this, &CKoruApp::RefreshStage);
   }
+  if (m_traffic) m_traffic->SetShown(TrafficView::kStage, on);
   if (on)
     m_stageTimer->start();
   else

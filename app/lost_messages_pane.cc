@@ -74,8 +74,13 @@ uint64_t CLostMessagesPane::Total() const {
 
 void CLostMessagesPane::Refresh() {
   const Counts now = ReadCounters();
+  Counts shown{};
   // A counter below its base belongs to a MIDI system started since.
-  for (int i = 0; i < kKinds; ++i) m_shown[i] = now[i] >= m_base[i] ? now[i] - m_base[i] : now[i];
+  for (int i = 0; i < kKinds; ++i) shown[i] = now[i] >= m_base[i] ? now[i] - m_base[i] : now[i];
+  // The texts are made again only when a count moved.
+  if (shown == m_shown && !m_firstRefresh) return;
+  m_firstRefresh = false;
+  m_shown = shown;
   const uint64_t total = Total();
   setText(total == 0 ? QString() : QStringLiteral("LOST %1").arg(total));
   QStringList lines;

@@ -47,6 +47,7 @@ class CLostMessagesPane : public QLabel {
  private:
   Counts m_base{};   // the counters at the last reset
   Counts m_shown{};  // lost since then, as shown
+  bool m_firstRefresh = true;
   QTimer* m_timer = nullptr;
   const CNoteFollow* m_follow = nullptr;
 };

@@ -2,31 +2,90 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "midi_engine.h"
 #include "midi_traffic.h"
+#include "played_keys.h"
 #include "private_profile.h"
 
-CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent)
-    : QObject(parent), m_engine(engine), m_profile(profile) {
-  // What an earlier run of the ring left is no traffic of this one.
+namespace {
+
+// Drains at the display's frame rate, kept between 30 and 60 a second.
+int FrameMsOfDisplay() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double rate = screen ? screen->refreshRate() : 0.0;
+  if (!(rate > 0)) return CMidiTrafficHub::kDrainMs;
+  return int(1000.0 / std::clamp(rate, 30.0, 60.0) + 0.5);
+}
+
+// What is left in the ring belongs to no view shown now.
+void DropStaleTraffic() {
   TrafficRecord stale;
   while (TakeMidiTraffic(stale)) {
   }
+}
+
+}  // namespace
+
+CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent)
+    : QObject(parent), m_engine(engine), m_profile(profile) {
+  DropStaleTraffic();
   m_start = MidiTrafficNow();
   m_latest = m_start;
   m_overflowBase = MidiTrafficOverflows();
   m_overflowsSeen = m_overflowBase;
   m_events.reserve(kTrafficCapacity);
-  SetMidiTrafficRecording(true);
+  m_frameMs = FrameMsOfDisplay();
   m_timer = new QTimer(this);
-  m_timer->setInterval(kDrainMs);
+  m_timer->setInterval(m_frameMs);
   connect(m_timer, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
-  m_timer->start();
+  m_keysLook = new QTimer(this);
+  m_keysLook->setSingleShot(true);
+  m_keysLook->setInterval(m_frameMs);
+  connect(m_keysLook, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
+  connect(&m_keysWindow, &CQtWindowTarget::MessageArrived, this, &CMidiTrafficHub::OnKeysPosted);
+  // Kept all along (the real-time side's cost is a bit per note), so a
+  // zone map shown again shows exactly what is held.
+  SetPlayedKeysWindow(m_keysWindow.Window());
 }
 
-CMidiTrafficHub::~CMidiTrafficHub() { SetMidiTrafficRecording(false); }
+CMidiTrafficHub::~CMidiTrafficHub() {
+  SetMidiTrafficRecording(false);
+  SetPlayedKeysWindow(0);
+}
+
+bool CMidiTrafficHub::Records() const { return m_shown[size_t(TrafficView::kMonitor)] || m_shown[size_t(TrafficView::kStage)]; }
+
+bool CMidiTrafficHub::DrainsByFrame() const { return m_timer->isActive(); }
+
+void CMidiTrafficHub::SetShown(TrafficView view, bool shown) {
+  const bool recorded = Records();
+  m_shown[size_t(view)] = shown;
+  if (Records() != recorded) {
+    if (Records()) {
+      DropStaleTraffic();
+      SetMidiTrafficRecording(true);
+      m_timer->start();
+    } else {
+      SetMidiTrafficRecording(false);
+      m_timer->stop();
+    }
+  }
+  if (view == TrafficView::kZoneMap) {
+    WatchPlayedKeys(shown);
+    if (shown) Drain();  // what changed while it was hidden
+  }
+}
+
+// A key changed since the last look: looked at one frame later, so dense
+// playing wakes this thread once a frame at most.
+void CMidiTrafficHub::OnKeysPosted(uint32_t id) {
+  if (id != WM_PLAYED_KEYS || m_timer->isActive() || m_keysLook->isActive()) return;
+  m_keysLook->start();
+}
 
 CMidiTrafficHub::PortSnapshot CMidiTrafficHub::Snapshot() const {
   PortSnapshot ports;
@@ -59,6 +118,16 @@ void CMidiTrafficHub::NamePorts() {
 }
 
 void CMidiTrafficHub::Drain() {
+  ++m_drains;
+  DrainRing();
+  if (!m_shown[size_t(TrafficView::kZoneMap)]) return;
+  if (const std::bitset<128> keys = TakePlayedKeys(); keys != m_keys) {
+    m_keys = keys;
+    emit KeysChanged(m_keys);
+  }
+}
+
+void CMidiTrafficHub::DrainRing() {
   if (const PortSnapshot now = Snapshot(); !(now == m_ports) || m_inNames[0].isEmpty()) {
     m_ports = now;
     NamePorts();

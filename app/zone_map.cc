@@ -71,6 +71,21 @@ void CZoneMap::SetKeyLit(int key, bool lit) {
   update(KeyRect(key).adjusted(-1, -1, 1, 1));
 }
 
+void CZoneMap::SetLitKeys(const std::bitset<128>& keys) {
+  if (keys == m_lit) return;
+  for (int key = 0; key < kKeys; ++key) SetKeyLit(key, keys.test(size_t(key)));
+}
+
+void CZoneMap::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  emit ShownChanged(true);
+}
+
+void CZoneMap::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  emit ShownChanged(false);
+}
+
 void CZoneMap::ClearLitKeys() {
   if (m_lit.none()) return;
   m_lit.reset();

@@ -43,6 +43,8 @@ class CZoneMap : public QWidget {
 
   // A key (0-127) goes down or up; others are ignored.
   void SetKeyLit(int key, bool lit);
+  // Exactly the keys set in 'keys' lit.
+  void SetLitKeys(const std::bitset<128>& keys);
   void ClearLitKeys();
   bool IsKeyLit(int key) const { return key >= 0 && key < 128 && m_lit.test(size_t(key)); }
 
@@ -60,11 +62,15 @@ class CZoneMap : public QWidget {
   QSize minimumSizeHint() const override { return {300, kHeight}; }
 
  signals:
+  // Shown or hidden (with its window too): its keys are lit only while shown.
+  void ShownChanged(bool shown);
   void FilterClicked(int filter);
   // Dragging an end asks for a new low (high = false) or high limit.
   void LimitDragged(int filter, bool high, int key);
 
  protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -64,9 +64,14 @@ CTrafficRing g_ring;
 
 }  // namespace
 
-std::atomic<bool> g_midiTrafficRecording{false};
+std::atomic<uint32_t> g_midiTrafficWanted{0};
 
-void SetMidiTrafficRecording(bool on) { g_midiTrafficRecording.store(on, std::memory_order_release); }
+void SetMidiTrafficWanted(uint32_t bits, bool on) {
+  if (on)
+    g_midiTrafficWanted.fetch_or(bits, std::memory_order_acq_rel);
+  else
+    g_midiTrafficWanted.fetch_and(~bits, std::memory_order_acq_rel);
+}
 
 uint64_t MidiTrafficNow() {
   return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(

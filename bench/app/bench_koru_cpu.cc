@@ -82,8 +82,8 @@ int RigProcess(jack_nframes_t frames, void* arg) {
   const uint32_t n = rig->perCycle.load(std::memory_order_relaxed);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t k = rig->key++;
-    const jack_midi_data_t bytes[3] = {jack_midi_data_t(k % 2 ? 0x80 : 0x90), jack_midi_data_t(k / 2 * 37 % 128),
-                                       jack_midi_data_t(k % 2 ? 0 : 100)};
+    const jack_midi_data_t bytes[3] = {jack_midi_data_t(k % 2 ? 0x80 : 0x90),
+                                       jack_midi_data_t(k / 2 * 37 % 128), jack_midi_data_t(k % 2 ? 0 : 100)};
     const jack_nframes_t frame = i * frames / (n ? n : 1);
     jack_midi_event_write(koru, frame, bytes, 3);
     jack_midi_event_write(copy, frame, bytes, 3);
@@ -125,7 +125,8 @@ int CopyProcess(jack_nframes_t frames, void* arg) {
   const uint32_t count = jack_midi_get_event_count(in);
   jack_midi_event_t event;
   for (uint32_t i = 0; i < count; ++i)
-    if (jack_midi_event_get(&event, in, i) == 0) jack_midi_event_write(out, event.time, event.buffer, event.size);
+    if (jack_midi_event_get(&event, in, i) == 0)
+      jack_midi_event_write(out, event.time, event.buffer, event.size);
   return 0;
 }
 
@@ -300,7 +301,8 @@ bool MeasureKoru(CRig& rig, const CChild& copy, bool monitor, int idleSeconds, i
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const CPhase idle = Measure(rig, koru, copy, 0, idleSeconds);
   const double koruIdleRate = idle.koruNs / idle.seconds, copyIdleRate = idle.copyNs / idle.seconds;
-  std::printf("  %s\n", monitor ? "with the MIDI monitor open" : "window open offscreen, every traffic window closed");
+  std::printf("  %s\n",
+              monitor ? "with the MIDI monitor open" : "window open offscreen, every traffic window closed");
   std::printf("    idle: KORU %.1f ms CPU per 20 s, copy client %.1f ms (ratio %.2f)\n", koruIdleRate * 20e-6,
               copyIdleRate * 20e-6, copyIdleRate > 0 ? koruIdleRate / copyIdleRate : 0.0);
   for (const int load : kLoads) {
@@ -310,9 +312,10 @@ bool MeasureKoru(CRig& rig, const CChild& copy, bool monitor, int idleSeconds, i
     const double n = double(busy.messages ? busy.messages : 1);
     const double koruPer = (busy.koruNs - koruIdleRate * busy.seconds) / n;
     const double copyPer = (busy.copyNs - copyIdleRate * busy.seconds) / n;
-    std::printf("    %3d messages a cycle: KORU %.0f ns CPU per message, copy client %.0f ns (ratio %.1f)%s\n",
-                load, koruPer, copyPer, copyPer > 0 ? koruPer / copyPer : 0.0,
-                passed + 4 * uint64_t(load) < busy.messages ? "; KORU passed on fewer messages!" : "");
+    std::printf(
+        "    %3d messages a cycle: KORU %.0f ns CPU per message, copy client %.0f ns (ratio %.1f)%s\n", load,
+        koruPer, copyPer, copyPer > 0 ? koruPer / copyPer : 0.0,
+        passed + 4 * uint64_t(load) < busy.messages ? "; KORU passed on fewer messages!" : "");
   }
   EndChild(koru);
   return true;
@@ -325,7 +328,8 @@ int RunParent(int idleSeconds, int loadSeconds) {
     std::fprintf(stderr, "bench_koru_cpu: the private JACK server did not start: %s\n", error.c_str());
     return 1;
   }
-  const std::string folder = (fs::temp_directory_path() / ("koru-bench-cpu-" + std::to_string(getpid()))).string();
+  const std::string folder =
+      (fs::temp_directory_path() / ("koru-bench-cpu-" + std::to_string(getpid()))).string();
   fs::create_directories(folder);
   {
     std::ofstream ini(folder + "/KORU.INI");
@@ -337,7 +341,8 @@ int RunParent(int idleSeconds, int loadSeconds) {
   std::printf(
       "bench_koru_cpu: CPU of the whole KORU process (all threads) routing a two-zone split, beside a "
       "same-cycle copy client, on a private dummy server (48 kHz, periods of 128 frames)\n"
-      "  (per message: the CPU at that load less the idle rate, over the messages; %d s idle, %d s per load)\n",
+      "  (per message: the CPU at that load less the idle rate, over the messages; %d s idle, %d s per "
+      "load)\n",
       idleSeconds, loadSeconds);
   if (OpenRig(rig)) {
     CChild copy;
