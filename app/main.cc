@@ -19,10 +19,10 @@
 #include "command_line.h"
 #include "headless_app.h"
 #include "koru_app.h"
+#include "main_frame.h"
 #include "message_log.h"
 #include "midi_engine.h"
 #include "playlist.h"
-#include "main_frame.h"
 #include "private_profile.h"
 #include "realtime_setup.h"
 #include "screenshots.h"
@@ -77,7 +77,8 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
     // Said once; it stays until the next message.
     QStringList notes;
     for (const std::string& note : SetUpRealtime(profile)) notes << QString::fromStdString(note);
-    if (!notes.isEmpty() && koru.MainFrame()) koru.MainFrame()->statusBar()->showMessage(notes.join(QStringLiteral("  ")));
+    if (!notes.isEmpty() && koru.MainFrame())
+      koru.MainFrame()->statusBar()->showMessage(notes.join(QStringLiteral("  ")));
   }
   if (screenshots) {
     const bool ok = RenderScreenshots(koru, engine, QString::fromLocal8Bit(line.screenshotFolder.c_str()));

@@ -57,7 +57,9 @@ CMidiTrafficHub::~CMidiTrafficHub() {
   SetPlayedKeysWindow(0);
 }
 
-bool CMidiTrafficHub::Records() const { return m_shown[size_t(TrafficView::kMonitor)] || m_shown[size_t(TrafficView::kStage)]; }
+bool CMidiTrafficHub::Records() const {
+  return m_shown[size_t(TrafficView::kMonitor)] || m_shown[size_t(TrafficView::kStage)];
+}
 
 bool CMidiTrafficHub::DrainsByFrame() const { return m_timer->isActive(); }
 

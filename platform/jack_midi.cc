@@ -466,7 +466,8 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_cycles.fetch_add(1, std::memory_order_release);
   // The rings have room again: wake the feeder of the held sends. A post
   // neither locks nor waits.
-  if (m_feedWanted.load(std::memory_order_relaxed) && !m_feedPosted.exchange(true, std::memory_order_acq_rel)) {
+  if (m_feedWanted.load(std::memory_order_relaxed) &&
+      !m_feedPosted.exchange(true, std::memory_order_acq_rel)) {
     m_feederPosts.fetch_add(1, std::memory_order_relaxed);
     sem_post(&m_feedSignal);
   }
