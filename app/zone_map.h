@@ -12,6 +12,7 @@
 #include <bitset>
 #include <vector>
 
+#include <QPixmap>
 #include <QWidget>
 
 struct PatchRecord;
@@ -70,6 +71,7 @@ class CZoneMap : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -86,7 +88,9 @@ class CZoneMap : public QWidget {
   int RowOf(int filter) const;  // -1 when the filter has no bar
   QRect SpanRect(int row, int low, int high, bool faint) const;
   const Zone* ZoneOf(int filter) const;
-  void PaintKeys(QPainter& painter) const;
+  void PaintKeys(QPainter& painter, const QRect& dirty);
+  void PaintUnlitKeys(QPainter& painter) const;
+  void PaintMiddleC(QPainter& painter) const;
   void PaintBars(QPainter& painter) const;
 
   struct Drag {
@@ -97,5 +101,6 @@ class CZoneMap : public QWidget {
   std::vector<Zone> m_zones;
   int m_current = 0;
   std::bitset<128> m_lit;
+  QPixmap m_keyboard;  // the unlit keyboard, drawn once
   Drag m_drag;
 };

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,7 @@
 #include <QSocketNotifier>
 
 #include "command_ids.h"
+#include "edit_filter.h"
 #include "jack_server.h"
 #include "koru_app.h"
 #include "live_patch.h"
@@ -43,6 +46,7 @@
 #include "midi_system.h"
 #include "patch_record.h"
 #include "private_profile.h"
+#include "zone_map.h"
 
 namespace {
 
@@ -196,6 +200,7 @@ int RunKoru(int argc, char** argv, bool monitor) {
     if (!koru.StartUp(options)) return 1;
     LoadPatchLive(engine, SplitPatch());
     if (monitor) koru.MainFrame()->Action(Cmd::kMidiMonitor)->trigger();
+    if (std::getenv("KORU_BENCH_NO_ZONE_MAP")) koru.View()->ZoneMap()->hide();
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
       char ch;
@@ -253,20 +258,36 @@ void EndChild(CChild& child) {
   child = {};
 }
 
-// Nanoseconds on the CPU of every thread of 'pid' so far.
-uint64_t ProcessCpu(pid_t pid) {
-  uint64_t total = 0;
+// Nanoseconds on the CPU so far of the threads of 'pid', by thread.
+using ThreadCpu = std::map<std::string, uint64_t>;
+ThreadCpu CpuByThread(pid_t pid) {
+  ThreadCpu threads;
   std::error_code error;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream in(task.path() / "schedstat");
+    std::ifstream comm(task.path() / "comm");
     uint64_t ns = 0;
-    if (in >> ns) total += ns;
+    std::string name;
+    std::getline(comm, name);
+    // The user-interface thread is the process's first; the others carry
+    // the program's name, so they go by their ids.
+    const std::string tid = task.path().filename().string();
+    name = tid == std::to_string(pid) ? "ui" : name + "/" + tid;
+    if (in >> ns) threads[name] += ns;
   }
+  return threads;
+}
+
+// Of every thread of 'pid'.
+uint64_t ProcessCpu(pid_t pid) {
+  uint64_t total = 0;
+  for (const auto& [name, ns] : CpuByThread(pid)) total += ns;
   return total;
 }
 
 struct CPhase {
-  double koruNs = 0;  // CPU of each over the phase
+  ThreadCpu koruThreads;  // KORU's CPU over the phase, by thread
+  double koruNs = 0;      // CPU of each over the phase
   double copyNs = 0;
   double seconds = 0;
   uint64_t messages = 0;
@@ -277,10 +298,16 @@ CPhase Measure(CRig& rig, const CChild& koru, const CChild& copy, uint32_t perCy
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // settled
   CPhase phase;
   const uint64_t sent = rig.sent.load();
+  const ThreadCpu threads0 = CpuByThread(koru.pid);
   const uint64_t koru0 = ProcessCpu(koru.pid), copy0 = ProcessCpu(copy.pid);
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   phase.koruNs = double(ProcessCpu(koru.pid) - koru0);
+  phase.koruThreads = CpuByThread(koru.pid);
+  for (auto& [name, ns] : phase.koruThreads) {
+    const auto before = threads0.find(name);
+    ns -= before == threads0.end() ? 0 : std::min(ns, before->second);
+  }
   phase.copyNs = double(ProcessCpu(copy.pid) - copy0);
   phase.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   phase.messages = rig.sent.load() - sent;
@@ -316,6 +343,16 @@ bool MeasureKoru(CRig& rig, const CChild& copy, bool monitor, int idleSeconds, i
         "    %3d messages a cycle: KORU %.0f ns CPU per message, copy client %.0f ns (ratio %.1f)%s\n", load,
         koruPer, copyPer, copyPer > 0 ? koruPer / copyPer : 0.0,
         passed + 4 * uint64_t(load) < busy.messages ? "; KORU passed on fewer messages!" : "");
+    // Per thread, what it spent beyond its idle rate.
+    std::string line;
+    for (const auto& [name, ns] : busy.koruThreads) {
+      const auto idleOf = idle.koruThreads.find(name);
+      const double idleNs = idleOf == idle.koruThreads.end() ? 0.0 : double(idleOf->second);
+      const double per = (double(ns) - idleNs / idle.seconds * busy.seconds) / n;
+      if (per >= 1.0) line += " " + name + " " + std::to_string(int(per + 0.5)) + ",";
+    }
+    if (!line.empty()) line.pop_back();
+    std::printf("        per thread (ns per message):%s\n", line.c_str());
   }
   EndChild(koru);
   return true;
