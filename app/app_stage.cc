@@ -27,7 +27,11 @@ StageState CKoruApp::GatherStageState() const {
   state.shownName = PatchNameText(state.shownPatch);
   state.soloFilter = m_view->IsSoloOn() ? m_view->CurrentFilter() : -1;
   GatherPlaylist(state);
-  if (CLostMessagesPane* lost = m_frame->LostMessagesPane()) state.lost = lost->Total();
+  // Looked at now: the pane itself looks only while it is shown.
+  if (CLostMessagesPane* lost = m_frame->LostMessagesPane()) {
+    lost->Refresh();
+    state.lost = lost->Total();
+  }
   if (m_traffic) state.ports = m_traffic->Ports(MidiTrafficNow());
   return state;
 }

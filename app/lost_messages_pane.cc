@@ -47,9 +47,22 @@ CLostMessagesPane::CLostMessagesPane(QWidget* parent) : QLabel(parent) {
   setFrameShadow(QFrame::Sunken);
   setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("LOST 99999")) + 10);
   m_timer = new QTimer(this);
+  m_timer->setInterval(kRefreshMs);
   connect(m_timer, &QTimer::timeout, this, &CLostMessagesPane::Refresh);
-  m_timer->start(kRefreshMs);
   Refresh();
+}
+
+// The counters keep counting on their own: the pane looks only while it
+// can be seen, and at once when it is shown again.
+void CLostMessagesPane::showEvent(QShowEvent* event) {
+  Refresh();
+  m_timer->start();
+  QLabel::showEvent(event);
+}
+
+void CLostMessagesPane::hideEvent(QHideEvent* event) {
+  m_timer->stop();
+  QLabel::hideEvent(event);
 }
 
 void CLostMessagesPane::CountReleasesOf(const CNoteFollow* follow) {
