@@ -13,12 +13,13 @@
 
 namespace {
 
-// Drains at the display's frame rate, kept between 30 and 60 a second.
+// At most at the display's frame rate, and no more often than every
+// kDrainMs (some 33 a second: the eye follows no faster list or lamp).
 int FrameMsOfDisplay() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double rate = screen ? screen->refreshRate() : 0.0;
   if (!(rate > 0)) return CMidiTrafficHub::kDrainMs;
-  return int(1000.0 / std::clamp(rate, 30.0, 60.0) + 0.5);
+  return std::max(CMidiTrafficHub::kDrainMs, int(1000.0 / rate + 0.5));
 }
 
 // What is left in the ring belongs to no view shown now.
@@ -39,21 +40,19 @@ CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfil
   m_overflowsSeen = m_overflowBase;
   m_events.reserve(kTrafficCapacity);
   m_frameMs = FrameMsOfDisplay();
-  m_timer = new QTimer(this);
-  m_timer->setInterval(m_frameMs);
-  connect(m_timer, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
-  m_keysLook = new QTimer(this);
-  m_keysLook->setSingleShot(true);
-  m_keysLook->setInterval(m_frameMs);
-  connect(m_keysLook, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
-  connect(&m_keysWindow, &CQtWindowTarget::MessageArrived, this, &CMidiTrafficHub::OnKeysPosted);
+  m_look = new QTimer(this);
+  m_look->setSingleShot(true);
+  m_look->setInterval(m_frameMs);
+  connect(m_look, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
+  connect(&m_window, &CQtWindowTarget::MessageArrived, this, &CMidiTrafficHub::OnPosted);
   // Kept all along (the real-time side's cost is a bit per note), so a
   // zone map shown again shows exactly what is held.
-  SetPlayedKeysWindow(m_keysWindow.Window());
+  SetPlayedKeysWindow(m_window.Window());
 }
 
 CMidiTrafficHub::~CMidiTrafficHub() {
   SetMidiTrafficRecording(false);
+  SetMidiTrafficWindow(0);
   SetPlayedKeysWindow(0);
 }
 
@@ -61,7 +60,7 @@ bool CMidiTrafficHub::Records() const {
   return m_shown[size_t(TrafficView::kMonitor)] || m_shown[size_t(TrafficView::kStage)];
 }
 
-bool CMidiTrafficHub::DrainsByFrame() const { return m_timer->isActive(); }
+bool CMidiTrafficHub::LookPending() const { return m_look->isActive(); }
 
 void CMidiTrafficHub::SetShown(TrafficView view, bool shown) {
   const bool recorded = Records();
@@ -69,11 +68,11 @@ void CMidiTrafficHub::SetShown(TrafficView view, bool shown) {
   if (Records() != recorded) {
     if (Records()) {
       DropStaleTraffic();
+      SetMidiTrafficWindow(m_window.Window());
       SetMidiTrafficRecording(true);
-      m_timer->start();
     } else {
       SetMidiTrafficRecording(false);
-      m_timer->stop();
+      SetMidiTrafficWindow(0);
     }
   }
   if (view == TrafficView::kZoneMap) {
@@ -82,11 +81,11 @@ void CMidiTrafficHub::SetShown(TrafficView view, bool shown) {
   }
 }
 
-// A key changed since the last look: looked at one frame later, so dense
-// playing wakes this thread once a frame at most.
-void CMidiTrafficHub::OnKeysPosted(uint32_t id) {
-  if (id != WM_PLAYED_KEYS || m_timer->isActive() || m_keysLook->isActive()) return;
-  m_keysLook->start();
+// A record came or a key changed since the last look: looked at one frame
+// later, so dense playing wakes this thread twice a frame at most.
+void CMidiTrafficHub::OnPosted(uint32_t id) {
+  if ((id != WM_PLAYED_KEYS && id != WM_MIDI_TRAFFIC) || m_look->isActive()) return;
+  m_look->start();
 }
 
 CMidiTrafficHub::PortSnapshot CMidiTrafficHub::Snapshot() const {
@@ -121,6 +120,7 @@ void CMidiTrafficHub::NamePorts() {
 
 void CMidiTrafficHub::Drain() {
   ++m_drains;
+  if (Records()) ArmMidiTrafficWake();
   DrainRing();
   if (!m_shown[size_t(TrafficView::kZoneMap)]) return;
   if (const std::bitset<128> keys = TakePlayedKeys(); keys != m_keys) {

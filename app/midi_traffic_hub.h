@@ -7,7 +7,8 @@
 // drained unless a view that needs it is shown: the ring only while the
 // monitor or the stage view is, the keys only while the zone map is, and
 // those only when a key changed (they are recorded all along, on the
-// real-time side only). So with every traffic window closed and
+// real-time side only). A drain comes one frame after the first record or
+// key change since the last: no timer runs while nothing passes. So with every traffic window closed and
 // the zone map hidden the user-interface thread does no work per message.
 // UI thread.
 #pragma once
@@ -42,8 +43,8 @@ class CMidiTrafficHub : public QObject {
   Q_OBJECT
 
  public:
-  // How often the ring is drained where the display's frame rate is not
-  // known; a display's rate is taken between 30 and 60 a second.
+  // The least time between drains, in milliseconds; a display slower
+  // than 33 frames a second is drained at its own rate.
   static constexpr int kDrainMs = 30;
   // How long a port's lamp stays lit after a message.
   static constexpr uint64_t kLampNs = 250'000'000;
@@ -59,9 +60,10 @@ class CMidiTrafficHub : public QObject {
   // shown view needs them.
   void SetShown(TrafficView view, bool shown);
   bool IsShown(TrafficView view) const { return m_shown[size_t(view)]; }
-  // Whether the ring records now, and whether its drain runs by the frame.
+  // Whether the ring records now.
   bool Records() const;
-  bool DrainsByFrame() const;
+  // Whether a drain is due within a frame.
+  bool LookPending() const;
   // Drains run since the hub started.
   uint64_t Drains() const { return m_drains; }
   // The milliseconds between drains.
@@ -97,14 +99,13 @@ class CMidiTrafficHub : public QObject {
   PortSnapshot Snapshot() const;
   void NamePorts();
   int PortOf(uint32_t handle, bool out) const;
-  void OnKeysPosted(uint32_t id);
+  void OnPosted(uint32_t id);
   void DrainRing();
 
   const CMidiEngine& m_engine;
   const CPrivateProfile& m_profile;
-  QTimer* m_timer = nullptr;      // every frame, while the ring records
-  QTimer* m_keysLook = nullptr;   // one frame after a key changed
-  CQtWindowTarget m_keysWindow;   // told that keys changed
+  QTimer* m_look = nullptr;       // one frame after a record or a key came
+  CQtWindowTarget m_window;       // told of records and keys
   std::array<bool, 3> m_shown{};  // by TrafficView
   int m_frameMs = kDrainMs;
   uint64_t m_drains = 0;

@@ -81,6 +81,15 @@ class CTrafficBatch {
   TrafficRecord m_record;
 };
 
+// UI thread. The window told (WM_MIDI_TRAFFIC) when a record arrives after
+// the consumer last looked, once until it looks again; 0: nobody.
+inline constexpr uint32_t WM_MIDI_TRAFFIC = 0x400 + 0x32;
+void SetMidiTrafficWindow(uint32_t window);
+// UI thread, before a drain: the next record posts the window again.
+void ArmMidiTrafficWake();
+// Any thread. Posts made since the process started, for tests.
+uint64_t MidiTrafficPosts();
+
 // UI thread: the one consumer. The oldest record, false when none.
 bool TakeMidiTraffic(TrafficRecord& record);
 // Any thread. Records dropped because the ring was full (or producers

@@ -45,20 +45,21 @@ void TrafficViewsTest::NoDrainWhileNoViewNeedsIt() {
   Map(f).hide();
   QVERIFY(!Hub(f).IsShown(TrafficView::kZoneMap));
   QVERIFY(!Hub(f).Records());
-  QVERIFY(!Hub(f).DrainsByFrame());
   QCOMPARE(MidiTrafficWanted(), kTrafficKeys);  // kept on the real-time side only
-  const uint64_t drains = Hub(f).Drains(), posts = PlayedKeysPosts();
+  const uint64_t drains = Hub(f).Drains(), posts = PlayedKeysPosts(), ringPosts = MidiTrafficPosts();
   PlayNotes(f, 400);
+  QVERIFY(!Hub(f).LookPending());
   LetFramesPass(f);
   QCOMPARE(Hub(f).Drains(), drains);
   QCOMPARE(PlayedKeysPosts(), posts);
+  QCOMPARE(MidiTrafficPosts(), ringPosts);
   TrafficRecord record;
   QVERIFY(!TakeMidiTraffic(record));  // nothing was recorded
   QVERIFY(!f.Sent().empty());         // while the music went on
 }
 
-// The monitor and the stage view each record while shown; the frame timer
-// stops when the last of them goes.
+// The monitor and the stage view each record while shown, and are drained
+// a frame after something passed, not while nothing does.
 void TrafficViewsTest::EachViewDrainsWhileShown() {
   CAppFixture f;
   f.SwitchOn(0);
@@ -66,17 +67,21 @@ void TrafficViewsTest::EachViewDrainsWhileShown() {
   f.Frame().Action(Cmd::kMidiMonitor)->trigger();
   CMidiMonitor& monitor = *f.app->Monitor();
   QVERIFY(Hub(f).Records());
-  QVERIFY(Hub(f).DrainsByFrame());
-  const uint64_t drains = Hub(f).Drains();
+  Hub(f).Drain();
+  const uint64_t idle = Hub(f).Drains();
+  LetFramesPass(f);
+  QCOMPARE(Hub(f).Drains(), idle);  // nothing passed: no drain
+  const uint64_t posts = MidiTrafficPosts();
   f.Play(Msg(0x90, 60, 100));
-  QTRY_VERIFY(monitor.ShownRows() >= 2);  // the note and its send, by the frame timer
-  QVERIFY(Hub(f).Drains() > drains);
+  f.Play(Msg(0x80, 60, 0));
+  QCOMPARE(MidiTrafficPosts(), posts + 1);  // one post until the next look
+  QVERIFY(Hub(f).LookPending());
+  QTRY_VERIFY(monitor.ShownRows() >= 4);  // both notes and their sends
+  QCOMPARE(Hub(f).Drains(), idle + 1);
   monitor.close();
   QVERIFY(!Hub(f).Records());
-  QVERIFY(!Hub(f).DrainsByFrame());
   f.Frame().SetStageView(true);
   QVERIFY(Hub(f).Records());
-  QVERIFY(Hub(f).DrainsByFrame());
   f.Frame().SetStageView(false);
   QVERIFY(!Hub(f).Records());
   const uint64_t closed = Hub(f).Drains();
@@ -94,7 +99,7 @@ void TrafficViewsTest::KeysPostOncePerLook() {
   CAppFixture f;
   QVERIFY(Map(f).isVisible());
   QVERIFY(Hub(f).IsShown(TrafficView::kZoneMap));
-  QVERIFY(!Hub(f).DrainsByFrame());  // the keys alone need no frame timer
+  QVERIFY(!Hub(f).LookPending());
   QCOMPARE(MidiTrafficWanted(), kTrafficKeys);
   const uint64_t posts = PlayedKeysPosts(), drains = Hub(f).Drains();
   // Many changes before the thread looks: one post.
