@@ -11,7 +11,9 @@
 // two-zone split). KORU runs twice, once with every traffic window closed
 // and once with the MIDI monitor open. Per run: the CPU while nothing
 // arrives, and the CPU per message at 10 and 100 messages a cycle less the
-// idle rate.
+// idle rate, in all and per thread ("ui" is the user-interface thread).
+// KORU_BENCH_SECONDS=idle,load shortens the phases; KORU_BENCH_NO_ZONE_MAP=1
+// hides the zone map (as a minimised window would), for comparison.
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
