@@ -1,6 +1,7 @@
 // The traffic hub's place in the application: it starts with the main
 // window, lights the zone map's keys and the stage view's lamps, and feeds
-// the MIDI monitor, which the View menu opens where it was last.
+// the MIDI monitor, which the View menu opens where it was last; each of
+// them tells it when it is shown.
 #include <QAction>
 
 #include "command_ids.h"
@@ -11,11 +12,16 @@
 #include "midi_traffic_hub.h"
 #include "private_profile.h"
 #include "window_placement.h"
+#include "zone_map.h"
 
 void CKoruApp::ConnectTraffic() {
   m_traffic = std::make_unique<CMidiTrafficHub>(m_engine, m_profile);
-  connect(m_traffic.get(), &CMidiTrafficHub::Arrived, m_view, &CEditFilter::ShowPlayedKeys);
-  connect(m_traffic.get(), &CMidiTrafficHub::Overflowed, m_view, [this] { m_view->ForgetPlayedKeys(); });
+  connect(m_traffic.get(), &CMidiTrafficHub::KeysChanged, m_view, &CEditFilter::ShowPlayedKeys);
+  CZoneMap* map = m_view->ZoneMap();
+  connect(map, &CZoneMap::ShownChanged, m_traffic.get(),
+          [this](bool shown) { m_traffic->SetShown(TrafficView::kZoneMap, shown); });
+  m_traffic->SetShown(TrafficView::kZoneMap, map->isVisible());
+  m_traffic->SetShown(TrafficView::kStage, m_frame->InStageView());
   connect(m_frame->Action(Cmd::kMidiMonitor), &QAction::triggered, this, &CKoruApp::OnMidiMonitor);
 }
 

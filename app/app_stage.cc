@@ -27,7 +27,11 @@ StageState CKoruApp::GatherStageState() const {
   state.shownName = PatchNameText(state.shownPatch);
   state.soloFilter = m_view->IsSoloOn() ? m_view->CurrentFilter() : -1;
   GatherPlaylist(state);
-  if (CLostMessagesPane* lost = m_frame->LostMessagesPane()) state.lost = lost->Total();
+  // Looked at now: the pane itself looks only while it is shown.
+  if (CLostMessagesPane* lost = m_frame->LostMessagesPane()) {
+    lost->Refresh();
+    state.lost = lost->Total();
+  }
   if (m_traffic) state.ports = m_traffic->Ports(MidiTrafficNow());
   return state;
 }
@@ -42,6 +46,7 @@ void CKoruApp::OnStageViewChanged(bool on) {
     m_stageTimer->setInterval(kStageRefreshMs);
     connect(m_stageTimer, &QTimer::timeout, this, &CKoruApp::RefreshStage);
   }
+  if (m_traffic) m_traffic->SetShown(TrafficView::kStage, on);
   if (on)
     m_stageTimer->start();
   else

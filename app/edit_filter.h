@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -97,8 +98,7 @@ class CEditFilter : public QWidget, public CLiveView {
   CZoneMap* ZoneMap() const { return m_zoneMap; }
   // The keys played on the inputs light up on the zone map; when messages
   // were lost, none is known to be held.
-  void ShowPlayedKeys(const std::vector<TrafficEvent>& events);
-  void ForgetPlayedKeys();
+  void ShowPlayedKeys(const std::bitset<128>& keys);
 
  signals:
   // The state that the enable rules and the solo indicator read changed.

@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 
 #include "edit_filter.h"
-#include "midi_traffic_hub.h"
 #include "patch_record.h"
 #include "zone_map.h"
 
@@ -35,17 +34,6 @@ void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
   MarkModified();
 }
 
-// What came in, in order: a note-on lights its key, a note-off (or a
-// note-on with velocity 0) puts it out.
-void CEditFilter::ShowPlayedKeys(const std::vector<TrafficEvent>& events) {
-  for (const TrafficEvent& event : events) {
-    if (event.out) continue;
-    const uint32_t type = event.message & 0xF0;
-    const int key = int(event.message >> 8 & 0x7F);
-    const int velocity = int(event.message >> 16 & 0x7F);
-    if (type == 0x90) m_zoneMap->SetKeyLit(key, velocity != 0);
-    if (type == 0x80) m_zoneMap->SetKeyLit(key, false);
-  }
-}
-
-void CEditFilter::ForgetPlayedKeys() { m_zoneMap->ClearLitKeys(); }
+// The keys held on the keyboard, on any channel, whether a filter takes
+// them or not.
+void CEditFilter::ShowPlayedKeys(const std::bitset<128>& keys) { m_zoneMap->SetLitKeys(keys); }

@@ -47,9 +47,22 @@ CLostMessagesPane::CLostMessagesPane(QWidget* parent) : QLabel(parent) {
   setFrameShadow(QFrame::Sunken);
   setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("LOST 99999")) + 10);
   m_timer = new QTimer(this);
+  m_timer->setInterval(kRefreshMs);
   connect(m_timer, &QTimer::timeout, this, &CLostMessagesPane::Refresh);
-  m_timer->start(kRefreshMs);
   Refresh();
+}
+
+// The counters keep counting on their own: the pane looks only while it
+// can be seen, and at once when it is shown again.
+void CLostMessagesPane::showEvent(QShowEvent* event) {
+  Refresh();
+  m_timer->start();
+  QLabel::showEvent(event);
+}
+
+void CLostMessagesPane::hideEvent(QHideEvent* event) {
+  m_timer->stop();
+  QLabel::hideEvent(event);
 }
 
 void CLostMessagesPane::CountReleasesOf(const CNoteFollow* follow) {
@@ -74,8 +87,13 @@ uint64_t CLostMessagesPane::Total() const {
 
 void CLostMessagesPane::Refresh() {
   const Counts now = ReadCounters();
+  Counts shown{};
   // A counter below its base belongs to a MIDI system started since.
-  for (int i = 0; i < kKinds; ++i) m_shown[i] = now[i] >= m_base[i] ? now[i] - m_base[i] : now[i];
+  for (int i = 0; i < kKinds; ++i) shown[i] = now[i] >= m_base[i] ? now[i] - m_base[i] : now[i];
+  // The texts are made again only when a count moved.
+  if (shown == m_shown && !m_firstRefresh) return;
+  m_firstRefresh = false;
+  m_shown = shown;
   const uint64_t total = Total();
   setText(total == 0 ? QString() : QStringLiteral("LOST %1").arg(total));
   QStringList lines;

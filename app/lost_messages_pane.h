@@ -27,7 +27,8 @@ class CLostMessagesPane : public QLabel {
 
   explicit CLostMessagesPane(QWidget* parent = nullptr);
 
-  // Reads the counters and shows them (a timer does it twice a second).
+  // Reads the counters and shows them (a timer does it twice a second
+  // while the pane is shown).
   void Refresh();
   // Counts as nothing lost from now on.
   void Reset();
@@ -43,10 +44,13 @@ class CLostMessagesPane : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   Counts m_base{};   // the counters at the last reset
   Counts m_shown{};  // lost since then, as shown
+  bool m_firstRefresh = true;
   QTimer* m_timer = nullptr;
   const CNoteFollow* m_follow = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QStatusBar>
 
 #include "app_doc_shell.h"
 #include "app_prompts.h"
@@ -18,10 +19,12 @@
 #include "command_line.h"
 #include "headless_app.h"
 #include "koru_app.h"
+#include "main_frame.h"
 #include "message_log.h"
 #include "midi_engine.h"
 #include "playlist.h"
 #include "private_profile.h"
+#include "realtime_setup.h"
 #include "screenshots.h"
 #include "session.h"
 
@@ -70,6 +73,13 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
   std::unique_ptr<CAppSession> sessionLink;
   if (session.Active()) sessionLink = std::make_unique<CAppSession>(koru, session, profile);
   if (!line.playlist.empty()) SetPlaylist(line.playlist);
+  if (!screenshots) {
+    // Said once; it stays until the next message.
+    QStringList notes;
+    for (const std::string& note : SetUpRealtime(profile)) notes << QString::fromStdString(note);
+    if (!notes.isEmpty() && koru.MainFrame())
+      koru.MainFrame()->statusBar()->showMessage(notes.join(QStringLiteral("  ")));
+  }
   if (screenshots) {
     const bool ok = RenderScreenshots(koru, engine, QString::fromLocal8Bit(line.screenshotFolder.c_str()));
     koru.Shutdown();

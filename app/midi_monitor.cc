@@ -149,6 +149,18 @@ CMidiMonitor::CMidiMonitor(CMidiTrafficHub& hub, QWidget* parent) : QWidget(pare
   resize(1000, 440);
 }
 
+CMidiMonitor::~CMidiMonitor() { m_hub.SetShown(TrafficView::kMonitor, false); }
+
+void CMidiMonitor::showEvent(QShowEvent* event) {
+  m_hub.SetShown(TrafficView::kMonitor, true);
+  QWidget::showEvent(event);
+}
+
+void CMidiMonitor::hideEvent(QHideEvent* event) {
+  m_hub.SetShown(TrafficView::kMonitor, false);
+  QWidget::hideEvent(event);
+}
+
 QString CMidiMonitor::TimeText(uint64_t time, uint64_t start) {
   const uint64_t ms = time > start ? (time - start) / 1'000'000 : 0;
   return QStringLiteral("%1:%2:%3.%4")

@@ -75,6 +75,7 @@ class CMidiMonitor : public QWidget {
 
  public:
   explicit CMidiMonitor(CMidiTrafficHub& hub, QWidget* parent = nullptr);
+  ~CMidiMonitor() override;
 
   // What is shown, for tests and screenshots: the visible rows, a cell's
   // text, the overflow line.
@@ -89,6 +90,11 @@ class CMidiMonitor : public QWidget {
 
   // The time text of a record's time, counted from the hub's start.
   static QString TimeText(uint64_t time, uint64_t start);
+
+ protected:
+  // The hub records for the monitor exactly while it is shown.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void OnArrived(const std::vector<TrafficEvent>& events);

@@ -2,31 +2,91 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "midi_engine.h"
 #include "midi_traffic.h"
+#include "played_keys.h"
 #include "private_profile.h"
 
-CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent)
-    : QObject(parent), m_engine(engine), m_profile(profile) {
-  // What an earlier run of the ring left is no traffic of this one.
+namespace {
+
+// At most at the display's frame rate, and no more often than every
+// kDrainMs (some 33 a second: the eye follows no faster list or lamp).
+int FrameMsOfDisplay() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double rate = screen ? screen->refreshRate() : 0.0;
+  if (!(rate > 0)) return CMidiTrafficHub::kDrainMs;
+  return std::max(CMidiTrafficHub::kDrainMs, int(1000.0 / rate + 0.5));
+}
+
+// What is left in the ring belongs to no view shown now.
+void DropStaleTraffic() {
   TrafficRecord stale;
   while (TakeMidiTraffic(stale)) {
   }
+}
+
+}  // namespace
+
+CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent)
+    : QObject(parent), m_engine(engine), m_profile(profile) {
+  DropStaleTraffic();
   m_start = MidiTrafficNow();
   m_latest = m_start;
   m_overflowBase = MidiTrafficOverflows();
   m_overflowsSeen = m_overflowBase;
   m_events.reserve(kTrafficCapacity);
-  SetMidiTrafficRecording(true);
-  m_timer = new QTimer(this);
-  m_timer->setInterval(kDrainMs);
-  connect(m_timer, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
-  m_timer->start();
+  m_frameMs = FrameMsOfDisplay();
+  m_look = new QTimer(this);
+  m_look->setSingleShot(true);
+  m_look->setInterval(m_frameMs);
+  connect(m_look, &QTimer::timeout, this, &CMidiTrafficHub::Drain);
+  connect(&m_window, &CQtWindowTarget::MessageArrived, this, &CMidiTrafficHub::OnPosted);
+  // Kept all along (the real-time side's cost is a bit per note), so a
+  // zone map shown again shows exactly what is held.
+  SetPlayedKeysWindow(m_window.Window());
 }
 
-CMidiTrafficHub::~CMidiTrafficHub() { SetMidiTrafficRecording(false); }
+CMidiTrafficHub::~CMidiTrafficHub() {
+  SetMidiTrafficRecording(false);
+  SetMidiTrafficWindow(0);
+  SetPlayedKeysWindow(0);
+}
+
+bool CMidiTrafficHub::Records() const {
+  return m_shown[size_t(TrafficView::kMonitor)] || m_shown[size_t(TrafficView::kStage)];
+}
+
+bool CMidiTrafficHub::LookPending() const { return m_look->isActive(); }
+
+void CMidiTrafficHub::SetShown(TrafficView view, bool shown) {
+  const bool recorded = Records();
+  m_shown[size_t(view)] = shown;
+  if (Records() != recorded) {
+    if (Records()) {
+      DropStaleTraffic();
+      SetMidiTrafficWindow(m_window.Window());
+      SetMidiTrafficRecording(true);
+    } else {
+      SetMidiTrafficRecording(false);
+      SetMidiTrafficWindow(0);
+    }
+  }
+  if (view == TrafficView::kZoneMap) {
+    WatchPlayedKeys(shown);
+    if (shown) Drain();  // what changed while it was hidden
+  }
+}
+
+// A record came or a key changed since the last look: looked at one frame
+// later, so dense playing wakes this thread twice a frame at most.
+void CMidiTrafficHub::OnPosted(uint32_t id) {
+  if ((id != WM_PLAYED_KEYS && id != WM_MIDI_TRAFFIC) || m_look->isActive()) return;
+  m_look->start();
+}
 
 CMidiTrafficHub::PortSnapshot CMidiTrafficHub::Snapshot() const {
   PortSnapshot ports;
@@ -59,6 +119,17 @@ void CMidiTrafficHub::NamePorts() {
 }
 
 void CMidiTrafficHub::Drain() {
+  ++m_drains;
+  if (Records()) ArmMidiTrafficWake();
+  DrainRing();
+  if (!m_shown[size_t(TrafficView::kZoneMap)]) return;
+  if (const std::bitset<128> keys = TakePlayedKeys(); keys != m_keys) {
+    m_keys = keys;
+    emit KeysChanged(m_keys);
+  }
+}
+
+void CMidiTrafficHub::DrainRing() {
   if (const PortSnapshot now = Snapshot(); !(now == m_ports) || m_inNames[0].isEmpty()) {
     m_ports = now;
     NamePorts();

@@ -1,18 +1,27 @@
-// The user-interface end of the MIDI traffic ring: a few dozen times a
-// second it takes every record the callback and the program's sends left,
-// turns them into messages in order, and hands them to whoever shows them
-// (the MIDI monitor, the zone map's lit keys, the stage view's port lamps).
-// It also names the ports by their handles. It records while it exists.
+// The user-interface end of the MIDI traffic: at most at the display's
+// frame rate it takes every record the callback and the program's sends
+// left in the traffic ring, turns them into messages in order, and hands
+// them to whoever shows them (the MIDI monitor, the stage view's port
+// lamps), and it takes the keys held for the zone map's lights. It also
+// names the ports by their handles. Nothing is recorded and nothing is
+// drained unless a view that needs it is shown: the ring only while the
+// monitor or the stage view is, the keys only while the zone map is, and
+// those only when a key changed (they are recorded all along, on the
+// real-time side only). A drain comes one frame after the first record or
+// key change since the last: no timer runs while nothing passes. So with every traffic window closed and
+// the zone map hidden the user-interface thread does no work per message.
 // UI thread.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
 #include <QObject>
 #include <QString>
 
+#include "qt_window_target.h"
 #include "stage_state.h"
 
 class CMidiEngine;
@@ -27,11 +36,15 @@ struct TrafficEvent {
   uint32_t message = 0;
 };
 
+// What shows traffic.
+enum class TrafficView { kMonitor, kStage, kZoneMap };
+
 class CMidiTrafficHub : public QObject {
   Q_OBJECT
 
  public:
-  // How often the ring is drained.
+  // The least time between drains, in milliseconds; a display slower
+  // than 33 frames a second is drained at its own rate.
   static constexpr int kDrainMs = 30;
   // How long a port's lamp stays lit after a message.
   static constexpr uint64_t kLampNs = 250'000'000;
@@ -39,9 +52,22 @@ class CMidiTrafficHub : public QObject {
   CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent = nullptr);
   ~CMidiTrafficHub() override;
 
-  // Takes every record now in the ring and emits what they hold (the timer
-  // calls it; tests call it to see at once).
+  // Takes every record now in the ring and the keys held, and emits what
+  // they hold (the frame timer calls it; tests call it to see at once).
   void Drain();
+
+  // A view is shown or hidden: recording and draining run exactly while a
+  // shown view needs them.
+  void SetShown(TrafficView view, bool shown);
+  bool IsShown(TrafficView view) const { return m_shown[size_t(view)]; }
+  // Whether the ring records now.
+  bool Records() const;
+  // Whether a drain is due within a frame.
+  bool LookPending() const;
+  // Drains run since the hub started.
+  uint64_t Drains() const { return m_drains; }
+  // The milliseconds between drains.
+  int FrameMs() const { return m_frameMs; }
 
   // The saved name of the port a handle opened, "" for a handle KORU has
   // not open.
@@ -61,6 +87,8 @@ class CMidiTrafficHub : public QObject {
   void Arrived(const std::vector<TrafficEvent>& events);
   // The ring dropped records since the last drain: 'total' since the start.
   void Overflowed(uint64_t total);
+  // The keys held changed (while the zone map is shown).
+  void KeysChanged(const std::bitset<128>& keys);
 
  private:
   struct PortSnapshot {
@@ -71,10 +99,17 @@ class CMidiTrafficHub : public QObject {
   PortSnapshot Snapshot() const;
   void NamePorts();
   int PortOf(uint32_t handle, bool out) const;
+  void OnPosted(uint32_t id);
+  void DrainRing();
 
   const CMidiEngine& m_engine;
   const CPrivateProfile& m_profile;
-  QTimer* m_timer = nullptr;
+  QTimer* m_look = nullptr;       // one frame after a record or a key came
+  CQtWindowTarget m_window;       // told of records and keys
+  std::array<bool, 3> m_shown{};  // by TrafficView
+  int m_frameMs = kDrainMs;
+  uint64_t m_drains = 0;
+  std::bitset<128> m_keys;
   uint64_t m_start = 0;
   uint64_t m_latest = 0;
   uint64_t m_overflowBase = 0;

@@ -68,7 +68,31 @@ void CZoneMap::SetZones(const std::vector<Zone>& zones, int currentFilter) {
 void CZoneMap::SetKeyLit(int key, bool lit) {
   if (key < 0 || key >= kKeys || m_lit.test(size_t(key)) == lit) return;
   m_lit.set(size_t(key), lit);
-  update(KeyRect(key).adjusted(-1, -1, 1, 1));
+  // The key's outline lies inside its rectangle: the bars and labels
+  // around it need no drawing.
+  update(KeyRect(key));
+}
+
+// One rectangle around every key that changed: a region of many small
+// rectangles costs far more to draw into than the keys inside it.
+void CZoneMap::SetLitKeys(const std::bitset<128>& keys) {
+  const std::bitset<128> changed = keys ^ m_lit;
+  if (changed.none()) return;
+  QRect dirty;
+  for (int key = 0; key < kKeys; ++key)
+    if (changed.test(size_t(key))) dirty |= KeyRect(key);
+  m_lit = keys;
+  update(dirty);
+}
+
+void CZoneMap::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  emit ShownChanged(true);
+}
+
+void CZoneMap::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  emit ShownChanged(false);
 }
 
 void CZoneMap::ClearLitKeys() {
@@ -161,11 +185,14 @@ QString CZoneMap::BarLabel(const Zone& zone) {
   return label;
 }
 
-void CZoneMap::paintEvent(QPaintEvent*) {
+// Only what lies in the part to be drawn: a key lit or put out redraws a
+// few keys, not the bars and their labels.
+void CZoneMap::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
-  PaintBars(painter);
-  PaintKeys(painter);
+  const QRect dirty = event->rect();
+  painter.fillRect(dirty, palette().color(QPalette::Window));
+  if (dirty.top() < kKeysTop) PaintBars(painter);
+  PaintKeys(painter, dirty);
 }
 
 void CZoneMap::PaintBars(QPainter& painter) const {
@@ -200,22 +227,18 @@ void CZoneMap::PaintBars(QPainter& painter) const {
   }
 }
 
-void CZoneMap::PaintKeys(QPainter& painter) const {
+// The keyboard with no key lit, its middle C and octave labels, as drawn
+// once into m_keyboard (again when the size or the colours change).
+void CZoneMap::PaintUnlitKeys(QPainter& painter) const {
   painter.setPen(kKeyEdge);
   for (bool black : {false, true}) {
     for (int key = 0; key < kKeys; ++key) {
       if (kBlack[size_t(key % 12)] != black) continue;
-      const QRect keyRect = KeyRect(key);
-      const QColor fill = IsKeyLit(key) ? kLitKey : black ? kBlackKey : kWhiteKey;
-      painter.setBrush(fill);
-      painter.drawRect(keyRect.adjusted(0, 0, -1, -1));
+      painter.setBrush(black ? kBlackKey : kWhiteKey);
+      painter.drawRect(KeyRect(key).adjusted(0, 0, -1, -1));
     }
   }
-  // Middle C, and the octave labels under every C.
-  const QRect middle = KeyRect(60);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kMiddleC);
-  painter.drawEllipse(QPoint(middle.center().x(), middle.bottom() - 6), 3, 3);
+  PaintMiddleC(painter);
   QFont font = painter.font();
   font.setPixelSize(10);
   const int labelsTop = kKeysTop + kWhiteHeight;
@@ -226,6 +249,57 @@ void CZoneMap::PaintKeys(QPainter& painter) const {
     painter.drawText(QRect(KeyRect(key).left(), labelsTop, 40, kLabelsHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, NoteText(key));
   }
+}
+
+void CZoneMap::PaintMiddleC(QPainter& painter) const {
+  const QRect middle = KeyRect(60);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kMiddleC);
+  painter.drawEllipse(QPoint(middle.center().x(), middle.bottom() - 6), 3, 3);
+}
+
+// The unlit keyboard copied, then the lit keys over it as the whole
+// keyboard would draw them: a lit white key, then the black keys beside
+// it copied again, then the lit black keys, then middle C's mark again. So
+// lighting keys costs a few copies and fills, however many changed.
+void CZoneMap::PaintKeys(QPainter& painter, const QRect& dirty) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize size(width(), height() - kKeysTop);
+  if (m_keyboard.isNull() || m_keyboard.deviceIndependentSize().toSize() != size) {
+    m_keyboard = QPixmap(size * ratio);
+    m_keyboard.setDevicePixelRatio(ratio);
+    m_keyboard.fill(palette().color(QPalette::Window));
+    QPainter cache(&m_keyboard);
+    cache.translate(0, -kKeysTop);
+    PaintUnlitKeys(cache);
+  }
+  const QRect area = dirty & QRect(0, kKeysTop, size.width(), size.height());
+  if (area.isEmpty()) return;
+  painter.drawPixmap(area, m_keyboard,
+                     QRectF(area.translated(0, -kKeysTop).topLeft() * ratio, area.size() * ratio));
+  if (m_lit.none()) return;
+  const auto lit = [&](int key) { return key >= 0 && key < kKeys && m_lit.test(size_t(key)); };
+  // A key's outline is the same lit or not: only its inside is filled.
+  const auto fillInside = [&](const QRect& key) { painter.fillRect(key.adjusted(1, 1, -1, -1), kLitKey); };
+  const auto copyKey = [&](const QRect& key) {
+    painter.drawPixmap(key, m_keyboard,
+                       QRectF(key.translated(0, -kKeysTop).topLeft() * ratio, key.size() * ratio));
+  };
+  for (int key = 0; key < kKeys; ++key)
+    if (!kBlack[size_t(key % 12)] && lit(key) && KeyRect(key).intersects(area)) fillInside(KeyRect(key));
+  for (int key = 0; key < kKeys; ++key) {
+    if (!kBlack[size_t(key % 12)]) continue;
+    const QRect keyRect = KeyRect(key);
+    if (!keyRect.intersects(area)) continue;
+    if (lit(key - 1) || lit(key + 1)) copyKey(keyRect);
+    if (lit(key)) fillInside(keyRect);
+  }
+  if (lit(60)) PaintMiddleC(painter);
+}
+
+void CZoneMap::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) m_keyboard = QPixmap();
+  QWidget::changeEvent(event);
 }
 
 void CZoneMap::mousePressEvent(QMouseEvent* event) {

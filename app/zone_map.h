@@ -12,6 +12,7 @@
 #include <bitset>
 #include <vector>
 
+#include <QPixmap>
 #include <QWidget>
 
 struct PatchRecord;
@@ -43,6 +44,8 @@ class CZoneMap : public QWidget {
 
   // A key (0-127) goes down or up; others are ignored.
   void SetKeyLit(int key, bool lit);
+  // Exactly the keys set in 'keys' lit.
+  void SetLitKeys(const std::bitset<128>& keys);
   void ClearLitKeys();
   bool IsKeyLit(int key) const { return key >= 0 && key < 128 && m_lit.test(size_t(key)); }
 
@@ -60,11 +63,16 @@ class CZoneMap : public QWidget {
   QSize minimumSizeHint() const override { return {300, kHeight}; }
 
  signals:
+  // Shown or hidden (with its window too): its keys are lit only while shown.
+  void ShownChanged(bool shown);
   void FilterClicked(int filter);
   // Dragging an end asks for a new low (high = false) or high limit.
   void LimitDragged(int filter, bool high, int key);
 
  protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -80,7 +88,9 @@ class CZoneMap : public QWidget {
   int RowOf(int filter) const;  // -1 when the filter has no bar
   QRect SpanRect(int row, int low, int high, bool faint) const;
   const Zone* ZoneOf(int filter) const;
-  void PaintKeys(QPainter& painter) const;
+  void PaintKeys(QPainter& painter, const QRect& dirty);
+  void PaintUnlitKeys(QPainter& painter) const;
+  void PaintMiddleC(QPainter& painter) const;
   void PaintBars(QPainter& painter) const;
 
   struct Drag {
@@ -91,5 +101,6 @@ class CZoneMap : public QWidget {
   std::vector<Zone> m_zones;
   int m_current = 0;
   std::bitset<128> m_lit;
+  QPixmap m_keyboard;  // the unlit keyboard, drawn once
   Drag m_drag;
 };

@@ -5,6 +5,7 @@
 #include "midi_system.h"
 #include "midi_traffic.h"
 #include "note_follow.h"
+#include "played_keys.h"
 #include "window_messages.h"
 
 namespace {
@@ -377,7 +378,8 @@ __attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uin
 
 // The entry only sorts out what needs no table, so clock and active sensing
 // (many per second) cost next to nothing; while the monitor records, every
-// message that arrives is its, system messages too.
+// message that arrives is its, system messages too; while the zone map is
+// shown, its notes light keys.
 extern "C" __attribute__((visibility("default"))) void MidiInputHandler(uint32_t handle, uint32_t code,
                                                                         uintptr_t instance, uintptr_t param1,
                                                                         uintptr_t /*time*/) {
@@ -386,7 +388,13 @@ extern "C" __attribute__((visibility("default"))) void MidiInputHandler(uint32_t
   const auto* table = reinterpret_cast<const LivePatchTable*>(instance);
   const auto status = uint8_t(param1);
   const bool channelMessage = status >= 0x80 && status < kSystem;
-  if (!MidiTrafficRecording()) {
+  const uint32_t wanted = MidiTrafficWanted();
+  if (wanted == 0) {
+    if (channelMessage) FilterChannelMessage(table, uint32_t(param1), nullptr);
+    return;
+  }
+  if (wanted & kTrafficKeys) NotePlayedKey(uint32_t(param1));
+  if (!(wanted & kTrafficRing)) {
     if (channelMessage) FilterChannelMessage(table, uint32_t(param1), nullptr);
     return;
   }

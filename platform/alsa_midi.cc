@@ -47,6 +47,7 @@ CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer) : m_sequencer(sequencer) 
   WatchAnnouncements();
   ListDevices();
   m_input = std::thread(&CAlsaMidiSystem::RunInput, this);
+  m_inputScheduling = RequestRealtime(m_input.native_handle());
 }
 
 CAlsaMidiSystem::~CAlsaMidiSystem() {

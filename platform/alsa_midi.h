@@ -3,8 +3,9 @@
 // inputs, writable and subscribable for outputs), named by port name, made
 // unique and at most 31 bytes. Opening a device gives it a port of KORU's
 // own ("in_1", "out_1", ...; kept and reused after a close) subscribed to the
-// device's port. One input thread delivers the events of every open input
-// to its callback; sends are direct (unqueued) events written at once. The
+// device's port. One input thread, real-time where allowed
+// (realtime_scheduling.h), delivers the events of every open input to its
+// callback; sends are direct (unqueued) events written at once. The
 // same thread reads the sequencer's announce port and announces devices
 // that come, go or change (alsa_devices.cc); RefreshDevices lists them again
 // and connects every open port to the device of its name.
@@ -21,6 +22,7 @@
 
 #include "midi_handles.h"
 #include "midi_system.h"
+#include "realtime_scheduling.h"
 
 class CAlsaMidiSystem final : public CMidiSystem {
  public:
@@ -59,6 +61,9 @@ class CAlsaMidiSystem final : public CMidiSystem {
   uint64_t LostSends() const { return m_lostSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
   uint64_t Deliveries() const { return m_deliveries.load(std::memory_order_acquire); }
+  // How the input thread is scheduled: SCHED_FIFO where allowed.
+  const RealtimeGrant& InputScheduling() const { return m_inputScheduling; }
+  std::string SchedulingNote() const override { return RealtimeRefusedText(m_inputScheduling); }
   MidiLossCounts LossCounts() const override {
     MidiLossCounts counts;
     counts.refusedSends = LostSends();
@@ -107,4 +112,5 @@ class CAlsaMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_lostSends{0};
   std::atomic<uint64_t> m_invalidSends{0};
   std::thread m_input;
+  RealtimeGrant m_inputScheduling;
 };

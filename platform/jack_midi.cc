@@ -385,15 +385,18 @@ void CJackMidiSystem::RunFeeder() {
     if (!waiting) {
       while (sem_wait(&m_feedSignal) != 0 && errno == EINTR) {
       }
-      continue;
+    } else {
+      timespec until{};
+      clock_gettime(CLOCK_MONOTONIC, &until);
+      const auto limit = std::chrono::nanoseconds(kFeederWaitLimit).count();
+      until.tv_nsec += long(limit % 1000000000);
+      until.tv_sec += time_t(limit / 1000000000) + until.tv_nsec / 1000000000;
+      until.tv_nsec %= 1000000000;
+      sem_clockwait(&m_feedSignal, CLOCK_MONOTONIC, &until);
     }
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    const auto limit = std::chrono::nanoseconds(kFeederWaitLimit).count();
-    until.tv_nsec += long(limit % 1000000000);
-    until.tv_sec += time_t(limit / 1000000000) + until.tv_nsec / 1000000000;
-    until.tv_nsec %= 1000000000;
-    sem_clockwait(&m_feedSignal, CLOCK_MONOTONIC, &until);
+    m_feederWakes.fetch_add(1, std::memory_order_relaxed);
+    // The next cycle may post again.
+    m_feedPosted.store(false, std::memory_order_release);
   }
 }
 
@@ -463,7 +466,11 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_cycles.fetch_add(1, std::memory_order_release);
   // The rings have room again: wake the feeder of the held sends. A post
   // neither locks nor waits.
-  if (m_feedWanted.load(std::memory_order_relaxed)) sem_post(&m_feedSignal);
+  if (m_feedWanted.load(std::memory_order_relaxed) &&
+      !m_feedPosted.exchange(true, std::memory_order_acq_rel)) {
+    m_feederPosts.fetch_add(1, std::memory_order_relaxed);
+    sem_post(&m_feedSignal);
+  }
 }
 
 // Clears the port's buffer and writes the sends queued since the last

@@ -112,6 +112,10 @@ class CJackMidiSystem final : public CMidiSystem {
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
   // UI sends held now, waiting for room in their ring.
   size_t HeldSends();
+  // How often the process thread posted the feeder of the held sends, and
+  // how often the feeder woke, since the backend started. Any thread.
+  uint64_t FeederPosts() const { return m_feederPosts.load(std::memory_order_relaxed); }
+  uint64_t FeederWakes() const { return m_feederWakes.load(std::memory_order_relaxed); }
   // Cycles the server reported as overrun (its xrun notification): a client,
   // KORU or another, did not finish in time, and the server may then have
   // dropped, delayed or repeated what the clients wrote in that cycle.
@@ -241,11 +245,17 @@ class CJackMidiSystem final : public CMidiSystem {
   std::vector<NewConnection> m_newConnections;
 
   // The held sends and their feeder. The process thread only reads
-  // m_feedWanted and posts m_feedSignal (no lock, no wait).
+  // m_feedWanted and posts m_feedSignal (no lock, no wait), and only while
+  // sends are held; m_feedPosted keeps it to one post until the feeder has
+  // woken, so the feeder wakes at most once per cycle and never while
+  // nothing is held.
   std::mutex m_feedLock;
   size_t m_heldCount = 0;     // under m_feedLock
   bool m_feederStop = false;  // under m_feedLock
   std::atomic<bool> m_feedWanted{false};
+  std::atomic<bool> m_feedPosted{false};
+  std::atomic<uint64_t> m_feederPosts{0};
+  std::atomic<uint64_t> m_feederWakes{0};
   sem_t m_feedSignal{};
   std::thread m_feeder;
   // The live table's load gate; the process thread is inside it from the

@@ -107,6 +107,9 @@ class CMidiSystem {
   // follow reach the devices just connected (JACK applies a new connection
   // at a cycle boundary). UI thread; waits at most a few cycles.
   virtual void WaitUntilConnectionsCarry() {}
+  // What the user should know of how the backend's own threads are
+  // scheduled ("" when nothing is amiss): said once at start-up. UI thread.
+  virtual std::string SchedulingNote() const { return {}; }
 };
 
 // --- the process-wide active backend -----------------------------------

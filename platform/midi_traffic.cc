@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "window_messages.h"
+
 namespace {
 
 // Bounded multi-producer queue with a sequence number per cell (after
@@ -27,6 +29,7 @@ class CTrafficRing {
       } else if (m_tail.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
         cell.record = record;
         cell.sequence.store(pos + 1, std::memory_order_release);
+        Wake();
         return;
       }
     }
@@ -44,6 +47,19 @@ class CTrafficRing {
 
   uint64_t Dropped() const { return m_dropped.load(std::memory_order_relaxed); }
 
+  void SetWindow(uint32_t window) {
+    m_window.store(window, std::memory_order_relaxed);
+    Arm();
+  }
+  // The fences pair the record's publication with the arming: either the
+  // producer sees the consumer armed and posts, or the consumer's drain
+  // after arming sees the record.
+  void Arm() {
+    m_armed.store(m_window.load(std::memory_order_relaxed) != 0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
+  uint64_t Posts() const { return m_posts.load(std::memory_order_relaxed); }
+
  private:
   static constexpr size_t kMask = kTrafficCapacity - 1;
   static_assert((kTrafficCapacity & kMask) == 0, "capacity must be a power of two");
@@ -57,6 +73,21 @@ class CTrafficRing {
   alignas(64) std::atomic<size_t> m_tail{0};
   alignas(64) size_t m_head = 0;  // the consumer's only
   std::atomic<uint64_t> m_dropped{0};
+  std::atomic<uint32_t> m_window{0};
+  std::atomic<bool> m_armed{false};
+  std::atomic<uint64_t> m_posts{0};
+
+  // Once per look: a full window-message queue leaves it armed for the
+  // next record.
+  void Wake() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!m_armed.load(std::memory_order_relaxed) || !m_armed.exchange(false, std::memory_order_relaxed))
+      return;
+    if (PostMessage(m_window.load(std::memory_order_relaxed), WM_MIDI_TRAFFIC, 0, 0))
+      m_posts.fetch_add(1, std::memory_order_relaxed);
+    else
+      m_armed.store(true, std::memory_order_relaxed);
+  }
 };
 
 // Built when the platform library loads, before any thread can record.
@@ -64,9 +95,14 @@ CTrafficRing g_ring;
 
 }  // namespace
 
-std::atomic<bool> g_midiTrafficRecording{false};
+std::atomic<uint32_t> g_midiTrafficWanted{0};
 
-void SetMidiTrafficRecording(bool on) { g_midiTrafficRecording.store(on, std::memory_order_release); }
+void SetMidiTrafficWanted(uint32_t bits, bool on) {
+  if (on)
+    g_midiTrafficWanted.fetch_or(bits, std::memory_order_acq_rel);
+  else
+    g_midiTrafficWanted.fetch_and(~bits, std::memory_order_acq_rel);
+}
 
 uint64_t MidiTrafficNow() {
   return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -101,5 +137,11 @@ void CTrafficBatch::Flush() {
 }
 
 bool TakeMidiTraffic(TrafficRecord& record) { return g_ring.Pop(record); }
+
+void SetMidiTrafficWindow(uint32_t window) { g_ring.SetWindow(window); }
+
+void ArmMidiTrafficWake() { g_ring.Arm(); }
+
+uint64_t MidiTrafficPosts() { return g_ring.Posts(); }
 
 uint64_t MidiTrafficOverflows() { return g_ring.Dropped(); }

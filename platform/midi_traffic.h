@@ -28,13 +28,20 @@ struct TrafficRecord {
   std::array<uint32_t, kTrafficOutputs> outMessage;
 };
 
-// UI thread. Recording starts and stops; stopping leaves what is in the
-// ring for the next drain.
-void SetMidiTrafficRecording(bool on);
-// Whether a drain takes the records; only the functions here touch it.
-extern std::atomic<bool> g_midiTrafficRecording;
+// What the user-interface side wants of the traffic, as bits of one word so
+// the input callback asks once per message: the records in the ring, the
+// keys held (played_keys.h).
+inline constexpr uint32_t kTrafficRing = 1, kTrafficKeys = 2;
+// UI thread. Sets or clears what is wanted.
+void SetMidiTrafficWanted(uint32_t bits, bool on);
+// UI thread. Recording into the ring starts and stops; stopping leaves what
+// is in the ring for the next drain.
+inline void SetMidiTrafficRecording(bool on) { SetMidiTrafficWanted(kTrafficRing, on); }
+// What is wanted; only the functions here touch it.
+extern std::atomic<uint32_t> g_midiTrafficWanted;
 // Any thread; wait-free (inline: producers ask for every message).
-inline bool MidiTrafficRecording() { return g_midiTrafficRecording.load(std::memory_order_relaxed); }
+inline uint32_t MidiTrafficWanted() { return g_midiTrafficWanted.load(std::memory_order_relaxed); }
+inline bool MidiTrafficRecording() { return (MidiTrafficWanted() & kTrafficRing) != 0; }
 
 // Any thread; wait-free. The steady clock in nanoseconds, as records carry it.
 uint64_t MidiTrafficNow();
@@ -73,6 +80,15 @@ class CTrafficBatch {
   bool m_pending = false;
   TrafficRecord m_record;
 };
+
+// UI thread. The window told (WM_MIDI_TRAFFIC) when a record arrives after
+// the consumer last looked, once until it looks again; 0: nobody.
+inline constexpr uint32_t WM_MIDI_TRAFFIC = 0x400 + 0x32;
+void SetMidiTrafficWindow(uint32_t window);
+// UI thread, before a drain: the next record posts the window again.
+void ArmMidiTrafficWake();
+// Any thread. Posts made since the process started, for tests.
+uint64_t MidiTrafficPosts();
 
 // UI thread: the one consumer. The oldest record, false when none.
 bool TakeMidiTraffic(TrafficRecord& record);

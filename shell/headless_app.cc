@@ -13,6 +13,7 @@
 #include "playlist.h"
 #include "private_profile.h"
 #include "quit_signals.h"
+#include "realtime_setup.h"
 #include "session.h"
 #include "window_message_bridge.h"
 
@@ -164,6 +165,7 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
   }
   console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
                 "); SIGTERM or Ctrl+C ends it.");
+  for (const std::string& note : SetUpRealtime(profile)) console.Write(note);
   const CLossReport losses(console, kLossReportIntervalMs, engine.NoteFollow());
   const int result = application.exec();
   koru.Shutdown();

@@ -17,6 +17,7 @@
 #include "midi_traffic.h"
 #include "midi_traffic_hub.h"
 #include "private_profile.h"
+#include "zone_map.h"
 
 namespace {
 
@@ -56,10 +57,29 @@ void BM_MonitorDrainAt1000MessagesPerSecond(benchmark::State& state) {
 
 BENCHMARK(BM_MonitorDrainAt1000MessagesPerSecond)->Unit(benchmark::kMillisecond);
 
+// One frame of the zone map's lights while dense playing changes 'range(0)'
+// keys between frames: the keys set and the map redrawn, as the display does.
+void BM_ZoneMapFrame(benchmark::State& state) {
+  CZoneMap map;
+  map.resize(900, map.sizeHint().height());
+  map.show();
+  QCoreApplication::processEvents();
+  std::bitset<128> keys;
+  uint32_t next = 0;
+  for (auto _ : state) {
+    for (int64_t i = 0; i < state.range(0); ++i) keys.flip((next++ * 37) % 128);
+    map.SetLitKeys(keys);
+    QCoreApplication::processEvents();  // the lit keys drawn
+  }
+}
+BENCHMARK(BM_ZoneMapFrame)->Arg(1)->Arg(60)->Unit(benchmark::kMicrosecond);
+
 namespace {
 
 constexpr CBenchText kTexts[] = {
     {"BM_MonitorDrainAt1000MessagesPerSecond", "one drain: 30 messages with 16 sends each, listed", "drain"},
+    {"BM_ZoneMapFrame/1", "zone map frame: 1 key changed, redrawn", "frame"},
+    {"BM_ZoneMapFrame/60", "zone map frame: 60 keys changed, redrawn", "frame"},
 };
 
 constexpr CFigureText kFigures[] = {

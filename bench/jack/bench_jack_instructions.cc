@@ -47,8 +47,8 @@ struct Case {
   double goal;        // instructions per input message; 0: none
 };
 constexpr Case kCases[] = {
-    {"split", "split: 2 zones, 1 output per input", 2, true, 1, kPlainPerCycle, 400},
-    {"layer", "layer: 16 full-range filters to one port", 16, false, 16, kPlainPerCycle, 3400},
+    {"split", "split: 2 zones, 1 output per input", 2, true, 1, kPlainPerCycle, 300},
+    {"layer", "layer: 16 full-range filters to one port", 16, false, 16, kPlainPerCycle, 90 * 16},
     {"zones", "16 zones of 8 keys, 1 output per input", 16, true, 1, kPlainPerCycle, 0},
     {"flood", "the layer at 1000 inputs a cycle, port full", 16, false, 16, 1000, 0},
 };
@@ -231,8 +231,12 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  std::string folder = (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
-  bool ok = mkdtemp(folder.data()) != nullptr;
+  // KORU_CALLGRIND_DIR keeps the counts there, for callgrind_annotate.
+  const char* keep = std::getenv("KORU_CALLGRIND_DIR");
+  std::string folder =
+      keep ? std::string(keep) : (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
+  bool ok = keep ? std::filesystem::create_directories(folder) || std::filesystem::is_directory(folder)
+                 : mkdtemp(folder.data()) != nullptr;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::printf(
       "bench_jack_instructions: instructions inside KORU's JACK process callback, through "
@@ -242,7 +246,7 @@ int main(int argc, char** argv) {
   for (const Case& c : kCases) ok = MeasureCase(c, self, folder) && ok;
   std::printf("\n");
   std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  if (!keep) std::filesystem::remove_all(folder, ignored);
   if (server != 0 && !EndJackServer(server, error)) {
     std::fprintf(stderr, "bench_jack_instructions: %s\n", error.c_str());
     return 1;

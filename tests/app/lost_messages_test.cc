@@ -84,6 +84,25 @@ class LostMessagesTest : public QObject {
     QVERIFY2(pane->toolTip().contains("1 note-offs and pedal releases not sent where played"),
              qPrintable(pane->toolTip()));
   }
+
+  // Hidden, the pane does not look (no timer runs); the counters go on
+  // counting, so shown again it shows exactly what was lost meanwhile.
+  void AHiddenPaneDoesNotLookAndShowsTheExactCountWhenShown() {
+    CAppFixture f;
+    f.Frame().show();
+    CLostMessagesPane* pane = f.Frame().LostMessagesPane();
+    QVERIFY(pane->isVisible());
+    pane->Reset();
+    QVERIFY(pane->findChild<QTimer*>()->isActive());
+    f.Frame().statusBar()->hide();
+    QVERIFY(!pane->findChild<QTimer*>()->isActive());
+    const uint32_t out = f.midi->OutHandleOf(0);
+    for (int i = 0; i < (1 << 16) + 5; ++i) f.midi->SendShort(out, Msg(0x90, 60, 1));
+    QCOMPARE(pane->text(), QString());
+    f.Frame().statusBar()->show();
+    QVERIFY(pane->findChild<QTimer*>()->isActive());
+    QCOMPARE(pane->text(), QString("LOST 5"));
+  }
 };
 
 QTEST_MAIN(LostMessagesTest)

@@ -298,6 +298,7 @@ void StageViewTest::ShowsTheLostMessagesOfTheStatusBar() {
 void StageViewTest::LampsLightWhileMidiPassesAPort() {
   CAppFixture f;
   f.SwitchOn(0);  // to Synth A
+  f.Frame().SetStageView(true);  // the lamps are kept while it is shown
   f.app->Traffic()->Drain();
   using Lamps = std::vector<std::pair<QString, bool>>;
   const auto lamps = [&](uint64_t at) {

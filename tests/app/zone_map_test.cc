@@ -255,10 +255,13 @@ void ZoneMapTest::KeysPlayedLightUp() {
   f.app->Traffic()->Drain();
   QVERIFY(Map(f).IsKeyLit(50));
   QVERIFY(!Map(f).IsKeyLit(62));
-  // When the monitor's ring lost messages, no key is known to be held.
+  // The keys held are not kept in the monitor's ring: its losses put out
+  // no key.
+  f.app->Traffic()->SetShown(TrafficView::kMonitor, true);
   for (size_t i = 0; i < kTrafficCapacity + 1; ++i) CTrafficBatch(f.engine->InHandle(0), Msg(0xF8, 0));
   f.app->Traffic()->Drain();
-  QVERIFY(!Map(f).IsKeyLit(50));
+  QVERIFY(f.app->Traffic()->Overflows() > 0);
+  QVERIFY(Map(f).IsKeyLit(50));
 }
 
 QTEST_MAIN(ZoneMapTest)

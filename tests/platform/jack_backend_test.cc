@@ -207,6 +207,40 @@ TEST_F(JackBackendTest, SendsBeyondAFullRingAreHeldAndArriveInOrder) {
   EXPECT_EQ(Jack().HeldSends(), 0u);
 }
 
+// The feeder of held sends sleeps while nothing is held: no cycle posts it,
+// whatever passes through the ring and the callback; while sends are held it
+// is posted at most once per cycle, and once they are all gone it sleeps
+// again.
+TEST_F(JackBackendTest, TheFeederIsNotWokenWhileNothingIsHeld) {
+  const auto cycles = [&](uint64_t n) {
+    const uint64_t until = Jack().Cycles() + n;
+    return WaitFor([&] { return Jack().Cycles() >= until; });
+  };
+  ASSERT_TRUE(cycles(2));
+  const uint64_t posts = Jack().FeederPosts(), wakes = Jack().FeederWakes();
+  for (int i = 0; i < 200; ++i) MidiOutShortMsg(m_out, 0x403C90);
+  for (uint32_t i = 0; i < 50; ++i) Source().QueueShort(0, i, 0x403090);
+  ASSERT_TRUE(Destination().WaitForReceived(0, 250));
+  ASSERT_TRUE(cycles(50));
+  EXPECT_EQ(Jack().FeederPosts(), posts);
+  EXPECT_EQ(Jack().FeederWakes(), wakes);
+
+  const size_t capacity = CJackMidiSystem::kRingCapacity;
+  const uint64_t cyclesBefore = Jack().Cycles();
+  WhileProcessIsHeld([&] {
+    for (size_t i = 0; i < capacity + 2000; ++i) MidiOutShortMsg(m_out, 0x403C90);
+    EXPECT_EQ(Jack().HeldSends(), 2000u);
+  });
+  ASSERT_TRUE(WaitFor([&] { return Jack().HeldSends() == 0; }));
+  ASSERT_TRUE(cycles(2));
+  EXPECT_GT(Jack().FeederWakes(), wakes);
+  EXPECT_LE(Jack().FeederPosts() - posts, Jack().Cycles() - cyclesBefore);
+  const uint64_t postsAfter = Jack().FeederPosts(), wakesAfter = Jack().FeederWakes();
+  ASSERT_TRUE(cycles(50));
+  EXPECT_EQ(Jack().FeederPosts(), postsAfter);
+  EXPECT_EQ(Jack().FeederWakes(), wakesAfter);
+}
+
 // A storm of panics with note events on the output, then the next patch's
 // program change: all of it arrives, the program change last.
 TEST_F(JackBackendTest, ProgramChangeAfterAPanicStormArrives) {
