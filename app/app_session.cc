@@ -23,7 +23,7 @@ void CKoruApp::OpenSessionBank() {
   std::string message;
   if (m_sessionBankError == FileError::kNone &&
       !SaveSessionSettings(m_configPath, m_recent, m_profile, message))
-    m_warning->ShowWarning(message);
+    m_startup.ShowWarning(message);
 }
 
 bool CKoruApp::SaveAll(std::string& message) {

@@ -43,12 +43,14 @@ CKoruApp::~CKoruApp() { Shutdown(); }
 
 bool CKoruApp::StartUp(const Options& options) {
   if (options.warning) m_warning = options.warning;
+  // Nothing waits for an answer before the music plays.
+  m_startup.SetWarningBox(m_warning);
+  m_startup.Hold();
+  m_docShell.SetStartupMessages(&m_startup);
   // A settings file that cannot be read is left as it is; the user learns
   // why KORU runs with its default settings.
-  if (const FileError error = m_profile.ReadError(); error != FileError::kNone) {
-    AppPrompts().showMessage(
-        nullptr, QString::fromStdString(FileErrorText(error, m_profile.Path()) + kProfileNotReadText));
-  }
+  if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
+    m_startup.HoldMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
   m_recent.Read(m_profile);
 
   // File New: the document, the frame with the editor, the new-document
@@ -60,6 +62,7 @@ bool CKoruApp::StartUp(const Options& options) {
   m_framework = std::make_unique<CDocFramework>(
       *m_doc, m_recent, [this] { InitialUpdate(); }, [this] { UpdateTitle(); });
   m_framework->SetFixedPath(m_sessionBank);
+  m_framework->SetStartupMessages(&m_startup);
   CreateFrame();
   m_doc->OnNewPatchbank();
   InitialUpdate();
@@ -75,6 +78,8 @@ bool CKoruApp::StartUp(const Options& options) {
   m_keepPlacement = false;
   return true;
 }
+
+void CKoruApp::ShowStartupMessages() { m_startup.Release(m_frame.get()); }
 
 // The command line's file, else the most recent one, else KORU.PBK; in a
 // session its own patchbank.
@@ -113,7 +118,7 @@ void CKoruApp::CreateFrame() {
 }
 
 void CKoruApp::InitialUpdate() {
-  m_view->InitialUpdate(*m_doc, m_frameWindow, *m_warning);
+  m_view->InitialUpdate(*m_doc, m_frameWindow, m_startup);
   UpdateCommandUI();
   UpdateMidiStatus();
 }
@@ -130,7 +135,7 @@ void CKoruApp::OnMidiServerStopped() {
   UpdateMidiStatus();
   if (m_frame) m_frame->statusBar()->showMessage(QString::fromLatin1(kServerStoppedText));
   QTimer::singleShot(0, this, [this] {
-    if (!m_quitRequested) m_warning->ShowWarning(kServerStoppedText);
+    if (!m_quitRequested) m_startup.ShowWarning(kServerStoppedText);
   });
 }
 

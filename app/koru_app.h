@@ -16,6 +16,7 @@
 #include "quit_signals.h"
 #include "recent_files.h"
 #include "stage_state.h"
+#include "startup_messages.h"
 #include "wheel_guard.h"
 
 class CDeviceWatcher;
@@ -47,7 +48,13 @@ class CKoruApp : public QObject {
   ~CKoruApp() override;
 
   // Start-up; false when the program cannot run (no memory for the records).
+  // What it has to tell is held for ShowStartupMessages.
   bool StartUp(const Options& options);
+  // After the start-up (and in a session after the open is answered): the
+  // start-up's messages in boxes that do not wait.
+  void ShowStartupMessages();
+  // Hears of every warning once it is shown (a session sends them on).
+  void SetWarningListener(CStartupMessages::Listener listener) { m_startup.SetListener(std::move(listener)); }
   // The rest of the shutdown after the message loop: windows, then the
   // recent-file list, then the document (which writes koru.cfg). Its
   // messages have no window to sit on; after a quit signal they go to
@@ -137,6 +144,7 @@ class CKoruApp : public QObject {
   CAppDocShell m_docShell;
   CAppWarningBox m_warningBox;
   CWarningBox* m_warning = &m_warningBox;
+  CStartupMessages m_startup;  // every warning passes here
   std::unique_ptr<CKoruDoc> m_doc;
   std::unique_ptr<CDocFramework> m_framework;
   std::unique_ptr<CMainFrame> m_frame;

@@ -67,9 +67,11 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
   }
+  // The session's open is answered before anything is told.
   std::unique_ptr<CAppSession> sessionLink;
   if (session.Active()) sessionLink = std::make_unique<CAppSession>(koru, session, profile);
   if (!line.playlist.empty()) SetPlaylist(line.playlist);
+  if (!screenshots) koru.ShowStartupMessages();
   if (screenshots) {
     const bool ok = RenderScreenshots(koru, engine, QString::fromLocal8Bit(line.screenshotFolder.c_str()));
     koru.Shutdown();

@@ -16,7 +16,8 @@ void CScriptedPrompts::Install() {
                    questions.push_back(question);
                    return answer;
                  },
-                 [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; }});
+                 [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; },
+                 [](QWidget*, const QString& text) { messages.push_back(text); }});
 }
 
 CAppFixture::CAppFixture(const Setup& setup)
@@ -50,6 +51,7 @@ CAppFixture::CAppFixture(const Setup& setup)
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
   started = app->StartUp(options);
+  if (started) app->ShowStartupMessages();
   if (started) midi->TakeSent();
 }
 
