@@ -40,6 +40,10 @@ bool CKoruApp::SaveAll(std::string& message) {
   return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
 }
 
+bool WindowShownInSession(CPrivateProfile& profile) {
+  return profile.GetInt(kSessionSection, kWindowShownKey, 0) != 0;
+}
+
 CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& profile)
     : m_app(app), m_session(session), m_profile(profile) {
   m_app.SetModifiedListener([this](bool modified) { m_session.SetDirty(modified); });
@@ -48,7 +52,10 @@ CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& prof
   connect(&m_session, &CSession::HideWindowRequested, this, [this] { ShowWindow(false); });
   m_session.ReplyOpened(m_app.SessionBankError(), m_app.SessionBankExisted(), m_session.BankPath());
   m_session.SetDirty(m_app.Document()->IsModified());
-  ShowWindow(m_profile.GetInt(kSessionSection, kWindowShownKey, 1) != 0);
+  ShowWindow(WindowShownInSession(m_profile));
+  // The window manager's close hides the window; the session ends KORU.
+  if (m_session.WithWindow()) m_app.SetCloseHandler([this] { ShowWindow(false); });
+  m_app.SetWarningListener([this](const std::string& text) { m_session.SendMessage(text); });
   m_session.Attach();
 }
 

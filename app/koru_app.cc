@@ -72,7 +72,7 @@ bool CKoruApp::StartUp(const Options& options) {
   WindowPlacement placement;
   m_keepPlacement = ReadPlacement(m_profile, kMainWindowSection, placement);
   if (m_keepPlacement) ApplyPlacement(*m_frame, placement);
-  m_frame->show();
+  if (options.showWindow) m_frame->show();
 
   if (options.openStartFile && !m_quitRequested) OpenStartFile(options);
   m_keepPlacement = false;
@@ -114,7 +114,7 @@ void CKoruApp::CreateFrame() {
     if (!m_keepPlacement) m_frame->FitToView();
   });
   connect(m_view, &CEditFilter::LearnPromptChanged, m_frame.get(), &CMainFrame::SetLearnPrompt);
-  connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnAppExit);
+  connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnWindowClose);
 }
 
 void CKoruApp::InitialUpdate() {
@@ -142,6 +142,14 @@ void CKoruApp::OnMidiServerStopped() {
 void CKoruApp::UpdateTitle() {
   m_frame->setWindowTitle(m_framework->WindowTitle());
   m_frame->SetRecentFiles(m_recent.Paths());
+}
+
+void CKoruApp::OnWindowClose() {
+  if (m_closeHandler) {
+    m_closeHandler();
+  } else {
+    OnAppExit();
+  }
 }
 
 bool CKoruApp::OnAppExit() {

@@ -42,6 +42,9 @@ class CKoruApp : public QObject {
     // In a session: the session's patchbank, opened when it exists and
     // made otherwise; Save writes it and Open and Save As are off.
     QString sessionBank;
+    // The main window is shown at the end of the start-up (a session may
+    // keep it hidden).
+    bool showWindow = true;
   };
 
   CKoruApp(CMidiEngine& engine, CPrivateProfile& profile);
@@ -66,6 +69,9 @@ class CKoruApp : public QObject {
   // true without asking once a quit is confirmed, false while the question
   // is open already.
   bool OnAppExit();
+  // What the window manager's close does instead of OnAppExit (a session
+  // hides the window); null: OnAppExit.
+  void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
   // SIGTERM, SIGINT, SIGHUP: as OnAppExit (in a session without the
   // question); during the shutdown they close the box that is open, so the
   // end is not held up.
@@ -107,6 +113,7 @@ class CKoruApp : public QObject {
 
  private:
   void CreateFrame();
+  void OnWindowClose();
   void ConnectCommands();
   void InitialUpdate();
   void UpdateTitle();
@@ -158,6 +165,7 @@ class CKoruApp : public QObject {
   bool m_asking = false;  // the save question of a quit is open
   bool m_quitBySignal = false;
   bool m_shuttingDown = false;
+  std::function<void()> m_closeHandler;
   std::string m_configPath;
   QString m_sessionBank;
   FileError m_sessionBankError = FileError::kNone;

@@ -62,6 +62,7 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
   if (session.Active()) {
     options.sessionBank = QString::fromStdString(session.BankPath());
     options.configPath = session.ConfigPath();
+    options.showWindow = WindowShownInSession(profile);
   }
   if (!koru.StartUp(options)) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
@@ -117,7 +118,8 @@ void TellWhatTheSessionReplaces(const CCommandLine& line, const CSession& sessio
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CCommandLine line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), IsHeadlessProgramName(argv[0]));
   if (const int answered = AnswerWithoutRunning(line); answered >= 0) return answered;
 
   // A session manager is answered before anything registers with the MIDI

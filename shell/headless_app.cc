@@ -162,6 +162,12 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
     session->SetDirty(koru.Document()->IsModified());
     session->Attach();
   }
+  // After the open's answer: what the start-up told goes on to the session.
+  if (session) {
+    console.SetWarningListener([session](const std::string& text) { session->SendMessage(text); });
+  } else {
+    console.SetWarningListener(nullptr);
+  }
   console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
                 "); SIGTERM or Ctrl+C ends it.");
   const CLossReport losses(console, kLossReportIntervalMs, engine.NoteFollow());

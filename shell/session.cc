@@ -35,7 +35,8 @@ CSession::Join CSession::JoinSession(bool withWindow, const std::string& executa
     return Join::kNotJoined;
   }
   m_withWindow = withWindow;
-  m_client.Announce(kApplicationName, withWindow ? ":dirty:optional-gui:" : ":dirty:", executable,
+  m_client.Announce(kApplicationName,
+                    withWindow ? ":dirty:message:optional-gui:" : ":dirty:message:", executable,
                     int(getpid()));
   if (!m_client.WaitForOpen(std::chrono::milliseconds(kSessionOpenWaitMs), error)) {
     note = error + "; KORU runs outside the session.";
@@ -93,6 +94,10 @@ void CSession::SetDirty(bool dirty) {
   if (!m_active || m_dirty == dirty) return;
   m_dirty = dirty;
   m_client.SendDirty(dirty);
+}
+
+void CSession::SendMessage(const std::string& text) {
+  if (m_active) m_client.SendMessage(kWarningPriority, text);
 }
 
 void CSession::SetWindowShown(bool shown) {

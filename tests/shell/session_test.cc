@@ -72,7 +72,7 @@ void SessionShellTest::JoinsAndMakesTheSessionsFolder() {
   QCOMPARE(session.ProfilePath(), path + "/KORU.INI");
   QCOMPARE(session.ClientId(), std::string("KORU.nQ"));
   // Without a window there is nothing to show or hide.
-  QCOMPARE(manager.Received("/nsm/server/announce")[0].arguments[1], std::string(":dirty:"));
+  QCOMPARE(manager.Received("/nsm/server/announce")[0].arguments[1], std::string(":dirty:message:"));
 }
 
 void SessionShellTest::WhyKoruRunsOutsideTheSession() {

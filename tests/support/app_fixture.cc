@@ -51,7 +51,7 @@ CAppFixture::CAppFixture(const Setup& setup)
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
   started = app->StartUp(options);
-  if (started) app->ShowStartupMessages();
+  if (started && setup.showStartupMessages) app->ShowStartupMessages();
   if (started) midi->TakeSent();
 }
 

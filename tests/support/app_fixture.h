@@ -66,6 +66,9 @@ class CAppFixture {
     std::string profilePath;
     std::string configPath;
     QString sessionBank;
+    // The start-up's messages shown right after the start-up; false: the
+    // test shows them (ShowStartupMessages).
+    bool showStartupMessages = true;
   };
 
   CAppFixture() : CAppFixture(Setup{}) {}
