@@ -18,50 +18,13 @@
 #include "app_fixture.h"
 #include "app_session.h"
 #include "command_ids.h"
-#include "fake_session_manager.h"
 #include "patchbank_file.h"
 #include "session.h"
+#include "session_run.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
-
-constexpr const char* kClientId = "KORU.nTEST";
-
-// A session manager, KORU joined to it, and KORU started in the session's
-// places as main starts it.
-struct CSessionRun {
-  explicit CSessionRun(const QString& clientPath, const char* profile = kTwoPortsProfile) {
-    manager.OpenOnAnnounce(clientPath.toStdString(), "KORU", kClientId);
-    joined = session.JoinSession(true, "/usr/bin/koru", note, manager.Url());
-    if (joined != CSession::Join::kJoined) return;
-    CAppFixture::Setup setup;
-    setup.openStartFile = true;
-    setup.profile = profile;
-    // As main does: the start-up's messages come after the open's answer.
-    setup.showStartupMessages = false;
-    setup.profilePath = session.ProfilePath();
-    setup.configPath = session.ConfigPath();
-    setup.sessionBank = QString::fromStdString(session.BankPath());
-    app = std::make_unique<CAppFixture>(setup);
-    link = std::make_unique<CAppSession>(*app->app, session, app->Profile());
-  }
-  // Waits (the event loop runs) until the manager has 'count' messages of
-  // 'path'; the timeout is only a safety net.
-  bool WaitFor(const std::string& path, size_t count = 1) {
-    return QTest::qWaitFor([&] { return manager.Received(path).size() >= count; }, 30000);
-  }
-  bool WaitForReplies(const std::string& request, size_t count = 1) {
-    return QTest::qWaitFor([&] { return manager.RepliesTo(request).size() >= count; }, 30000);
-  }
-
-  CFakeSessionManager manager;
-  CSession session;
-  std::string note;
-  CSession::Join joined = CSession::Join::kNoSession;
-  std::unique_ptr<CAppFixture> app;
-  std::unique_ptr<CAppSession> link;
-};
 
 QByteArray BankOnDisk(const QString& path) {
   QFile file(path);
@@ -102,7 +65,7 @@ void SessionTest::JoinsAndKeepsItsFilesInTheSessionsFolder() {
   QCOMPARE(announce[0].arguments[0], std::string("KORU"));
   QCOMPARE(announce[0].arguments[1], std::string(":dirty:message:optional-gui:"));
   QCOMPARE(run.session.Folder(), clientPath.toStdString());
-  QCOMPARE(run.session.ClientId(), std::string(kClientId));
+  QCOMPARE(run.session.ClientId(), std::string(kSessionClientId));
 
   // A new session gets its patchbank, koru.cfg and profile at once.
   QVERIFY(run.WaitForReplies("/nsm/client/open"));
@@ -222,7 +185,8 @@ void SessionTest::WarningsAreSentAsMessagesAfterTheOpensAnswer() {
   QVERIFY(reply < message);
   QCOMPARE(message->types, std::string("is"));
   QCOMPARE(message->arguments[0], std::to_string(CSession::kWarningPriority));
-  QCOMPARE(message->arguments[1], std::string(kNoPortsWarning) + "\n\nNot connected: Gone\nNot connected: Away");
+  QCOMPARE(message->arguments[1],
+           std::string(kNoPortsWarning) + "\n\nNot connected: Gone\nNot connected: Away");
   // The same text in its box.
   QCOMPARE(run.app->warnings.texts, std::vector<std::string>{message->arguments[1]});
 }

@@ -64,7 +64,8 @@ class CJackQuery {
   // How many MIDI ports of one direction the server has.
   int PortCount(unsigned long flags) const {
     int count = 0;
-    if (const char** names = m_client ? jack_get_ports(m_client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags) : nullptr) {
+    if (const char** names =
+            m_client ? jack_get_ports(m_client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags) : nullptr) {
       while (names[count]) ++count;
       jack_free(names);
     }
@@ -105,7 +106,8 @@ bool HasMessage(const CJackPeer& peer, int port, uint32_t message) {
 
 // Plays 'played' from the keyboard until the synthesizer heard 'heard': a
 // new connection carries from a cycle the test cannot see.
-bool PlayUntilHeard(CJackPeer& keys, int out, uint32_t played, const CJackPeer& synth, int in, uint32_t heard) {
+bool PlayUntilHeard(CJackPeer& keys, int out, uint32_t played, const CJackPeer& synth, int in,
+                    uint32_t heard) {
   return WaitUntil([&] {
     if (HasMessage(synth, in, heard)) return true;
     keys.QueueShort(out, 0, played);
@@ -210,7 +212,8 @@ TEST_F(StartOrderProcessTest, InASessionTheOpenIsAnsweredAtOnceAndSaveAndQuitToo
   const auto received = m_manager.Received();
   const auto first = [&](auto matches) { return std::find_if(received.begin(), received.end(), matches); };
   const auto message = first([](const auto& m) { return m.path == "/nsm/client/message"; });
-  const auto opened = first([](const auto& m) { return m.path == "/reply" && m.arguments[0] == "/nsm/client/open"; });
+  const auto opened =
+      first([](const auto& m) { return m.path == "/reply" && m.arguments[0] == "/nsm/client/open"; });
   EXPECT_LT(opened, message) << "the warning came before the open's answer";
   EXPECT_EQ(message->arguments[1].rfind("At least one MIDI-In and one\n", 0), 0u) << message->arguments[1];
   EXPECT_TRUE(m_manager.WaitFor("/nsm/client/gui_is_hidden")) << "a new session's window starts hidden";
