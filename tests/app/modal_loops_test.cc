@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "command_ids.h"
@@ -68,6 +70,42 @@ class ModalLoopsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The start-up's messages (an unreadable profile, no ports, no start
+  // file) come once the start-up is done, in boxes that do not wait, with
+  // their texts in their order; SIGTERM ends KORU while they are open.
+  void TheStartUpsBoxesComeAfterItAndWaitForNothing() {
+    CAppFixture::Setup setup;
+    setup.profileIsPipe = true;
+    setup.openStartFile = true;
+    setup.showStartupMessages = false;
+    setup.captureWarnings = false;
+    CAppFixture f(setup);
+    QVERIFY(f.started);
+    SetAppPrompts(DefaultAppPrompts());
+    const auto notices = [] {
+      QStringList texts;
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) texts << box->text();
+      return texts;
+    };
+    QVERIFY2(notices().isEmpty(), "nothing is shown while the start-up runs");
+    QVERIFY(f.Frame().isVisible());
+    f.app->ShowStartupMessages();
+    const QStringList shown = notices();
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(shown.contains(QString::fromStdString(
+        FileErrorText(FileError::kNotRegularFile, f.iniPath.toStdString()) + kProfileNotReadText)));
+    QVERIFY(shown.contains(QString::fromLatin1(kNoPortsWarning)));
+    QVERIFY(std::any_of(shown.begin(), shown.end(),
+                        [](const QString& text) { return text.contains("Cannot find this file."); }));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    raise(SIGTERM);
+    QVERIFY(QTest::qWaitFor([&] { return f.app->QuitRequested(); }, 30000));
+    QTRY_VERIFY(notices().isEmpty());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+  }
+
   void TheLiveDevicesSessionAndQuitGoOnInEveryLoop_data() {
     QTest::addColumn<int>("loop");
     for (size_t i = 0; i < Loops().size(); ++i) QTest::newRow(Loops()[i].name) << int(i);

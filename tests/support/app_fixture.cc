@@ -47,7 +47,7 @@ CAppFixture::CAppFixture(const Setup& setup)
   CKoruApp::Options options;
   options.arguments = setup.arguments;
   options.openStartFile = setup.openStartFile;
-  options.warning = &warnings;
+  if (setup.captureWarnings) options.warning = &warnings;
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
   started = app->StartUp(options);

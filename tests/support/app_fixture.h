@@ -69,6 +69,8 @@ class CAppFixture {
     // The start-up's messages shown right after the start-up; false: the
     // test shows them (ShowStartupMessages).
     bool showStartupMessages = true;
+    // The engine's warnings kept in 'warnings'; false: in KORU's own box.
+    bool captureWarnings = true;
   };
 
   CAppFixture() : CAppFixture(Setup{}) {}
