@@ -63,6 +63,8 @@ void CAppSession::OnSave() {
   std::string message = "Saved";
   const bool saved = m_app.SaveAll(message);
   m_session.ReplySaved(saved, message);
+  // Said here too: the session manager may show only that the save failed.
+  if (!saved) m_app.ShowWarning(message);
 }
 
 void CAppSession::ShowWindow(bool shown) {

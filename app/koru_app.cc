@@ -194,9 +194,12 @@ void CKoruApp::CloseOpenDialogs() {
   }
 }
 
-void CKoruApp::Shutdown() {
-  if (!m_doc) return;
+bool CKoruApp::Shutdown() {
+  if (!m_doc) return m_endSaved;
   m_shuttingDown = true;
+  // Nothing is held any more: what the end has to say is said now.
+  m_docShell.SetStartupMessages(nullptr);
+  m_framework->SetStartupMessages(nullptr);
   // Windows first. The boxes that follow have no parent: the main window
   // is gone. After a quit signal nobody may be there to answer them, so
   // their texts go to standard error. The device watcher goes with the
@@ -217,8 +220,11 @@ void CKoruApp::Shutdown() {
   m_framework.reset();
   // The recent files before the document: a box about koru.cfg that is
   // left unanswered must not cost the list.
-  m_recent.Write(m_profile);
-  // The document's destructor writes koru.cfg; the ports stay open until
-  // the engine goes at the very end.
+  bool saved = m_recent.Write(m_profile);
+  if (!saved) m_docShell.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
+  // koru.cfg; the ports stay open until the engine goes at the very end.
+  saved = m_doc->Close() && saved;
   m_doc.reset();
+  m_endSaved = saved;
+  return saved;
 }

@@ -56,13 +56,16 @@ class CKoruApp : public QObject {
   // After the start-up (and in a session after the open is answered): the
   // start-up's messages in boxes that do not wait.
   void ShowStartupMessages();
+  // A warning in a box that does not wait (held during the start-up).
+  void ShowWarning(const std::string& text) { m_startup.ShowWarning(text); }
   // Hears of every warning once it is shown (a session sends them on).
   void SetWarningListener(CStartupMessages::Listener listener) { m_startup.SetListener(std::move(listener)); }
   // The rest of the shutdown after the message loop: windows, then the
   // recent-file list, then the document (which writes koru.cfg). Its
   // messages have no window to sit on; after a quit signal they go to
-  // standard error, as nobody may be there to answer a box.
-  void Shutdown();
+  // standard error, as nobody may be there to answer a box. False when a
+  // save failed (each was said); the program then ends with kFailureStatus.
+  bool Shutdown();
 
   // Exit and closing the main window: the save question, then the end of
   // the message loop. False when the user chose Cancel. Asks at most once:
@@ -165,6 +168,7 @@ class CKoruApp : public QObject {
   bool m_asking = false;  // the save question of a quit is open
   bool m_quitBySignal = false;
   bool m_shuttingDown = false;
+  bool m_endSaved = true;  // the shutdown's saves succeeded
   std::function<void()> m_closeHandler;
   std::string m_configPath;
   QString m_sessionBank;

@@ -78,8 +78,8 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
     koru.Shutdown();
     return ok ? 0 : 1;
   }
-  const int result = koru.QuitRequested() ? 0 : application.exec();
-  koru.Shutdown();
+  int result = koru.QuitRequested() ? 0 : application.exec();
+  if (!koru.Shutdown() && result == 0) result = kFailureStatus;
   sessionLink.reset();
   session.Detach();
   return result;

@@ -172,7 +172,11 @@ std::string HelpText() {
          "KORU_INI names the settings file (default ~/.config/koru/KORU.INI);\n"
          "NSM_URL, set by a session manager, keeps KORU's files in the session.\n"
          "Started as koru-headless, KORU runs as with --headless (for a session\n"
-         "manager, which passes no options).\n";
+         "manager, which passes no options).\n"
+         "\n"
+         "Exit status: 0 when KORU ended and saved what it saves at its end;\n"
+         "1 when a save at the end failed (koru.cfg, the recent files; each is\n"
+         "said) or KORU could not start; 2 for a command line it cannot run.\n";
 }
 
 std::string VersionText() { return std::string("koru ") + KORU_VERSION + "\n"; }

@@ -10,6 +10,9 @@
 
 // Exit status of a command line that cannot be run, as Unix tools use it.
 inline constexpr int kUsageErrorStatus = 2;
+// Exit status after a quit whose saves failed (each was said), or a start
+// that could not run.
+inline constexpr int kFailureStatus = 1;
 
 struct CCommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "command_line.h"
 #include "file_error.h"
 #include "koru_doc.h"
 #include "live_control.h"
@@ -122,14 +123,18 @@ bool CHeadlessApp::OpenBank(const std::string& path) {
   return true;
 }
 
-void CHeadlessApp::Shutdown() {
-  if (!m_doc) return;
+bool CHeadlessApp::Shutdown() {
+  if (!m_doc) return m_endSaved;
   m_messages.reset();
   m_live.reset();
   // The recent files before the document, as the windowed program does:
   // the document's destructor writes koru.cfg.
-  m_recent.Write(m_profile);
+  bool saved = m_recent.Write(m_profile);
+  if (!saved) m_console.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
+  saved = m_doc->Close() && saved;
   m_doc.reset();
+  m_endSaved = saved;
+  return saved;
 }
 
 int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
@@ -153,10 +158,11 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
     return 1;
   }
   if (session) {
-    QObject::connect(session, &CSession::SaveRequested, &koru, [&koru, session] {
+    QObject::connect(session, &CSession::SaveRequested, &koru, [&koru, &console, session] {
       std::string message = "Saved";
       const bool saved = koru.SaveAll(message);
       session->ReplySaved(saved, message);
+      if (!saved) console.ShowMessage(message);
     });
     session->ReplyOpened(koru.SessionBankError(), koru.SessionBankExisted(), options.sessionBank);
     session->SetDirty(koru.Document()->IsModified());
@@ -171,8 +177,8 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
   console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
                 "); SIGTERM or Ctrl+C ends it.");
   const CLossReport losses(console, kLossReportIntervalMs, engine.NoteFollow());
-  const int result = application.exec();
-  koru.Shutdown();
+  int result = application.exec();
+  if (!koru.Shutdown() && result == 0) result = kFailureStatus;
   if (session) session->Detach();
   return result;
 }

@@ -112,6 +112,9 @@ bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& r
     message = kConfigWriteFailedText;
     return false;
   }
-  recent.Write(profile);
+  if (!recent.Write(profile)) {
+    message = RecentFilesNotSavedText(profile.Path());
+    return false;
+  }
   return true;
 }

@@ -96,11 +96,13 @@ int CFakeSessionManager::OnMessage(const char* path, const char* types, lo_arg**
   Message received{path, types ? types : "", {}, Clock::now()};
   for (int i = 0; i < argc; ++i)
     received.arguments.push_back(ArgumentText(received.types[size_t(i)], argv[i]));
-  if (std::strcmp(path, "/nsm/server/announce") == 0) manager.AnswerAnnounce(message);
+  // Recorded before it is answered: a client that has the answer finds
+  // its message among the received ones.
   {
     const std::lock_guard lock(manager.m_mutex);
     manager.m_received.push_back(std::move(received));
   }
+  if (std::strcmp(path, "/nsm/server/announce") == 0) manager.AnswerAnnounce(message);
   manager.m_arrived.notify_all();
   return 0;
 }
