@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+// A CR is white space too: a file that went through two CR LF conversions
+// ends its lines in CR CR LF, and the line end takes only one of them.
+constexpr std::string_view kBlanks = " \t\r";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text) {
@@ -270,7 +272,9 @@ void SetValue(CProfileText& text, std::string_view section, std::string_view key
   }
   if (const auto line = FindKey(text, *range, key)) {
     std::string& old = text.lines[*line];
-    old = old.substr(0, KeyEquals(old) + 1) + std::string(value);
+    // The CRs that end the line stay, so the file keeps its line ends.
+    const std::string crs = old.substr(old.find_last_not_of('\r') + 1);  // the line holds its '='
+    old = old.substr(0, KeyEquals(old) + 1) + std::string(value) + crs;
     return;
   }
   const size_t after = LastContentLine(text, *range);
