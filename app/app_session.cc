@@ -27,6 +27,12 @@ void CKoruApp::OpenSessionBank() {
 }
 
 bool CKoruApp::SaveAll(std::string& message) {
+  // A save asked for while the shutdown's box waits: the windows and the
+  // file commands are gone by then.
+  if (!m_framework || !m_doc) {
+    message = "KORU is ending and cannot save any more.";
+    return false;
+  }
   QString path = QString::fromStdString(m_doc->GetPathName());
   if (path.isEmpty()) path = m_sessionBank;
   if (path.isEmpty()) {

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -102,6 +104,43 @@ class ModalLoopsTest : public QObject {
     raise(SIGTERM);
     QVERIFY(QTest::qWaitFor([&] { return f.app->QuitRequested(); }, 30000));
     QTRY_VERIFY(notices().isEmpty());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+  }
+
+  // After File > Exit the box about koru.cfg waits during the shutdown,
+  // when the windows and the file commands are gone: the session's save
+  // is answered (with the reason it cannot be done) and SIGTERM ends it.
+  void TheShutdownsBoxAnswersTheSessionToo() {
+    QTemporaryDir sessions;
+    CSessionRun run(sessions.filePath("KORU.nTEST"), kProfile);
+    QVERIFY(run.app && run.app->started);
+    CAppFixture& f = *run.app;
+    QVERIFY(run.WaitForReplies("/nsm/client/open"));
+    f.app->ShowStartupMessages();
+    QVERIFY(QFile::remove(QString::fromStdString(run.session.ConfigPath())));
+    QVERIFY(QDir().mkdir(QString::fromStdString(run.session.ConfigPath())));
+    SetAppPrompts(DefaultAppPrompts());
+    QVERIFY(f.app->OnAppExit());
+    bool boxShown = false;
+    bool saveAnswered = false;
+    QTimer::singleShot(0, [&] {
+      boxShown = QApplication::activeModalWidget() != nullptr;
+      run.manager.SendSave();
+      saveAnswered = run.WaitForReplies("/nsm/client/save");
+      raise(SIGTERM);
+    });
+    QTimer safetyNet;
+    safetyNet.setSingleShot(true);
+    connect(&safetyNet, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    safetyNet.start(60000);
+    QVERIFY(!f.app->Shutdown());
+    QVERIFY(safetyNet.isActive());
+    QVERIFY(boxShown);
+    QVERIFY(saveAnswered);
+    QCOMPARE(run.manager.RepliesTo("/nsm/client/save")[0].path, std::string("/error"));
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QApplication::exec();
   }

@@ -232,8 +232,9 @@ TEST_F(StartOrderProcessTest, InASessionTheOpenIsAnsweredAtOnceAndSaveAndQuitToo
 }
 
 // koru-headless, the link the package installs, started as a session
-// manager starts it: no arguments. It announces itself by that name, so the
-// session starts it the same way again, without a window.
+// manager starts it: no arguments, no ports configured. It announces itself
+// by that name, so the session starts it the same way again, without a
+// window; its warning reaches the session after the open's answer.
 TEST_F(StartOrderProcessTest, KoruHeadlessIsASessionClientWithoutArguments) {
   const fs::path client = Folder() / "session" / "KORU.nH";
   m_manager.OpenOnAnnounce(client.string(), "KORU", "KORU.nH" + Suffix());
@@ -250,6 +251,13 @@ TEST_F(StartOrderProcessTest, KoruHeadlessIsASessionClientWithoutArguments) {
   EXPECT_EQ(announce.arguments[2], setup.program);
   ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/open")) << koru.Error();
   ASSERT_TRUE(koru.WaitForError("KORU runs without a window")) << koru.Error();
+  ASSERT_TRUE(m_manager.WaitFor("/nsm/client/message")) << koru.Error();
+  const auto received = m_manager.Received();
+  const auto at = [&](const std::string& path) {
+    return std::find_if(received.begin(), received.end(), [&](const auto& m) { return m.path == path; });
+  };
+  EXPECT_LT(at("/reply"), at("/nsm/client/message"));
+  EXPECT_EQ(at("/nsm/client/message")->arguments[1].rfind("At least one MIDI-In and one\n", 0), 0u);
   m_manager.SendSave();
   ASSERT_TRUE(m_manager.WaitForReplies("/nsm/client/save")) << koru.Error();
   EXPECT_EQ(m_manager.RepliesTo("/nsm/client/save")[0].path, "/reply");
