@@ -47,6 +47,10 @@ bool CKoruApp::StartUp(const Options& options) {
   m_startup.SetWarningBox(m_warning);
   m_startup.Hold();
   m_docShell.SetStartupMessages(&m_startup);
+  // Settings the profile could not save are said, not lost silently.
+  m_profile.SetSaveFailureListener([this](FileError error) {
+    m_startup.ShowWarning(FileErrorText(error, m_profile.Path()) + kProfileNotSavedText);
+  });
   // A settings file that cannot be read is left as it is; the user learns
   // why KORU runs with its default settings.
   if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
@@ -195,6 +199,9 @@ void CKoruApp::CloseOpenDialogs() {
 }
 
 bool CKoruApp::Shutdown() {
+  // The profile outlives the app; the end's failure is said by the recent
+  // files' message.
+  m_profile.SetSaveFailureListener(nullptr);
   if (!m_doc) return m_endSaved;
   m_shuttingDown = true;
   // Nothing is held any more: what the end has to say is said now.

@@ -329,5 +329,8 @@ bool CPrivateProfile::WriteString(const std::string& section, const std::string&
   if (after == before && ::access(m_path.c_str(), F_OK) == 0) return true;
   CreateParentFolders(m_path);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(after.data()), after.size());
-  return WriteFileAtomically(m_path, bytes) == FileError::kNone;
+  const FileError error = WriteFileAtomically(m_path, bytes);
+  if (error != FileError::kNone && !m_failureTold && m_failed) m_failed(error);
+  m_failureTold = error != FileError::kNone;
+  return error == FileError::kNone;
 }

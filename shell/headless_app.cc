@@ -54,6 +54,9 @@ bool CHeadlessApp::StartUp(const Options& options) {
   if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
     m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
   m_recent.Read(m_profile);
+  m_profile.SetSaveFailureListener([this](FileError error) {
+    m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotSavedText);
+  });
   m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_console, options.configPath);
   if (!m_doc->IsValid()) return false;
   m_doc->OnNewPatchbank();
@@ -124,6 +127,9 @@ bool CHeadlessApp::OpenBank(const std::string& path) {
 }
 
 bool CHeadlessApp::Shutdown() {
+  // The profile outlives the run; the end's failure is said by the recent
+  // files' message.
+  m_profile.SetSaveFailureListener(nullptr);
   if (!m_doc) return m_endSaved;
   m_messages.reset();
   m_live.reset();
