@@ -1,8 +1,10 @@
 // No modal loop holds what nobody needs to confirm. Every box and dialog the
-// program can wait in is opened for real (the boxes of Qt, offscreen) in a
-// session of the tests' own, and while it waits: a saved keyboard that was
+// program can wait in is opened for real (the boxes of Qt, offscreen), in a
+// session of the tests' own and outside one, and while it waits: a saved keyboard that was
 // not there at the start is plugged in and its note reaches the synthesizer,
 // the session's save is answered, and SIGTERM ends the loop and the program.
+// The start-up's boxes wait for nothing at all, and the shutdown's box
+// answers the session too.
 #include <signal.h>
 
 #include <QAction>
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "command_ids.h"
 #include "dialog_feedback.h"
@@ -145,19 +149,41 @@ class ModalLoopsTest : public QObject {
     QApplication::exec();
   }
 
+  // In a session, and outside one with the patchbank unchanged (the save
+  // question of a quit with changes is exit_test's).
   void TheLiveDevicesSessionAndQuitGoOnInEveryLoop_data() {
     QTest::addColumn<int>("loop");
-    for (size_t i = 0; i < Loops().size(); ++i) QTest::newRow(Loops()[i].name) << int(i);
+    QTest::addColumn<bool>("inSession");
+    for (size_t i = 0; i < Loops().size(); ++i) {
+      QTest::addRow("%s, in a session", Loops()[i].name) << int(i) << true;
+      if (std::string(Loops()[i].name) != "save question")
+        QTest::addRow("%s", Loops()[i].name) << int(i) << false;
+    }
   }
   void TheLiveDevicesSessionAndQuitGoOnInEveryLoop() {
     QFETCH(int, loop);
+    QFETCH(bool, inSession);
     QTemporaryDir sessions;
-    CSessionRun run(sessions.filePath("KORU.nTEST"), kProfile);
-    QVERIFY(run.app && run.app->started);
-    CAppFixture& f = *run.app;
-    QVERIFY(run.WaitForReplies("/nsm/client/open"));
+    std::unique_ptr<CSessionRun> run;
+    std::unique_ptr<CAppFixture> alone;
+    if (inSession) {
+      run = std::make_unique<CSessionRun>(sessions.filePath("KORU.nTEST"), kProfile);
+      QVERIFY(run->app && run->app->started);
+      QVERIFY(run->WaitForReplies("/nsm/client/open"));
+    } else {
+      CAppFixture::Setup setup;
+      setup.profile = kProfile;
+      alone = std::make_unique<CAppFixture>(setup);
+      QVERIFY(alone->started);
+    }
+    CAppFixture& f = inSession ? *run->app : *alone;
     f.app->ShowStartupMessages();
-    f.SwitchOn(0);  // patch 1, filter 1 on Synth A; the patchbank is modified
+    if (inSession) {
+      f.SwitchOn(0);  // patch 1, filter 1 on Synth A; the patchbank is modified
+    } else {
+      f.Patch(0).filterOn[0] = 1;  // the same, live, the patchbank unchanged
+      f.View().LoadPatchLive();
+    }
     f.Sent();
     QCOMPARE(f.engine->InHandle(1), 0u);
     // The real boxes and dialogs, waiting for a user who does not come.
@@ -174,8 +200,10 @@ class ModalLoopsTest : public QObject {
       f.midi->Inject(1, Msg(0x90, 64, 90));
       DispatchWindowMessages();
       inside.heard = f.Sent(0);
-      run.manager.SendSave();
-      inside.saveAnswered = run.WaitForReplies("/nsm/client/save");
+      if (inSession) {
+        run->manager.SendSave();
+        inside.saveAnswered = run->WaitForReplies("/nsm/client/save");
+      }
       raise(SIGTERM);
       inside.quitRequested = QTest::qWaitFor([&] { return f.app->QuitRequested(); }, 30000);
     });
@@ -191,8 +219,10 @@ class ModalLoopsTest : public QObject {
     QVERIFY(inside.loopRan);
     QVERIFY(inside.padConnected);
     QCOMPARE(inside.heard, std::vector<uint32_t>{Msg(0x90, 64, 90)});
-    QVERIFY(inside.saveAnswered);
-    QCOMPARE(run.manager.RepliesTo("/nsm/client/save")[0].path, std::string("/reply"));
+    if (inSession) {
+      QVERIFY(inside.saveAnswered);
+      QCOMPARE(run->manager.RepliesTo("/nsm/client/save")[0].path, std::string("/reply"));
+    }
     QVERIFY(inside.quitRequested);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // The quit ended every loop; the next row starts with a fresh one.
