@@ -9,6 +9,7 @@
 #include "app_prompts.h"
 #include "dialogs.h"
 #include "patchbank.h"
+#include "startup_messages.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void CAppDocShell::ShowMessage(const std::string& text) {
     std::fprintf(stderr, "koru: %s\n", text.c_str());
     return;
   }
+  if (m_startup && m_startup->HoldMessage(text)) return;
   AppPrompts().showMessage(m_parent, QString::fromStdString(text));
 }
 
@@ -57,5 +59,5 @@ std::string CAppDocShell::AskPatchListPath() {
 }
 
 void CAppWarningBox::ShowWarning(const std::string& text) {
-  AppPrompts().showMessage(m_parent, QString::fromStdString(text));
+  AppPrompts().showNotice(m_parent, QString::fromStdString(text));
 }

@@ -10,12 +10,16 @@
 #include "koru_doc.h"
 #include "midi_engine.h"
 
+class CStartupMessages;
+
 class CAppDocShell : public CDocShell {
  public:
   // The window the boxes and dialogs sit on; none once it is destroyed.
   void SetParentWindow(QWidget* parent) { m_parent = parent; }
   // Messages on standard error instead of in a box (a quit from outside).
   void SetMessagesToStandardError(bool on) { m_toStandardError = on; }
+  // Holds the messages while the start-up runs.
+  void SetStartupMessages(CStartupMessages* messages) { m_startup = messages; }
 
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
@@ -32,10 +36,12 @@ class CAppDocShell : public CDocShell {
  private:
   QPointer<QWidget> m_parent;
   bool m_toStandardError = false;
+  CStartupMessages* m_startup = nullptr;
   std::function<void(bool)> m_modified;
 };
 
-// The engine's warning about missing ports, as a message box.
+// The engine's warnings (missing ports, the server stopped), in a box that
+// does not wait for its OK.
 class CAppWarningBox : public CWarningBox {
  public:
   void SetParentWindow(QWidget* parent) { m_parent = parent; }

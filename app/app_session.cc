@@ -23,10 +23,16 @@ void CKoruApp::OpenSessionBank() {
   std::string message;
   if (m_sessionBankError == FileError::kNone &&
       !SaveSessionSettings(m_configPath, m_recent, m_profile, message))
-    m_warning->ShowWarning(message);
+    m_startup.ShowWarning(message);
 }
 
 bool CKoruApp::SaveAll(std::string& message) {
+  // A save asked for while the shutdown's box waits: the windows and the
+  // file commands are gone by then.
+  if (!m_framework || !m_doc) {
+    message = "KORU is ending and cannot save any more.";
+    return false;
+  }
   QString path = QString::fromStdString(m_doc->GetPathName());
   if (path.isEmpty()) path = m_sessionBank;
   if (path.isEmpty()) {
@@ -40,6 +46,10 @@ bool CKoruApp::SaveAll(std::string& message) {
   return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
 }
 
+bool WindowShownInSession(CPrivateProfile& profile) {
+  return profile.GetInt(kSessionSection, kWindowShownKey, 0) != 0;
+}
+
 CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& profile)
     : m_app(app), m_session(session), m_profile(profile) {
   m_app.SetModifiedListener([this](bool modified) { m_session.SetDirty(modified); });
@@ -48,7 +58,10 @@ CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& prof
   connect(&m_session, &CSession::HideWindowRequested, this, [this] { ShowWindow(false); });
   m_session.ReplyOpened(m_app.SessionBankError(), m_app.SessionBankExisted(), m_session.BankPath());
   m_session.SetDirty(m_app.Document()->IsModified());
-  ShowWindow(m_profile.GetInt(kSessionSection, kWindowShownKey, 1) != 0);
+  ShowWindow(WindowShownInSession(m_profile));
+  // The window manager's close hides the window; the session ends KORU.
+  if (m_session.WithWindow()) m_app.SetCloseHandler([this] { ShowWindow(false); });
+  m_app.SetWarningListener([this](const std::string& text) { m_session.SendMessage(text); });
   m_session.Attach();
 }
 
@@ -56,6 +69,8 @@ void CAppSession::OnSave() {
   std::string message = "Saved";
   const bool saved = m_app.SaveAll(message);
   m_session.ReplySaved(saved, message);
+  // Said here too: the session manager may show only that the save failed.
+  if (!saved) m_app.ShowWarning(message);
 }
 
 void CAppSession::ShowWindow(bool shown) {

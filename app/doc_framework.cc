@@ -4,6 +4,7 @@
 
 #include "app_prompts.h"
 #include "koru_doc.h"
+#include "startup_messages.h"
 
 CDocFramework::CDocFramework(CKoruDoc& doc, CRecentFileList& recent, std::function<void()> initialUpdate,
                              std::function<void()> changed)
@@ -12,7 +13,10 @@ CDocFramework::CDocFramework(CKoruDoc& doc, CRecentFileList& recent, std::functi
       m_initialUpdate(std::move(initialUpdate)),
       m_changed(std::move(changed)) {}
 
-void CDocFramework::ShowError(const QString& text) const { AppPrompts().showMessage(m_parent, text); }
+void CDocFramework::ShowError(const QString& text) const {
+  if (m_startup && m_startup->HoldMessage(text.toStdString())) return;
+  AppPrompts().showMessage(m_parent, text);
+}
 
 bool CDocFramework::SaveModified() {
   if (!m_doc.IsModified()) return true;

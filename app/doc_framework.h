@@ -15,6 +15,7 @@
 #include "recent_files.h"
 
 class CKoruDoc;
+class CStartupMessages;
 
 class CDocFramework {
  public:
@@ -24,6 +25,8 @@ class CDocFramework {
                 std::function<void()> changed);
 
   void SetParentWindow(QWidget* parent) { m_parent = parent; }
+  // Holds the error messages while the start-up runs.
+  void SetStartupMessages(CStartupMessages* messages) { m_startup = messages; }
   // In a session the patchbank has one file: Save writes it without a
   // dialog, and Open, Save As and the recent files do nothing.
   void SetFixedPath(const QString& path) { m_fixedPath = path; }
@@ -57,4 +60,5 @@ class CDocFramework {
   std::function<void()> m_changed;
   QPointer<QWidget> m_parent;  // none once the window is destroyed
   QString m_fixedPath;
+  CStartupMessages* m_startup = nullptr;
 };

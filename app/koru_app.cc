@@ -43,12 +43,18 @@ CKoruApp::~CKoruApp() { Shutdown(); }
 
 bool CKoruApp::StartUp(const Options& options) {
   if (options.warning) m_warning = options.warning;
+  // Nothing waits for an answer before the music plays.
+  m_startup.SetWarningBox(m_warning);
+  m_startup.Hold();
+  m_docShell.SetStartupMessages(&m_startup);
+  // Settings the profile could not save are said, not lost silently.
+  m_profile.SetSaveFailureListener([this](FileError error) {
+    m_startup.ShowWarning(FileErrorText(error, m_profile.Path()) + kProfileNotSavedText);
+  });
   // A settings file that cannot be read is left as it is; the user learns
   // why KORU runs with its default settings.
-  if (const FileError error = m_profile.ReadError(); error != FileError::kNone) {
-    AppPrompts().showMessage(
-        nullptr, QString::fromStdString(FileErrorText(error, m_profile.Path()) + kProfileNotReadText));
-  }
+  if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
+    m_startup.HoldMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
   m_recent.Read(m_profile);
 
   // File New: the document, the frame with the editor, the new-document
@@ -60,6 +66,7 @@ bool CKoruApp::StartUp(const Options& options) {
   m_framework = std::make_unique<CDocFramework>(
       *m_doc, m_recent, [this] { InitialUpdate(); }, [this] { UpdateTitle(); });
   m_framework->SetFixedPath(m_sessionBank);
+  m_framework->SetStartupMessages(&m_startup);
   CreateFrame();
   m_doc->OnNewPatchbank();
   InitialUpdate();
@@ -69,12 +76,14 @@ bool CKoruApp::StartUp(const Options& options) {
   WindowPlacement placement;
   m_keepPlacement = ReadPlacement(m_profile, kMainWindowSection, placement);
   if (m_keepPlacement) ApplyPlacement(*m_frame, placement);
-  m_frame->show();
+  if (options.showWindow) m_frame->show();
 
   if (options.openStartFile && !m_quitRequested) OpenStartFile(options);
   m_keepPlacement = false;
   return true;
 }
+
+void CKoruApp::ShowStartupMessages() { m_startup.Release(m_frame.get()); }
 
 // The command line's file, else the most recent one, else KORU.PBK; in a
 // session its own patchbank.
@@ -109,11 +118,11 @@ void CKoruApp::CreateFrame() {
     if (!m_keepPlacement) m_frame->FitToView();
   });
   connect(m_view, &CEditFilter::LearnPromptChanged, m_frame.get(), &CMainFrame::SetLearnPrompt);
-  connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnAppExit);
+  connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnWindowClose);
 }
 
 void CKoruApp::InitialUpdate() {
-  m_view->InitialUpdate(*m_doc, m_frameWindow, *m_warning);
+  m_view->InitialUpdate(*m_doc, m_frameWindow, m_startup);
   UpdateCommandUI();
   UpdateMidiStatus();
 }
@@ -130,13 +139,21 @@ void CKoruApp::OnMidiServerStopped() {
   UpdateMidiStatus();
   if (m_frame) m_frame->statusBar()->showMessage(QString::fromLatin1(kServerStoppedText));
   QTimer::singleShot(0, this, [this] {
-    if (!m_quitRequested) m_warning->ShowWarning(kServerStoppedText);
+    if (!m_quitRequested) m_startup.ShowWarning(kServerStoppedText);
   });
 }
 
 void CKoruApp::UpdateTitle() {
   m_frame->setWindowTitle(m_framework->WindowTitle());
   m_frame->SetRecentFiles(m_recent.Paths());
+}
+
+void CKoruApp::OnWindowClose() {
+  if (m_closeHandler) {
+    m_closeHandler();
+  } else {
+    OnAppExit();
+  }
 }
 
 bool CKoruApp::OnAppExit() {
@@ -181,9 +198,15 @@ void CKoruApp::CloseOpenDialogs() {
   }
 }
 
-void CKoruApp::Shutdown() {
-  if (!m_doc) return;
+bool CKoruApp::Shutdown() {
+  // The profile outlives the app; the end's failure is said by the recent
+  // files' message.
+  m_profile.SetSaveFailureListener(nullptr);
+  if (!m_doc) return m_endSaved;
   m_shuttingDown = true;
+  // Nothing is held any more: what the end has to say is said now.
+  m_docShell.SetStartupMessages(nullptr);
+  m_framework->SetStartupMessages(nullptr);
   // Windows first. The boxes that follow have no parent: the main window
   // is gone. After a quit signal nobody may be there to answer them, so
   // their texts go to standard error. The device watcher goes with the
@@ -204,8 +227,11 @@ void CKoruApp::Shutdown() {
   m_framework.reset();
   // The recent files before the document: a box about koru.cfg that is
   // left unanswered must not cost the list.
-  m_recent.Write(m_profile);
-  // The document's destructor writes koru.cfg; the ports stay open until
-  // the engine goes at the very end.
+  bool saved = m_recent.Write(m_profile);
+  if (!saved) m_docShell.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
+  // koru.cfg; the ports stay open until the engine goes at the very end.
+  saved = m_doc->Close() && saved;
   m_doc.reset();
+  m_endSaved = saved;
+  return saved;
 }

@@ -16,6 +16,7 @@
 #include "quit_signals.h"
 #include "recent_files.h"
 #include "stage_state.h"
+#include "startup_messages.h"
 #include "wheel_guard.h"
 
 class CDeviceWatcher;
@@ -41,24 +42,39 @@ class CKoruApp : public QObject {
     // In a session: the session's patchbank, opened when it exists and
     // made otherwise; Save writes it and Open and Save As are off.
     QString sessionBank;
+    // The main window is shown at the end of the start-up (a session may
+    // keep it hidden).
+    bool showWindow = true;
   };
 
   CKoruApp(CMidiEngine& engine, CPrivateProfile& profile);
   ~CKoruApp() override;
 
   // Start-up; false when the program cannot run (no memory for the records).
+  // What it has to tell is held for ShowStartupMessages.
   bool StartUp(const Options& options);
+  // After the start-up (and in a session after the open is answered): the
+  // start-up's messages in boxes that do not wait.
+  void ShowStartupMessages();
+  // A warning in a box that does not wait (held during the start-up).
+  void ShowWarning(const std::string& text) { m_startup.ShowWarning(text); }
+  // Hears of every warning once it is shown (a session sends them on).
+  void SetWarningListener(CStartupMessages::Listener listener) { m_startup.SetListener(std::move(listener)); }
   // The rest of the shutdown after the message loop: windows, then the
   // recent-file list, then the document (which writes koru.cfg). Its
   // messages have no window to sit on; after a quit signal they go to
-  // standard error, as nobody may be there to answer a box.
-  void Shutdown();
+  // standard error, as nobody may be there to answer a box. False when a
+  // save failed (each was said); the program then ends with kFailureStatus.
+  bool Shutdown();
 
   // Exit and closing the main window: the save question, then the end of
   // the message loop. False when the user chose Cancel. Asks at most once:
   // true without asking once a quit is confirmed, false while the question
   // is open already.
   bool OnAppExit();
+  // What the window manager's close does instead of OnAppExit (a session
+  // hides the window); null: OnAppExit.
+  void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
   // SIGTERM, SIGINT, SIGHUP: as OnAppExit (in a session without the
   // question); during the shutdown they close the box that is open, so the
   // end is not held up.
@@ -100,6 +116,7 @@ class CKoruApp : public QObject {
 
  private:
   void CreateFrame();
+  void OnWindowClose();
   void ConnectCommands();
   void InitialUpdate();
   void UpdateTitle();
@@ -137,6 +154,7 @@ class CKoruApp : public QObject {
   CAppDocShell m_docShell;
   CAppWarningBox m_warningBox;
   CWarningBox* m_warning = &m_warningBox;
+  CStartupMessages m_startup;  // every warning passes here
   std::unique_ptr<CKoruDoc> m_doc;
   std::unique_ptr<CDocFramework> m_framework;
   std::unique_ptr<CMainFrame> m_frame;
@@ -150,6 +168,8 @@ class CKoruApp : public QObject {
   bool m_asking = false;  // the save question of a quit is open
   bool m_quitBySignal = false;
   bool m_shuttingDown = false;
+  bool m_endSaved = true;  // the shutdown's saves succeeded
+  std::function<void()> m_closeHandler;
   std::string m_configPath;
   QString m_sessionBank;
   FileError m_sessionBankError = FileError::kNone;

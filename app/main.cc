@@ -65,14 +65,17 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
   if (session.Active()) {
     options.sessionBank = QString::fromStdString(session.BankPath());
     options.configPath = session.ConfigPath();
+    options.showWindow = WindowShownInSession(profile);
   }
   if (!koru.StartUp(options)) {
     AppPrompts().showMessage(nullptr, QString::fromLatin1(kNoMemoryText));
     return 1;
   }
+  // The session's open is answered before anything is told.
   std::unique_ptr<CAppSession> sessionLink;
   if (session.Active()) sessionLink = std::make_unique<CAppSession>(koru, session, profile);
   if (!line.playlist.empty()) SetPlaylist(line.playlist);
+  if (!screenshots) koru.ShowStartupMessages();
   if (!screenshots) {
     // Said once; it stays until the next message.
     QStringList notes;
@@ -85,8 +88,8 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
     koru.Shutdown();
     return ok ? 0 : 1;
   }
-  const int result = koru.QuitRequested() ? 0 : application.exec();
-  koru.Shutdown();
+  int result = koru.QuitRequested() ? 0 : application.exec();
+  if (!koru.Shutdown() && result == 0) result = kFailureStatus;
   sessionLink.reset();
   session.Detach();
   return result;
@@ -125,7 +128,8 @@ void TellWhatTheSessionReplaces(const CCommandLine& line, const CSession& sessio
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CCommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CCommandLine line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), IsHeadlessProgramName(argv[0]));
   if (const int answered = AnswerWithoutRunning(line); answered >= 0) return answered;
 
   // A session manager is answered before anything registers with the MIDI

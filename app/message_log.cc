@@ -30,5 +30,6 @@ void InstallMessageLogFromEnvironment() {
   g_logPath = path;
   CAppPrompts prompts{};
   prompts.showMessage = LogMessage;
+  prompts.showNotice = LogMessage;
   SetAppPrompts(prompts);
 }

@@ -50,7 +50,13 @@ CKoruDoc::CKoruDoc(CMidiEngine& engine, const CPrivateProfile& profile, CDocShel
 CKoruDoc::~CKoruDoc() {
   FreePatchbank();
   FreeVoiceNames();
-  SaveConfig();
+  if (!m_closed) SaveConfig();
+}
+
+bool CKoruDoc::Close() {
+  m_closed = true;
+  m_configFailureShown = false;
+  return SaveConfig();
 }
 
 bool CKoruDoc::OnNewPatchbank() {

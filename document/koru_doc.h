@@ -81,7 +81,8 @@ class CKoruDoc {
   // the document.
   CKoruDoc(CMidiEngine& engine, const CPrivateProfile& profile, CDocShell* shell = nullptr,
            std::string configPath = "koru.cfg");
-  // Frees the records and the voice names, then writes koru.cfg.
+  // Frees the records and the voice names, then writes koru.cfg (unless
+  // Close did).
   ~CKoruDoc();
   CKoruDoc(const CKoruDoc&) = delete;
   CKoruDoc& operator=(const CKoruDoc&) = delete;
@@ -132,6 +133,9 @@ class CKoruDoc {
   // Saves koru.cfg now; a failure shows kConfigWriteFailedText once, until a
   // later save succeeds. Used after Voice Names / Panic changes and at exit.
   bool SaveConfig();
+  // The exit's save of koru.cfg: a failure is shown also after an earlier
+  // one, and the destructor writes no more. False when it failed.
+  bool Close();
 
  private:
   void TakePath(const std::string& path);
@@ -146,4 +150,5 @@ class CKoruDoc {
   bool m_modified = false;
   bool m_valid = false;
   bool m_configFailureShown = false;
+  bool m_closed = false;
 };

@@ -12,10 +12,14 @@
 // writer; it runs on one thread at a time (the JACK process thread, the
 // ALSA input thread). The user-interface thread switches it on and off,
 // empties it by raising the generation (an entry of an older generation is
-// empty) and reads it for the panic. Every field is accessed with relaxed
-// atomic operations of its width: wait-free, race-free.
+// empty), and for the panic takes the entries one by one (each one's count
+// exchanged for 0), so a press noted after the panic took its entry keeps
+// its record. Every field is accessed with atomic operations of its width
+// (relaxed, but for an entry's count: released by its writer, acquired by
+// the panic): wait-free, race-free.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -101,9 +105,11 @@ class CTargetWriter {
     if (m_count < kTargets) m_entry.targets[size_t(m_count++)].store(t, std::memory_order_relaxed);
   }
   int Count() const { return m_count; }
+  // The count last, released: whoever acquires it sees the destinations
+  // and the generation written before it.
   void Finish() {
-    m_entry.count.store(uint8_t(m_count), std::memory_order_relaxed);
     m_entry.generation.store(m_generation, std::memory_order_relaxed);
+    m_entry.count.store(uint8_t(m_count), std::memory_order_release);
   }
 
  private:
@@ -132,9 +138,10 @@ class CNoteFollow {
   uint64_t Overflows() const { return m_overflows.load(std::memory_order_relaxed); }
 
   // Calls 'note(channel, key, target)' for every destination of every
-  // sounding note, then 'pedal(channel, pedalIndex, target)' for every held
-  // pedal. UI thread (the panic); the callback may change entries
-  // meanwhile, so a note played during the walk may or may not be seen.
+  // sounding note, then 'pedal(channel, pedalIndex, target)' for every
+  // held pedal, and leaves the entries as they are. Any thread that is not
+  // the callback's; the callback may change entries meanwhile, so a note
+  // played during the walk may or may not be seen.
   template <typename NoteVisit, typename PedalVisit>
   void ForEachHeld(NoteVisit&& note, PedalVisit&& pedal) const {
     const uint32_t generation = Generation();
@@ -148,6 +155,24 @@ class CNoteFollow {
         const Entry& entry = m_pedals[size_t(c)][p];
         for (int i = 0, n = entry.HeldIn(generation); i < n; ++i) pedal(c, int(p), entry[i]);
       }
+  }
+
+  // The panic: calls 'note(channel, key, target)' for every destination of
+  // every sounding note, then 'pedal(channel, pedalIndex, target)' for every
+  // held pedal, and empties each entry in the same step as it takes it
+  // (its count exchanged for 0). A press the callback notes into an entry
+  // the pass has taken already stays recorded, so its release still goes
+  // where it was played; one noted into an entry the pass has yet to reach
+  // is released by the pass. UI thread; wait-free.
+  template <typename NoteVisit, typename PedalVisit>
+  void ReleaseHeld(NoteVisit&& note, PedalVisit&& pedal) {
+    const uint32_t generation = Generation();
+    for (int c = 0; c < kChannels; ++c)
+      for (int k = 0; k < kKeys; ++k)
+        Take(m_notes[size_t(c)][size_t(k)], generation, [&](uint16_t t) { note(c, k, t); });
+    for (int c = 0; c < kChannels; ++c)
+      for (size_t p = 0; p < kPedals.size(); ++p)
+        Take(m_pedals[size_t(c)][p], generation, [&](uint16_t t) { pedal(c, int(p), t); });
   }
 
   // --- the callback's thread ----------------------------------------------
@@ -184,6 +209,16 @@ class CNoteFollow {
   static void Release(Entry& entry) { entry.count.store(0, std::memory_order_relaxed); }
 
  private:
+  // An entry emptied and its destinations of 'generation' visited, in one
+  // step against the callback.
+  template <typename Visit>
+  static void Take(Entry& entry, uint32_t generation, Visit&& visit) {
+    if (entry.count.load(std::memory_order_relaxed) == 0) return;  // the usual case: nothing to take
+    const int taken = std::min<int>(entry.count.exchange(0, std::memory_order_acq_rel), kTargets);
+    if (entry.generation.load(std::memory_order_relaxed) != generation) return;
+    for (int i = 0; i < taken; ++i) visit(entry[i]);
+  }
+
   std::atomic<uint32_t> m_enabled{0};
   std::atomic<uint32_t> m_generation{1};  // entries start at 0: empty
   std::atomic<uint64_t> m_overflows{0};

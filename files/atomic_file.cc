@@ -1,7 +1,9 @@
 #include "atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +11,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -52,14 +57,67 @@ std::string FollowLinks(const std::string& path) {
   return current;
 }
 
+constexpr std::string_view kTempPrefix = ".koru-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string TemporaryName(pid_t pid, unsigned counter) {
+  return std::string(kTempPrefix) + std::to_string(pid) + "-" + std::to_string(counter) +
+         std::string(kTempSuffix);
+}
+
+// Decimal digits that fit; nothing else.
+template <typename T>
+std::optional<T> Number(std::string_view text) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The process a name made by TemporaryName belongs to; none for any other
+// name (one with a sign, a blank, a leading zero or a further ending too).
+std::optional<pid_t> TemporaryOwner(std::string_view name) {
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
+  const std::string_view middle = name.substr(kTempPrefix.size());
+  const size_t dash = middle.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::optional<pid_t> pid = Number<pid_t>(middle.substr(0, dash));
+  const std::string_view rest = middle.substr(dash + 1);
+  const std::optional<unsigned> counter =
+      rest.size() > kTempSuffix.size() ? Number<unsigned>(rest.substr(0, rest.size() - kTempSuffix.size()))
+                                       : std::nullopt;
+  if (!pid || *pid <= 0 || !counter || TemporaryName(*pid, *counter) != name) return std::nullopt;
+  return pid;
+}
+
+// A save that a kill or a crash cut short leaves its temporary file; it is
+// removed when its folder is written next, once its process is gone. Only
+// regular files of exactly that name whose process no longer runs go.
+void RemoveStaleTemporaries(const std::string& folder) {
+  CFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Get() < 0) return;
+  DIR* dir = ::fdopendir(::dup(fd.Get()));
+  if (!dir) return;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::optional<pid_t> owner = TemporaryOwner(entry->d_name);
+    if (!owner || *owner == self) continue;
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;  // it runs, or it is not ours to know
+    struct stat st {};
+    if (::fstatat(fd.Get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(fd.Get(), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 // Creates a fresh temporary file beside 'target'; -1 with errno on failure.
 // The name is short whatever the target's name, so a target name of the
 // longest valid length still gets one.
 int CreateTemporary(const std::string& target, std::string& tempPath) {
   const std::string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = folder + "/.koru-" + std::to_string(::getpid()) + "-" +
-               std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+    tempPath = folder + "/" + TemporaryName(::getpid(), g_tempCounter.fetch_add(1));
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

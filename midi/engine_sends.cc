@@ -87,14 +87,17 @@ void CMidiEngine::PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes
 // pedal its release. Then nothing sounds any more.
 void CMidiEngine::ReleaseFollowedNotes() {
   if (!m_follow) return;
+  // Each entry is released and emptied in one step: a key pressed while
+  // the pass runs keeps its own note-off.
   if (m_follow->Enabled()) {
-    m_follow->ForEachHeld(
+    m_follow->ReleaseHeld(
         [this](int, int, uint16_t target) {
           SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, 0x80, 0));
         },
         [this](int, int, uint16_t target) {
           SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, kControlChange, 0));
         });
+  } else {
+    m_follow->Clear();
   }
-  m_follow->Clear();
 }

@@ -158,6 +158,11 @@ void CNsmClient::SendGuiShown(bool shown) {
   Send(shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden");
 }
 
+void CNsmClient::SendMessage(int priority, const std::string& text) {
+  if (m_server && m_state == State::kActive)
+    lo_send_from(m_address, m_server, LO_TT_IMMEDIATE, "/nsm/client/message", "is", priority, text.c_str());
+}
+
 bool CNsmClient::FromManager(lo_message message) const {
   const lo_address source = lo_message_get_source(message);
   return source && IsFromNsmPeer(m_peer, lo_address_get_hostname(source), lo_address_get_port(source));

@@ -103,6 +103,9 @@ class CNsmClient {
   // Reports of the client's own.
   void SendDirty(bool dirty);
   void SendGuiShown(bool shown);
+  // /nsm/client/message: a text for the manager to show, 'priority' 0
+  // (chatter) to 3 (most important).
+  void SendMessage(int priority, const std::string& text);
 
   // Messages not understood or out of turn, since Connect.
   uint64_t Ignored() const { return m_ignored; }

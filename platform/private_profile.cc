@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+// A CR is white space too: a file that went through two CR LF conversions
+// ends its lines in CR CR LF, and the line end takes only one of them.
+constexpr std::string_view kBlanks = " \t\r";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text) {
@@ -270,7 +272,9 @@ void SetValue(CProfileText& text, std::string_view section, std::string_view key
   }
   if (const auto line = FindKey(text, *range, key)) {
     std::string& old = text.lines[*line];
-    old = old.substr(0, KeyEquals(old) + 1) + std::string(value);
+    // The CRs that end the line stay, so the file keeps its line ends.
+    const std::string crs = old.substr(old.find_last_not_of('\r') + 1);  // the line holds its '='
+    old = old.substr(0, KeyEquals(old) + 1) + std::string(value) + crs;
     return;
   }
   const size_t after = LastContentLine(text, *range);
@@ -325,5 +329,8 @@ bool CPrivateProfile::WriteString(const std::string& section, const std::string&
   if (after == before && ::access(m_path.c_str(), F_OK) == 0) return true;
   CreateParentFolders(m_path);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(after.data()), after.size());
-  return WriteFileAtomically(m_path, bytes) == FileError::kNone;
+  const FileError error = WriteFileAtomically(m_path, bytes);
+  if (error != FileError::kNone && !m_failureTold && m_failed) m_failed(error);
+  m_failureTold = error != FileError::kNone;
+  return error == FileError::kNone;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "file_error.h"
@@ -26,6 +27,10 @@ inline constexpr uint64_t kMaxProfileSize = uint64_t(16) << 20;
 // be read (a box in the window, a line on standard error without one).
 inline constexpr const char* kProfileNotReadText =
     "\nKORU runs with its default settings until the file can be read.";
+// What the program adds to the file's error message when a setting could
+// not be saved to the profile.
+inline constexpr const char* kProfileNotSavedText =
+    "\nThe settings chosen now are not kept until the file can be written.";
 
 class CPrivateProfile {
  public:
@@ -52,8 +57,15 @@ class CPrivateProfile {
   bool WriteInt(const std::string& section, const std::string& key, int value);
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
+  // UI thread. Hears of a write the file system refused (not of a refused
+  // value, nor of a file that cannot be read, which is kept on purpose):
+  // once, until a write succeeds again.
+  void SetSaveFailureListener(std::function<void(FileError)> listener) { m_failed = std::move(listener); }
+
  private:
   std::string m_path;
+  std::function<void(FileError)> m_failed;
+  bool m_failureTold = false;
 };
 
 // Test seam: the lines of profile files looked at so far, by the index and

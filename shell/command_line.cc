@@ -113,8 +113,14 @@ bool TakeBank(CCommandLine& line, const std::string& argument) {
 
 }  // namespace
 
-CCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+bool IsHeadlessProgramName(const std::string& program) {
+  const size_t slash = program.find_last_of('/');
+  return program.substr(slash == std::string::npos ? 0 : slash + 1) == kHeadlessProgramName;
+}
+
+CCommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool headless) {
   CCommandLine line;
+  line.headless = headless;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -166,7 +172,13 @@ std::string HelpText() {
          "\n"
          "Environment: KORU_MIDI (alsa, jack or loopback) chooses the MIDI system;\n"
          "KORU_INI names the settings file (default ~/.config/koru/KORU.INI);\n"
-         "NSM_URL, set by a session manager, keeps KORU's files in the session.\n";
+         "NSM_URL, set by a session manager, keeps KORU's files in the session.\n"
+         "Started as koru-headless, KORU runs as with --headless (for a session\n"
+         "manager, which passes no options).\n"
+         "\n"
+         "Exit status: 0 when KORU ended and saved what it saves at its end;\n"
+         "1 when a save at the end failed (koru.cfg, the recent files; each is\n"
+         "said) or KORU could not start; 2 for a command line it cannot run.\n";
 }
 
 std::string VersionText() {

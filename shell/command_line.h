@@ -10,6 +10,9 @@
 
 // Exit status of a command line that cannot be run, as Unix tools use it.
 inline constexpr int kUsageErrorStatus = 2;
+// Exit status after a quit whose saves failed (each was said), or a start
+// that could not run.
+inline constexpr int kFailureStatus = 1;
 
 struct CCommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
@@ -23,8 +26,16 @@ struct CCommandLine {
   std::string error;              // what is wrong, for kUsageError
 };
 
-// 'arguments' without the program name.
-CCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// The program's other name: started as koru-headless (a link to koru that
+// the package installs), KORU runs as with --headless. A session manager
+// starts its clients without arguments, and announces and restarts them by
+// this name.
+inline constexpr const char* kHeadlessProgramName = "koru-headless";
+bool IsHeadlessProgramName(const std::string& program);
+
+// 'arguments' without the program name; 'headless' is the default that
+// --headless gives (the program's name may say so).
+CCommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool headless = false);
 
 // The text of --help, --version (the version on its first line, then the
 // licence), and of a usage error (for standard error).

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "command_line.h"
 #include "file_error.h"
 #include "koru_doc.h"
 #include "live_control.h"
@@ -54,6 +55,9 @@ bool CHeadlessApp::StartUp(const Options& options) {
   if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
     m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
   m_recent.Read(m_profile);
+  m_profile.SetSaveFailureListener([this](FileError error) {
+    m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotSavedText);
+  });
   m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_console, options.configPath);
   if (!m_doc->IsValid()) return false;
   m_doc->OnNewPatchbank();
@@ -123,14 +127,21 @@ bool CHeadlessApp::OpenBank(const std::string& path) {
   return true;
 }
 
-void CHeadlessApp::Shutdown() {
-  if (!m_doc) return;
+bool CHeadlessApp::Shutdown() {
+  // The profile outlives the run; the end's failure is said by the recent
+  // files' message.
+  m_profile.SetSaveFailureListener(nullptr);
+  if (!m_doc) return m_endSaved;
   m_messages.reset();
   m_live.reset();
   // The recent files before the document, as the windowed program does:
   // the document's destructor writes koru.cfg.
-  m_recent.Write(m_profile);
+  bool saved = m_recent.Write(m_profile);
+  if (!saved) m_console.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
+  saved = m_doc->Close() && saved;
   m_doc.reset();
+  m_endSaved = saved;
+  return saved;
 }
 
 int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profile,
@@ -154,21 +165,28 @@ int RunHeadless(const char* program, CMidiEngine& engine, CPrivateProfile& profi
     return 1;
   }
   if (session) {
-    QObject::connect(session, &CSession::SaveRequested, &koru, [&koru, session] {
+    QObject::connect(session, &CSession::SaveRequested, &koru, [&koru, &console, session] {
       std::string message = "Saved";
       const bool saved = koru.SaveAll(message);
       session->ReplySaved(saved, message);
+      if (!saved) console.ShowMessage(message);
     });
     session->ReplyOpened(koru.SessionBankError(), koru.SessionBankExisted(), options.sessionBank);
     session->SetDirty(koru.Document()->IsModified());
     session->Attach();
   }
+  // After the open's answer: what the start-up told goes on to the session.
+  if (session) {
+    console.SetWarningListener([session](const std::string& text) { session->SendMessage(text); });
+  } else {
+    console.SetWarningListener(nullptr);
+  }
   console.Write("KORU runs without a window as MIDI client " + MidiClientName() + " (" + MidiSystem().Name() +
                 "); SIGTERM or Ctrl+C ends it.");
   for (const std::string& note : SetUpRealtime(profile)) console.Write(note);
   const CLossReport losses(console, kLossReportIntervalMs, engine.NoteFollow());
-  const int result = application.exec();
-  koru.Shutdown();
+  int result = application.exec();
+  if (!koru.Shutdown() && result == 0) result = kFailureStatus;
   if (session) session->Detach();
   return result;
 }

@@ -44,10 +44,10 @@ class CHeadlessApp : public QObject {
   // ports of the profile, patch 1 live, then the patchbank to open and its
   // patch 1 live. False when the program cannot run (no memory).
   bool StartUp(const Options& options);
-  // The end as at a normal exit: the document goes (writing koru.cfg), then
-  // the recent-file list is written to the profile. The ports stay open
-  // until the engine goes.
-  void Shutdown();
+  // The end as at a normal exit: the recent-file list is written to the
+  // profile, then the document goes (writing koru.cfg). The ports stay open
+  // until the engine goes. False when a save failed (each was said).
+  bool Shutdown();
 
   // Opens a patchbank; on failure its message goes to standard error and
   // the patchbank stays as it was. Patch 1 of an opened one goes live.
@@ -80,6 +80,7 @@ class CHeadlessApp : public QObject {
   std::string m_sessionBank;
   FileError m_sessionBankError = FileError::kNone;
   bool m_sessionBankExisted = false;
+  bool m_endSaved = true;  // the shutdown's saves succeeded
 };
 
 // The whole headless run on an engine that exists already: the Qt Core

@@ -18,11 +18,17 @@ void CRecentFileList::Read(const CPrivateProfile& profile) {
   }
 }
 
-void CRecentFileList::Write(CPrivateProfile& profile) const {
+std::string RecentFilesNotSavedText(const std::string& path) {
+  return "Cannot save the list of recent files to\n" + path + " !";
+}
+
+bool CRecentFileList::Write(CPrivateProfile& profile) const {
+  bool saved = true;
   for (int n = 1; n <= kRecentFileMax; ++n) {
     const QString path = n <= m_paths.size() ? m_paths[n - 1] : QString();
-    profile.WriteString(kRecentFileSection, Key(n), path.toStdString());
+    saved = profile.WriteString(kRecentFileSection, Key(n), path.toStdString()) && saved;
   }
+  return saved;
 }
 
 void CRecentFileList::Add(const QString& path) {

@@ -3,6 +3,8 @@
 // "Recent File List" under "File1" to "File4".
 #pragma once
 
+#include <string>
+
 #include <QStringList>
 
 class CPrivateProfile;
@@ -10,12 +12,16 @@ class CPrivateProfile;
 inline constexpr const char* kRecentFileSection = "Recent File List";
 inline constexpr int kRecentFileMax = 4;
 
+// The message when the list could not be saved to the profile at 'path'.
+std::string RecentFilesNotSavedText(const std::string& path);
+
 class CRecentFileList {
  public:
   // Reads "File1" to "File4"; empty keys are skipped.
   void Read(const CPrivateProfile& profile);
-  // Writes all four keys; unused ones are written empty.
-  void Write(CPrivateProfile& profile) const;
+  // Writes all four keys; unused ones are written empty. False when the
+  // profile could not be saved (RecentFilesNotSavedText says so).
+  bool Write(CPrivateProfile& profile) const;
   // Puts a file at the top; an entry for the same file moves up.
   void Add(const QString& path);
   void Remove(int index);

@@ -35,7 +35,8 @@ CSession::Join CSession::JoinSession(bool withWindow, const std::string& executa
     return Join::kNotJoined;
   }
   m_withWindow = withWindow;
-  m_client.Announce(kApplicationName, withWindow ? ":dirty:optional-gui:" : ":dirty:", executable,
+  m_client.Announce(kApplicationName,
+                    withWindow ? ":dirty:message:optional-gui:" : ":dirty:message:", executable,
                     int(getpid()));
   if (!m_client.WaitForOpen(std::chrono::milliseconds(kSessionOpenWaitMs), error)) {
     note = error + "; KORU runs outside the session.";
@@ -95,6 +96,10 @@ void CSession::SetDirty(bool dirty) {
   m_client.SendDirty(dirty);
 }
 
+void CSession::SendMessage(const std::string& text) {
+  if (m_active) m_client.SendMessage(kWarningPriority, text);
+}
+
 void CSession::SetWindowShown(bool shown) {
   if (!m_active || !m_withWindow || m_shown == shown) return;
   m_shown = shown;
@@ -107,6 +112,9 @@ bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& r
     message = kConfigWriteFailedText;
     return false;
   }
-  recent.Write(profile);
+  if (!recent.Write(profile)) {
+    message = RecentFilesNotSavedText(profile.Path());
+    return false;
+  }
   return true;
 }

@@ -67,6 +67,9 @@ class CSession final : public QObject, private CNsmHandler {
   // Reports; each state is sent when it changes.
   void SetDirty(bool dirty);
   void SetWindowShown(bool shown);
+  // A warning of KORU's, for the session manager to show.
+  void SendMessage(const std::string& text);
+  static constexpr int kWarningPriority = 2;  // of 0 (chatter) to 3
 
   // The messages of the session that nobody asked for or understood.
   uint64_t Ignored() const { return m_client.Ignored(); }

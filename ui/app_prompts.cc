@@ -13,6 +13,16 @@ void ShowMessageBox(QWidget* parent, const QString& text) {
   box.exec();
 }
 
+// Deleted when closed; a child of 'parent', so it goes with the window.
+void ShowNoticeBox(QWidget* parent, const QString& text) {
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kAppCaption), text, QMessageBox::Ok, parent);
+  box->setObjectName(QStringLiteral("notice"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
 SaveAnswer AskSaveBox(QWidget* parent, const QString& question) {
   QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppCaption), question,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
@@ -46,7 +56,9 @@ CAppPrompts g_prompts = DefaultAppPrompts();
 
 }  // namespace
 
-CAppPrompts DefaultAppPrompts() { return {ShowMessageBox, AskSaveBox, AskOpenDialog, AskSaveDialog}; }
+CAppPrompts DefaultAppPrompts() {
+  return {ShowMessageBox, AskSaveBox, AskOpenDialog, AskSaveDialog, ShowNoticeBox};
+}
 
 const CAppPrompts& AppPrompts() { return g_prompts; }
 
@@ -56,4 +68,5 @@ void SetAppPrompts(const CAppPrompts& prompts) {
   g_prompts.askSave = prompts.askSave ? prompts.askSave : real.askSave;
   g_prompts.askOpenPath = prompts.askOpenPath ? prompts.askOpenPath : real.askOpenPath;
   g_prompts.askSavePath = prompts.askSavePath ? prompts.askSavePath : real.askSavePath;
+  g_prompts.showNotice = prompts.showNotice ? prompts.showNotice : real.showNotice;
 }

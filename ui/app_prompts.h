@@ -1,5 +1,6 @@
 // What the program asks and tells the user in its own boxes: messages with
-// an OK button, the save question, and the file dialogs of Open and Save As.
+// an OK button (waiting for it, or not), the save question, and the file
+// dialogs of Open and Save As.
 // Every box carries the program's caption. Tests replace the functions to
 // answer for the user.
 #pragma once
@@ -21,6 +22,9 @@ struct CAppPrompts {
   QString (*askOpenPath)(QWidget* parent);
   // The save dialog proposing 'proposed'; empty when cancelled.
   QString (*askSavePath)(QWidget* parent, const QString& proposed);
+  // The same box as showMessage that does not wait: it stays open beside
+  // the windows until OK, and everything else goes on meanwhile.
+  void (*showNotice)(QWidget* parent, const QString& text);
 };
 
 // The prompts in use; the real boxes unless a test replaced them. UI thread.

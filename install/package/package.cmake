@@ -2,7 +2,7 @@
 # `make deb` builds with CPack (dependencies computed by dpkg-shlibdeps).
 # Included by the top-level CMakeLists.txt once every target exists.
 #
-#   bin/                       koru, banknarrow, bankwiden
+#   bin/                       koru, koru-headless (a link to koru), banknarrow, bankwiden
 #   lib/koru/                  koru's own libraries (found through RUNPATH)
 #   share/applications/        koru.desktop
 #   share/icons/hicolor/...    koru.svg (the installation medium's icon) and
@@ -68,6 +68,8 @@ endforeach()
 
 if(TARGET koru)
   install(TARGETS koru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The link, installed as a link: started by that name KORU runs headless.
+  install(FILES $<TARGET_FILE_DIR:koru>/koru-headless DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/app/help/koru.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${koru_package_dir}/koru.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/install/medium/koru.svg

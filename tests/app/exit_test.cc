@@ -10,9 +10,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+
 #include "app_fixture.h"
+#include "atomic_file.h"
 #include "command_ids.h"
 #include "config.h"
+#include "recent_files.h"
 
 namespace {
 
@@ -160,6 +164,34 @@ class ExitTest : public QObject {
       QCOMPARE(QString::fromStdString(profile.GetString("Recent File List", "File1")), bank);
       QCOMPARE(f.midi->OpenOutCount(), 2);  // the ports close with the engine
     }
+  }
+
+  // The disk is full: a setting the profile cannot save is said once (until
+  // a save succeeds again), and at the end the list of recent files and
+  // koru.cfg that cannot be saved are said and the shutdown reports it.
+  void AFullDiskIsSaidAndTheEndReportsIt() {
+    CAppFixture f;
+    const std::string full =
+        FileErrorText(FileError::kDiskFull, f.iniPath.toStdString()) + kProfileNotSavedText;
+    SetAtomicWriteFault(ENOSPC);
+    f.Frame().Action(Cmd::kReleaseWherePlayed)->trigger();
+    f.Frame().Action(Cmd::kReleaseWherePlayed)->trigger();
+    QCOMPARE(f.warnings.texts, std::vector<std::string>{full});
+    SetAtomicWriteFault(0);
+    f.Frame().Action(Cmd::kReleaseWherePlayed)->trigger();
+    SetAtomicWriteFault(ENOSPC);
+    f.Frame().Action(Cmd::kReleaseWherePlayed)->trigger();
+    QCOMPARE(f.warnings.texts, (std::vector<std::string>{full, full}));
+    CScriptedPrompts::messages.clear();
+    QVERIFY(f.app->OnAppExit());
+    const bool saved = f.app->Shutdown();
+    SetAtomicWriteFault(0);
+    QVERIFY(!saved);
+    QCOMPARE(CScriptedPrompts::messages,
+             (std::vector<QString>{QString::fromStdString(RecentFilesNotSavedText(f.iniPath.toStdString())),
+                                   QString::fromLatin1(kConfigWriteFailedText)}));
+    // The end says it by the list's message alone.
+    QCOMPARE(f.warnings.texts.size(), size_t(2));
   }
 
   // After File > Exit the box about koru.cfg waits for OK; the session

@@ -1,7 +1,9 @@
 // The real koru program ended from outside (the desktop session ends,
 // Ctrl+C, the terminal closes) in a folder where koru.cfg can or cannot be
-// written: it ends with status 0, writes the recent-file list, and reports
-// a koru.cfg it could not write on standard error, since no window is left.
+// written, with a profile that can or cannot be written: it writes the
+// recent-file list, reports a koru.cfg or a list it could not write on
+// standard error, since no window is left, and ends with status 0 only when
+// everything was saved.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include "bank_fixture.h"
+#include "command_line.h"
 #include "config.h"
+#include "recent_files.h"
 #include "file_bytes.h"
 #include "temp_folder.h"
 
@@ -56,6 +60,7 @@ struct ExitCase {
   const char* name;
   int signal;
   bool configWritable;
+  bool profileWritable = true;
 };
 
 void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
@@ -68,6 +73,7 @@ class KoruExitTest : public ::testing::TestWithParam<ExitCase> {
     m_home = fs::path(m_root.File("home"));   // the profile and the patchbank
     fs::create_directories(m_work);
     fs::create_directories(m_home);
+    m_profile = m_home / "KORU.INI";
   }
 
   void TearDown() override {
@@ -94,9 +100,16 @@ class KoruExitTest : public ::testing::TestWithParam<ExitCase> {
     ini << "[Recent File List]\nFile1=" << bank.string() << "\n";
   }
 
+  // The profile's path runs through a file, so it can be neither read nor
+  // written.
+  void MakeProfileUnwritable() {
+    WriteBytes((m_home / "not-a-folder").string(), {1});
+    m_profile = m_home / "not-a-folder" / "KORU.INI";
+  }
+
   void StartKoru() {
     std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "KORU_MIDI=loopback",
-                                 "KORU_INI=" + (m_home / "KORU.INI").string()};
+                                 "KORU_INI=" + m_profile.string()};
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const bool ours = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("KORU_", 0) == 0;
@@ -131,16 +144,17 @@ class KoruExitTest : public ::testing::TestWithParam<ExitCase> {
   }
 
   CTempFolder m_root{"koru-exit"};
-  fs::path m_work, m_home;
+  fs::path m_work, m_home, m_profile;
   pid_t m_pid = -1;
 };
 
-TEST_P(KoruExitTest, EndsWithStatusZeroAndLeavesItsFiles) {
+TEST_P(KoruExitTest, LeavesItsFilesOrSaysWhichNotAndEndsWithItsStatus) {
   const ExitCase& c = GetParam();
   const fs::path bank = m_home / "show.pbk";
   WriteBank(bank);
   WriteProfile(bank);
   if (!c.configWritable) MakeConfigUnwritable();
+  if (!c.profileWritable) MakeProfileUnwritable();
   StartKoru();
   const auto end = std::chrono::steady_clock::now() + 60s;
   while (!Catches(m_pid, c.signal) && std::chrono::steady_clock::now() < end)
@@ -152,10 +166,16 @@ TEST_P(KoruExitTest, EndsWithStatusZeroAndLeavesItsFiles) {
   const std::string errors = ReadAll(m_home / "stderr.txt");
   ASSERT_NE(status, -1) << "koru did not end";
   ASSERT_TRUE(WIFEXITED(status)) << "koru ended by signal " << WTERMSIG(status) << "\n" << errors;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
-  const std::string profile = ReadAll(m_home / "KORU.INI");
-  EXPECT_NE(profile.find("File1=" + bank.string() + "\n"), std::string::npos) << profile;
-  EXPECT_NE(profile.find("File4=\n"), std::string::npos) << profile;
+  EXPECT_EQ(WEXITSTATUS(status), c.configWritable && c.profileWritable ? 0 : kFailureStatus) << errors;
+  const bool listReported = errors.find(RecentFilesNotSavedText(m_profile.string())) != std::string::npos;
+  if (c.profileWritable) {
+    const std::string profile = ReadAll(m_profile);
+    EXPECT_NE(profile.find("File1=" + bank.string() + "\n"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("File4=\n"), std::string::npos) << profile;
+    EXPECT_FALSE(listReported) << errors;
+  } else {
+    EXPECT_TRUE(listReported) << errors;
+  }
   const bool reported = errors.find(kConfigWriteFailedText) != std::string::npos;
   if (c.configWritable) {
     EXPECT_EQ(fs::file_size(m_work / "koru.cfg"), 2070u);
@@ -170,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Quits, KoruExitTest,
                          ::testing::Values(ExitCase{"SigtermUnwritable", SIGTERM, false},
                                            ExitCase{"SigintUnwritable", SIGINT, false},
                                            ExitCase{"SighupUnwritable", SIGHUP, false},
-                                           ExitCase{"SigtermWritable", SIGTERM, true}),
+                                           ExitCase{"SigtermWritable", SIGTERM, true},
+                                           ExitCase{"SigtermProfileUnwritable", SIGTERM, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(SessionProcessTest, HeadlessKoruKeepsItsFilesAndNameInTheSession) {
   ASSERT_TRUE(Manager().WaitFor("/nsm/server/announce")) << koru.Error();
   const auto announce = Manager().Received("/nsm/server/announce")[0];
   EXPECT_EQ(announce.types, "sssiii");
-  EXPECT_EQ(announce.arguments, (Args{"KORU", ":dirty:", KORU_BINARY, "1", "0", std::to_string(koru.Pid())}));
+  EXPECT_EQ(announce.arguments, (Args{"KORU", ":dirty:message:", KORU_BINARY, "1", "0", std::to_string(koru.Pid())}));
 
   // Opened into a folder that did not exist: the files appear there.
   ASSERT_TRUE(Manager().WaitForReplies("/nsm/client/open")) << koru.Error();
@@ -227,13 +227,16 @@ TEST_F(SessionProcessTest, WindowedKoruOffersToHideAndShowItsWindow) {
   CKoruChild koru;
   ASSERT_TRUE(StartInSession(koru, false, "jack"));
   ASSERT_TRUE(Manager().WaitFor("/nsm/server/announce")) << koru.Error();
-  EXPECT_EQ(Manager().Received("/nsm/server/announce")[0].arguments[1], ":dirty:optional-gui:");
+  EXPECT_EQ(Manager().Received("/nsm/server/announce")[0].arguments[1], ":dirty:message:optional-gui:");
   ASSERT_TRUE(Manager().WaitForReplies("/nsm/client/open")) << koru.Error();
   EXPECT_EQ(Manager().RepliesTo("/nsm/client/open")[0].path, "/reply");
+  // A new session's window starts hidden.
+  ASSERT_TRUE(Manager().WaitFor("/nsm/client/gui_is_hidden")) << koru.Error();
+  Manager().SendShowGui();
   ASSERT_TRUE(Manager().WaitFor("/nsm/client/gui_is_shown")) << koru.Error();
   EXPECT_NE(ReadText(ClientPath() / "KORU.INI").find("In_0=" + peer.OutputName(out)), std::string::npos);
   Manager().SendHideGui();
-  ASSERT_TRUE(Manager().WaitFor("/nsm/client/gui_is_hidden")) << koru.Error();
+  ASSERT_TRUE(Manager().WaitFor("/nsm/client/gui_is_hidden", 2)) << koru.Error();
   Manager().SendSave();
   ASSERT_TRUE(Manager().WaitForReplies("/nsm/client/save")) << koru.Error();
   EXPECT_EQ(Manager().RepliesTo("/nsm/client/save")[0].path, "/reply");

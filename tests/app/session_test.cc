@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,47 +18,13 @@
 #include "app_fixture.h"
 #include "app_session.h"
 #include "command_ids.h"
-#include "fake_session_manager.h"
 #include "patchbank_file.h"
 #include "session.h"
+#include "session_run.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
-
-constexpr const char* kClientId = "KORU.nTEST";
-
-// A session manager, KORU joined to it, and KORU started in the session's
-// places as main starts it.
-struct CSessionRun {
-  explicit CSessionRun(const QString& clientPath) {
-    manager.OpenOnAnnounce(clientPath.toStdString(), "KORU", kClientId);
-    joined = session.JoinSession(true, "/usr/bin/koru", note, manager.Url());
-    if (joined != CSession::Join::kJoined) return;
-    CAppFixture::Setup setup;
-    setup.openStartFile = true;
-    setup.profilePath = session.ProfilePath();
-    setup.configPath = session.ConfigPath();
-    setup.sessionBank = QString::fromStdString(session.BankPath());
-    app = std::make_unique<CAppFixture>(setup);
-    link = std::make_unique<CAppSession>(*app->app, session, app->Profile());
-  }
-  // Waits (the event loop runs) until the manager has 'count' messages of
-  // 'path'; the timeout is only a safety net.
-  bool WaitFor(const std::string& path, size_t count = 1) {
-    return QTest::qWaitFor([&] { return manager.Received(path).size() >= count; }, 30000);
-  }
-  bool WaitForReplies(const std::string& request, size_t count = 1) {
-    return QTest::qWaitFor([&] { return manager.RepliesTo(request).size() >= count; }, 30000);
-  }
-
-  CFakeSessionManager manager;
-  CSession session;
-  std::string note;
-  CSession::Join joined = CSession::Join::kNoSession;
-  std::unique_ptr<CAppFixture> app;
-  std::unique_ptr<CAppSession> link;
-};
 
 QByteArray BankOnDisk(const QString& path) {
   QFile file(path);
@@ -81,6 +48,8 @@ class SessionTest : public QObject {
   void JoinsAndKeepsItsFilesInTheSessionsFolder();
   void ReportsChangesAndSavesWithoutADialog();
   void TheSessionHidesAndShowsTheWindowAndItIsRemembered();
+  void TheWindowManagersCloseHidesTheWindow();
+  void WarningsAreSentAsMessagesAfterTheOpensAnswer();
   void TheSessionsEndAsksNothingAndSavesNothing();
   void ASecondStartInTheSameFolderFindsWhatWasSaved();
   void WithoutASessionManagerNothingChanges();
@@ -94,9 +63,9 @@ void SessionTest::JoinsAndKeepsItsFilesInTheSessionsFolder() {
   const auto announce = run.manager.Received("/nsm/server/announce");
   QCOMPARE(announce.size(), size_t(1));
   QCOMPARE(announce[0].arguments[0], std::string("KORU"));
-  QCOMPARE(announce[0].arguments[1], std::string(":dirty:optional-gui:"));
+  QCOMPARE(announce[0].arguments[1], std::string(":dirty:message:optional-gui:"));
   QCOMPARE(run.session.Folder(), clientPath.toStdString());
-  QCOMPARE(run.session.ClientId(), std::string(kClientId));
+  QCOMPARE(run.session.ClientId(), std::string(kSessionClientId));
 
   // A new session gets its patchbank, koru.cfg and profile at once.
   QVERIFY(run.WaitForReplies("/nsm/client/open"));
@@ -108,7 +77,9 @@ void SessionTest::JoinsAndKeepsItsFilesInTheSessionsFolder() {
   QVERIFY(QFileInfo::exists(clientPath + "/KORU.INI"));
   QCOMPARE(run.app->Frame().windowTitle(), QString("KORU.PBK - Koru  Master Keyboard Controller"));
   QVERIFY(run.WaitFor("/nsm/client/is_clean"));
-  QVERIFY(run.WaitFor("/nsm/client/gui_is_shown"));
+  // The first start keeps the window hidden.
+  QVERIFY(run.WaitFor("/nsm/client/gui_is_hidden"));
+  QVERIFY(!run.app->Frame().isVisible());
 
   // The patchbank keeps its one file: Open, Save As and the recent files
   // are off, and their keys do nothing.
@@ -157,22 +128,67 @@ void SessionTest::TheSessionHidesAndShowsTheWindowAndItIsRemembered() {
   {
     CSessionRun run(clientPath);
     QVERIFY(run.app && run.app->started);
-    QVERIFY(run.app->Frame().isVisible());
-    run.manager.SendHideGui();
     QVERIFY(run.WaitFor("/nsm/client/gui_is_hidden"));
     QVERIFY(!run.app->Frame().isVisible());
     run.manager.SendShowGui();
-    QVERIFY(run.WaitFor("/nsm/client/gui_is_shown", 2));
+    QVERIFY(run.WaitFor("/nsm/client/gui_is_shown"));
     QVERIFY(run.app->Frame().isVisible());
     run.manager.SendHideGui();
     QVERIFY(run.WaitFor("/nsm/client/gui_is_hidden", 2));
+    QVERIFY(!run.app->Frame().isVisible());
+    run.manager.SendShowGui();
+    QVERIFY(run.WaitFor("/nsm/client/gui_is_shown", 2));
   }
-  // The next start of the session keeps the window hidden.
-  CSessionRun again(clientPath);
-  QVERIFY(again.app && again.app->started);
-  QVERIFY(again.WaitFor("/nsm/client/gui_is_hidden"));
-  QVERIFY(!again.app->Frame().isVisible());
-  QVERIFY(again.manager.Received("/nsm/client/gui_is_shown").empty());
+  // The next start of the session shows the window as it was left.
+  {
+    CSessionRun again(clientPath);
+    QVERIFY(again.app && again.app->started);
+    QVERIFY(again.WaitFor("/nsm/client/gui_is_shown"));
+    QVERIFY(again.app->Frame().isVisible());
+    QVERIFY(again.manager.Received("/nsm/client/gui_is_hidden").empty());
+  }
+}
+
+// The window manager's close hides the window and tells the session; KORU
+// runs on, asks nothing, and the session's show brings the window back.
+void SessionTest::TheWindowManagersCloseHidesTheWindow() {
+  QTemporaryDir sessions;
+  CSessionRun run(sessions.filePath("KORU.nTEST"));
+  QVERIFY(run.app && run.app->started);
+  run.app->SwitchOn(4);  // a change: no save question either
+  run.manager.SendShowGui();
+  QVERIFY(run.WaitFor("/nsm/client/gui_is_shown"));
+  QVERIFY(!run.app->Frame().close());
+  QVERIFY(run.WaitFor("/nsm/client/gui_is_hidden", 2));
+  QVERIFY(!run.app->Frame().isVisible());
+  QVERIFY(!run.app->app->QuitRequested());
+  QVERIFY(CScriptedPrompts::questions.empty());
+  run.manager.SendShowGui();
+  QVERIFY(run.WaitFor("/nsm/client/gui_is_shown", 2));
+  QVERIFY(run.app->Frame().isVisible());
+}
+
+// Warnings reach the session manager as its messages, after the open's
+// answer: here the saved ports that are not there.
+void SessionTest::WarningsAreSentAsMessagesAfterTheOpensAnswer() {
+  QTemporaryDir sessions;
+  CSessionRun run(sessions.filePath("KORU.nTEST"), "[Opend Ports]\nOut_0=Gone\nIn_0=Away\n");
+  QVERIFY(run.app && run.app->started);
+  run.app->app->ShowStartupMessages();
+  QVERIFY(run.WaitFor("/nsm/client/message"));
+  const auto received = run.manager.Received();
+  const auto message = std::find_if(received.begin(), received.end(),
+                                    [](const auto& m) { return m.path == "/nsm/client/message"; });
+  const auto reply = std::find_if(received.begin(), received.end(), [](const auto& m) {
+    return m.path == "/reply" && m.arguments[0] == "/nsm/client/open";
+  });
+  QVERIFY(reply < message);
+  QCOMPARE(message->types, std::string("is"));
+  QCOMPARE(message->arguments[0], std::to_string(CSession::kWarningPriority));
+  QCOMPARE(message->arguments[1],
+           std::string(kNoPortsWarning) + "\n\nNot connected: Gone\nNot connected: Away");
+  // The same text in its box.
+  QCOMPARE(run.app->warnings.texts, std::vector<std::string>{message->arguments[1]});
 }
 
 // The session ends KORU with SIGTERM: the program quits at once, asks

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,3 +274,60 @@ TEST(AtomicWriter, NewFileWriterNeverReplacesAndRefusesAPipe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process id that ran and ended: a child that exited at once and was
+// waited for.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+void Touch(const std::string& path) { WriteBytes(path, kOld); }
+
+}  // namespace
+
+// A kill during a save leaves its temporary file. The next write to that
+// folder removes the temporary files of processes that no longer run, and
+// nothing else: not this process's, not a running one's, not a name that
+// only looks like one, not a folder or a link of that name.
+TEST(AtomicWriter, StaleTemporariesOfEndedProcessesGoWhenTheFolderIsWritten) {
+  CTempFolder folder;
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  const std::vector<std::string> stale{".koru-" + dead + "-0.tmp", ".koru-" + dead + "-17.tmp"};
+  const std::vector<std::string> kept{".koru-" + alive + "-3.tmp",
+                                      ".koru-" + self + "-999999.tmp",
+                                      ".koru-" + dead + "-1.tmp.bak",
+                                      "koru-" + dead + "-1.tmp",
+                                      ".koru-" + dead + "-x.tmp",
+                                      ".koru-" + dead + "-.tmp",
+                                      ".koru--1.tmp",
+                                      ".koru-+" + dead + "-1.tmp",
+                                      ".koru-0" + dead + "-1.tmp",
+                                      ".koru-" + dead + "-01.tmp",
+                                      ".koru-" + dead + "1.tmp",
+                                      ".KORU-" + dead + "-1.tmp",
+                                      ".koru-" + dead + "-2.tmp2",
+                                      "live.pbk"};
+  for (const std::string& name : stale) Touch(folder.File(name));
+  for (const std::string& name : kept) Touch(folder.File(name));
+  const std::string notAFile = ".koru-" + dead + "-5.tmp";
+  ASSERT_EQ(::mkdir(folder.File(notAFile).c_str(), 0755), 0);
+  const std::string link = ".koru-" + dead + "-6.tmp";
+  ASSERT_EQ(::symlink("live.pbk", folder.File(link).c_str()), 0);
+
+  ASSERT_EQ(WriteFileAtomically(folder.File("koru.cfg"), kNew), FileError::kNone);
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {notAFile, link, "koru.cfg"});
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> entries = folder.Entries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(ReadBytes(folder.File("live.pbk")), kOld);
+}

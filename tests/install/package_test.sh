@@ -64,6 +64,8 @@ dpkg -x "$package" "$root"
 for file in usr/bin/koru usr/bin/banknarrow usr/bin/bankwiden; do
   [ -x "$root/$file" ] || fail "$file is missing or not executable"
 done
+# A session manager starts koru-headless, a link to koru, without arguments.
+[ "$(readlink "$root/usr/bin/koru-headless")" = koru ] || fail "usr/bin/koru-headless is not a link to koru"
 for file in usr/lib/koru/liblivefilter.so usr/lib/koru/libkoruplatform.so usr/lib/koru/libkorufiles.so \
             usr/share/applications/koru.desktop usr/share/icons/hicolor/scalable/apps/koru.svg \
             usr/share/doc/koru/koru.html usr/lib/systemd/user/koru.service \

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class CRecordingMidiSystem final : public CMidiSystem {
  public:
   CLoopbackMidiSystem loop;
   std::vector<std::string> calls;
+  // Runs after each send, on the sender's thread: a test plays into the
+  // middle of what the engine sends.
+  std::function<void(uint32_t handle, uint32_t message)> onSend;
 
   const char* Name() const override { return "loopback"; }
   int InDeviceCount() override { return loop.InDeviceCount(); }
@@ -45,7 +49,10 @@ class CRecordingMidiSystem final : public CMidiSystem {
     return loop.OpenOut(d);
   }
   bool CloseOut(uint32_t h) override { return Log("CloseOut", h, loop.CloseOut(h)); }
-  void SendShort(uint32_t h, uint32_t message) override { loop.SendShort(h, message); }
+  void SendShort(uint32_t h, uint32_t message) override {
+    loop.SendShort(h, message);
+    if (onSend) onSend(h, message);
+  }
   void RefreshDevices(std::vector<uint32_t>& reconnected) override { loop.RefreshDevices(reconnected); }
   bool IsConnected(uint32_t h) override { return loop.IsConnected(h); }
   bool ServerRunning() const override { return loop.ServerRunning(); }

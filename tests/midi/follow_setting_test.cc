@@ -76,6 +76,39 @@ TEST_F(FollowSettingTest, ThePanicReleasesWhatSoundsWherePlayedAfterItsSequence)
   EXPECT_EQ(Sent(), (std::vector<std::pair<int, uint32_t>>{{1, Msg(0x85, 60, 0)}}));
 }
 
+// A key pressed while the panic's release pass runs, into an entry the pass
+// has gone by already: its record stays, so its note-off still goes where
+// its note-on went, whatever the live patch is by then. A key of an entry
+// the pass has yet to reach is released by the pass.
+TEST_F(FollowSettingTest, AKeyPressedDuringThePanicsReleaseKeepsItsOwnNoteOff) {
+  Open();
+  engine->SetReleaseWherePlayed(true);
+  LoadPatchLive(*engine, Zone(0, 0));
+  Play(Msg(0x90, 60, 100));  // sounds on A, channel 1
+  LoadPatchLive(*engine, Zone(1, 1));
+  bool pressed = false;
+  system->onSend = [&](uint32_t, uint32_t message) {
+    // The pass releases key 60 (channel 1, key 60): it has gone by key 40
+    // and has yet to reach key 80.
+    if (pressed || message != Msg(0x80, 60, 0)) return;
+    pressed = true;
+    Play(Msg(0x90, 40, 90));  // to B, channel 2
+    Play(Msg(0x90, 80, 90));
+  };
+  std::array<int32_t, kPanicFlagEntries> noNotes{};
+  engine->PanicAll(noNotes);
+  system->onSend = nullptr;
+  ASSERT_TRUE(pressed);
+  const auto duringPanic = Sent();
+  EXPECT_EQ(duringPanic.back(), std::make_pair(1, Msg(0x81, 80, 0))) << "the pass releases key 80";
+  LoadPatchLive(*engine, Zone(0, 2));  // the live route is now A, channel 3
+  Sent();
+  Play(Msg(0x80, 40, 0));
+  EXPECT_EQ(Sent(), (std::vector<std::pair<int, uint32_t>>{{1, Msg(0x81, 40, 0)}}));
+  Play(Msg(0x80, 80, 0));
+  EXPECT_EQ(Sent(), (std::vector<std::pair<int, uint32_t>>{{0, Msg(0x82, 80, 0)}}));
+}
+
 TEST_F(FollowSettingTest, WithTheSettingOffThePanicIsTheSequenceAlone) {
   Open();
   LoadPatchLive(*engine, Zone(0, 2));

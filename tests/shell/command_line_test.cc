@@ -111,3 +111,19 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionTheRelease) {
 }
 
 }  // namespace
+
+// Started as koru-headless (the link a session manager starts without
+// arguments), KORU runs as with --headless; only that name says so.
+TEST(CommandLine, TheNameKoruHeadlessMeansHeadless) {
+  for (const char* name : {"koru-headless", "/usr/bin/koru-headless", "./build/bin/koru-headless"})
+    EXPECT_TRUE(IsHeadlessProgramName(name)) << name;
+  for (const char* name :
+       {"koru", "/usr/bin/koru", "koru-headless.sh", "xkoru-headless", "koru-headless/koru", ""})
+    EXPECT_FALSE(IsHeadlessProgramName(name)) << name;
+  const CCommandLine line = ParseCommandLine({"live.pbk"}, true);
+  EXPECT_EQ(line.action, CCommandLine::Action::kRun);
+  EXPECT_TRUE(line.headless);
+  EXPECT_EQ(line.bank, "live.pbk");
+  EXPECT_FALSE(ParseCommandLine({}, false).headless);
+  EXPECT_EQ(ParseCommandLine({"--screenshots", "shots"}, true).action, CCommandLine::Action::kUsageError);
+}

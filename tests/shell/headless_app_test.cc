@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "config.h"
 #include "headless_app.h"
 #include "koru_doc.h"
 #include "live_control.h"
@@ -24,6 +25,7 @@
 #include "patchbank_file.h"
 #include "playlist.h"
 #include "private_profile.h"
+#include "recent_files.h"
 #include "temp_profile.h"
 
 namespace {
@@ -118,6 +120,8 @@ class HeadlessAppTest : public QObject {
   void StartWithoutABankOpensTheMostRecentOne();
   void ProgramChangesAndPlaylistStepsArriveThroughTheEventLoop();
   void ShutdownWritesKoruCfgAndTheRecentFiles();
+  void FailedSavesAtTheEndAreSaidAndReported_data();
+  void FailedSavesAtTheEndAreSaidAndReported();
 };
 
 void HeadlessAppTest::StartOpensThePortsAndThePatchbankAndMakesPatchOneLive() {
@@ -214,7 +218,7 @@ void HeadlessAppTest::ShutdownWritesKoruCfgAndTheRecentFiles() {
   options.bank = f.Path("live.pbk").toStdString();
   QVERIFY(f.app->StartUp(options));
   QVERIFY(!QFile::exists(f.Path("koru.cfg")));
-  f.app->Shutdown();
+  QVERIFY(f.app->Shutdown());
   QCOMPARE(QFileInfo(f.Path("koru.cfg")).size(), qint64(2070));
   QCOMPARE(f.profile->GetString("Recent File List", "File1"), options.bank);
   QVERIFY(f.app->Document() == nullptr);
@@ -223,6 +227,33 @@ void HeadlessAppTest::ShutdownWritesKoruCfgAndTheRecentFiles() {
   f.Sent();
   f.midi->Inject(0, Msg(0x90, 61, 90));
   QCOMPARE(f.Sent(), std::vector<uint32_t>{Msg(0x91, 61, 90)});
+}
+
+// koru.cfg cannot be written (a folder stands in its place) and the profile
+// cannot be saved (its path runs through a file): each is said on the
+// console, and the end reports the failure, so the program's status says it.
+void HeadlessAppTest::FailedSavesAtTheEndAreSaidAndReported_data() {
+  QTest::addColumn<bool>("configFails");
+  QTest::addColumn<bool>("profileFails");
+  QTest::newRow("koru.cfg") << true << false;
+  QTest::newRow("recent files") << false << true;
+  QTest::newRow("both") << true << true;
+}
+void HeadlessAppTest::FailedSavesAtTheEndAreSaidAndReported() {
+  QFETCH(bool, configFails);
+  QFETCH(bool, profileFails);
+  CHeadlessFixture f;
+  QFile blocker(f.Path("not-a-folder"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  CPrivateProfile unwritable(f.Path("not-a-folder/KORU.INI").toStdString());
+  if (profileFails) f.app = std::make_unique<CHeadlessApp>(*f.engine, unwritable, *f.console);
+  QVERIFY(f.app->StartUp(f.Options()));
+  if (configFails) QVERIFY(QDir().mkdir(f.Path("koru.cfg")));
+  const QString before = f.Console();
+  QVERIFY(!f.app->Shutdown());
+  const QString said = f.Console().mid(before.size());
+  QCOMPARE(said.contains(QString::fromLatin1(kConfigWriteFailedText)), configFails);
+  QCOMPARE(said.contains(QString::fromStdString(RecentFilesNotSavedText(unwritable.Path()))), profileFails);
 }
 
 QTEST_GUILESS_MAIN(HeadlessAppTest)

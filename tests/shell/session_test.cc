@@ -21,6 +21,7 @@
 #include "patchbank.h"
 #include "patchbank_file.h"
 #include "private_profile.h"
+#include "recent_files.h"
 #include "session.h"
 
 namespace {
@@ -54,6 +55,7 @@ class SessionShellTest : public QObject {
   void ReportsAreSentOnlyWhenTheyChange();
   void AStrangersSaveIsCountedAndNotRequested();
   void TheHeadlessRunOpensAndSavesInTheSession();
+  void ASessionsSaveFailsWhenTheRecentFilesCannotBeSaved();
 };
 
 void SessionShellTest::JoinsAndMakesTheSessionsFolder() {
@@ -72,7 +74,7 @@ void SessionShellTest::JoinsAndMakesTheSessionsFolder() {
   QCOMPARE(session.ProfilePath(), path + "/KORU.INI");
   QCOMPARE(session.ClientId(), std::string("KORU.nQ"));
   // Without a window there is nothing to show or hide.
-  QCOMPARE(manager.Received("/nsm/server/announce")[0].arguments[1], std::string(":dirty:"));
+  QCOMPARE(manager.Received("/nsm/server/announce")[0].arguments[1], std::string(":dirty:message:"));
 }
 
 void SessionShellTest::WhyKoruRunsOutsideTheSession() {
@@ -214,6 +216,26 @@ void SessionShellTest::TheHeadlessRunOpensAndSavesInTheSession() {
     QCOMPARE(first.filterOn[4], 1);
   }
   std::fclose(stream);
+}
+
+// The session's save writes koru.cfg and the recent files; a list the
+// profile cannot take (its path runs through a file) fails the save, with
+// the list's message.
+void SessionShellTest::ASessionsSaveFailsWhenTheRecentFilesCannotBeSaved() {
+  QTemporaryDir folder;
+  QFile blocker(folder.filePath("not-a-folder"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  CPrivateProfile unwritable(folder.filePath("not-a-folder/KORU.INI").toStdString());
+  CRecentFileList recent;
+  recent.Add(folder.filePath("live.pbk"));
+  std::string message;
+  QVERIFY(!SaveSessionSettings(folder.filePath("koru.cfg").toStdString(), recent, unwritable, message));
+  QCOMPARE(message, RecentFilesNotSavedText(unwritable.Path()));
+  CPrivateProfile writable(folder.filePath("KORU.INI").toStdString());
+  message.clear();
+  QVERIFY(SaveSessionSettings(folder.filePath("koru.cfg").toStdString(), recent, writable, message));
+  QCOMPARE(QString::fromStdString(writable.GetString(kRecentFileSection, "File1")),
+           folder.filePath("live.pbk"));
 }
 
 QTEST_GUILESS_MAIN(SessionShellTest)

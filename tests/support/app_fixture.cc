@@ -16,7 +16,8 @@ void CScriptedPrompts::Install() {
                    questions.push_back(question);
                    return answer;
                  },
-                 [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; }});
+                 [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; },
+                 [](QWidget*, const QString& text) { messages.push_back(text); }});
 }
 
 CAppFixture::CAppFixture(const Setup& setup)
@@ -46,10 +47,11 @@ CAppFixture::CAppFixture(const Setup& setup)
   CKoruApp::Options options;
   options.arguments = setup.arguments;
   options.openStartFile = setup.openStartFile;
-  options.warning = &warnings;
+  if (setup.captureWarnings) options.warning = &warnings;
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
   started = app->StartUp(options);
+  if (started && setup.showStartupMessages) app->ShowStartupMessages();
   if (started) midi->TakeSent();
 }
 

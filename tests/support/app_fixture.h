@@ -66,6 +66,11 @@ class CAppFixture {
     std::string profilePath;
     std::string configPath;
     QString sessionBank;
+    // The start-up's messages shown right after the start-up; false: the
+    // test shows them (ShowStartupMessages).
+    bool showStartupMessages = true;
+    // The engine's warnings kept in 'warnings'; false: in KORU's own box.
+    bool captureWarnings = true;
   };
 
   CAppFixture() : CAppFixture(Setup{}) {}

@@ -93,14 +93,16 @@ void CFakeSessionManager::Impersonate(const CFakeSessionManager& manager) {
 int CFakeSessionManager::OnMessage(const char* path, const char* types, lo_arg** argv, int argc,
                                    lo_message message, void* self) {
   auto& manager = *static_cast<CFakeSessionManager*>(self);
-  Message received{path, types ? types : "", {}};
+  Message received{path, types ? types : "", {}, Clock::now()};
   for (int i = 0; i < argc; ++i)
     received.arguments.push_back(ArgumentText(received.types[size_t(i)], argv[i]));
-  if (std::strcmp(path, "/nsm/server/announce") == 0) manager.AnswerAnnounce(message);
+  // Recorded before it is answered: a client that has the answer finds
+  // its message among the received ones.
   {
     const std::lock_guard lock(manager.m_mutex);
     manager.m_received.push_back(std::move(received));
   }
+  if (std::strcmp(path, "/nsm/server/announce") == 0) manager.AnswerAnnounce(message);
   manager.m_arrived.notify_all();
   return 0;
 }
@@ -119,9 +121,11 @@ void CFakeSessionManager::AnswerAnnounce(lo_message message) {
     return;
   }
   SendWelcomeLocked();
-  if (m_answer == Answer::kOpen)
+  if (m_answer == Answer::kOpen) {
+    m_openSentAt = Clock::now();
     lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, "/nsm/client/open", "sss",
                  m_open[0].c_str(), m_open[1].c_str(), m_open[2].c_str());
+  }
 }
 
 void CFakeSessionManager::SendWelcomeLocked() {
@@ -175,9 +179,15 @@ void CFakeSessionManager::SendHideGui() { SendPlain("/nsm/client/hide_optional_g
 void CFakeSessionManager::SendOpen(const std::string& path, const std::string& displayName,
                                    const std::string& clientId) {
   const std::lock_guard lock(m_mutex);
-  if (m_client)
-    lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, "/nsm/client/open", "sss",
-                 path.c_str(), displayName.c_str(), clientId.c_str());
+  if (!m_client) return;
+  m_openSentAt = Clock::now();
+  lo_send_from(m_client, lo_server_thread_get_server(m_thread), LO_TT_IMMEDIATE, "/nsm/client/open", "sss",
+               path.c_str(), displayName.c_str(), clientId.c_str());
+}
+
+std::optional<CFakeSessionManager::Clock::time_point> CFakeSessionManager::OpenSentAt() const {
+  const std::lock_guard lock(m_mutex);
+  return m_openSentAt;
 }
 
 std::vector<CFakeSessionManager::Message> CFakeSessionManager::Received() const {

@@ -21,12 +21,15 @@
 
 class CFakeSessionManager {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // One message from the client: its path and its arguments as text
-  // (integers in decimal), with their OSC types.
+  // (integers in decimal), with their OSC types, and when it arrived.
   struct Message {
     std::string path;
     std::string types;
     std::vector<std::string> arguments;
+    Clock::time_point arrived{};
   };
 
   CFakeSessionManager();
@@ -63,6 +66,9 @@ class CFakeSessionManager {
   // The same in a bundle stamped 'seconds' ahead, as OSC allows.
   void SendPlainLater(const std::string& path, uint32_t seconds);
 
+  // When the last open was sent to the client; empty before.
+  std::optional<Clock::time_point> OpenSentAt() const;
+
   // Everything the client sent, in order.
   std::vector<Message> Received() const;
   // The client's messages of one path.
@@ -96,6 +102,7 @@ class CFakeSessionManager {
   Answer m_answer = Answer::kWelcome;
   std::string m_capabilities = ":server-control:optional-gui:";
   std::vector<std::string> m_open;  // path, display name, client id
+  std::optional<Clock::time_point> m_openSentAt;
   int m_refusalCode = 0;
   std::string m_refusal;
 };
