@@ -27,6 +27,8 @@ class QLineEdit;
 class QRadioButton;
 struct PatchRecord;
 
+inline constexpr const char* kPortNotOpenWarning = "Patch %1 sends to port %2, which is not open";
+
 class CEditFilter : public QWidget, public CLiveView {
   Q_OBJECT
 
@@ -99,6 +101,13 @@ class CEditFilter : public QWidget, public CLiveView {
   // were lost, none is known to be held.
   void ShowPlayedKeys(const std::vector<TrafficEvent>& events);
   void ForgetPlayedKeys();
+  // The zone map and the "Out port" field mark the ports that are not open
+  // again (after the ports or their connections changed).
+  void RefreshPortStates() { ShowZones(); }
+  // "Patch N sends to port P, which is not open" for the lowest such port
+  // that the live patch or the filter being edited sends to; empty when
+  // every one is open.
+  QString PortWarning() const;
 
  signals:
   // The state that the enable rules and the solo indicator read changed.
@@ -107,6 +116,8 @@ class CEditFilter : public QWidget, public CLiveView {
   void FormSizeChanged();
   // Note learning started (what to play) or ended (empty).
   void LearnPromptChanged(const QString& prompt);
+  // PortWarning() changed.
+  void PortWarningChanged(const QString& warning);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -174,6 +185,7 @@ class CEditFilter : public QWidget, public CLiveView {
   // The keyboard zone map.
   void CreateZoneMap();
   void ShowZones();
+  void ShowOutPortStates();
   void OnZoneClicked(int filter);
   void OnZoneLimitDragged(int filter, bool high, int key);
 
@@ -195,6 +207,7 @@ class CEditFilter : public QWidget, public CLiveView {
   int m_voiceListChannel = -1;
   int m_voiceListPort = -1;
   int m_voiceIndex = -1;
+  QString m_portWarning;
   FormValues m_form;
 
   // Controls.

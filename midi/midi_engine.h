@@ -84,6 +84,9 @@ class CWarningBox {
   virtual ~CWarningBox() = default;
   // UI thread; blocks while the box is shown.
   virtual void ShowWarning(const std::string& text) = 0;
+  // UI thread. The warning that no input or no output port is open; a
+  // window offers to open the MIDI Ports dialog beside it.
+  virtual void ShowPortsWarning(const std::string& text) { ShowWarning(text); }
 };
 
 // The MIDI connection as the status bar shows it.

@@ -123,7 +123,7 @@ void CMidiEngine::OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning) 
   const int inputs = OpenSavedPorts(true);
   // The first patch's sends follow at once; they must not be lost.
   m_system->WaitUntilConnectionsCarry();
-  if (outputs == 0 || inputs == 0) warning.ShowWarning(StartupWarning());
+  if (outputs == 0 || inputs == 0) warning.ShowPortsWarning(StartupWarning());
   ReadSettings();
 }
 
