@@ -56,7 +56,7 @@ CAppFixture::CAppFixture(const Setup& setup)
   CKoruApp::Options options;
   options.arguments = setup.arguments;
   options.openStartFile = setup.openStartFile;
-  options.warning = &warnings;
+  options.warning = setup.appWarningBox ? nullptr : &warnings;
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
   started = app->StartUp(options);

@@ -66,6 +66,7 @@ class CAppFixture {
     bool openStartFile = false;
     QStringList arguments;
     bool profileIsPipe = false;  // KORU.INI is a pipe, not a file
+    bool appWarningBox = false;  // the program's own warning box, not 'warnings'
     // Runs in the working folder before the start, to put files there.
     std::function<void(const QDir&)> prepareFolder;
     // The loopback devices, when withDevices holds.
