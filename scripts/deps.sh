@@ -9,6 +9,7 @@ packages=(
   liblo-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   desktop-file-utils xvfb xauth python3-gi
+  openbox xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
