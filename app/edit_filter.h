@@ -24,6 +24,8 @@ struct TrafficEvent;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
+class QShortcut;
 class QRadioButton;
 struct PatchRecord;
 
@@ -83,7 +85,13 @@ class CEditFilter : public QWidget, public CLiveView {
   // The patch last made live (the editor may show another one).
   int LivePatchIndex() const { return m_livePatchIndex; }
   int CurrentFilter() const { return m_currentFilter; }
+  // Note learning: 1 the low limit, 2 the high limit, 0 none. It starts
+  // only from a learn button or its shortcut (Ctrl+Shift+L low,
+  // Ctrl+Shift+H high), takes the next key played and ends; Escape, the
+  // button again, another filter or patch end it without a note.
   int LearnTarget() const { return m_learnTarget; }
+  void StartLearning(int target);
+  void StopLearning();
   uint32_t WindowId() const { return m_window; }
   uint32_t EffectDialogWindow() const { return m_hEffectDialog; }
 
@@ -149,7 +157,7 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnFilterButton(int filter);
   void OnPatchName();
   void OnEffectPG();
-  void OnNoteFocus(int target);
+  void OnLearnButton(int target);
   void ShowLearning(int target);
 
   // Live actions of the fields.
@@ -215,6 +223,9 @@ class CEditFilter : public QWidget, public CLiveView {
   QComboBox* m_voiceList = nullptr;
   QLineEdit* m_lowNote = nullptr;
   QLineEdit* m_highNote = nullptr;
+  QPushButton* m_learnLow = nullptr;
+  QPushButton* m_learnHigh = nullptr;
+  QShortcut* m_cancelLearning = nullptr;  // Escape, while learning
   std::array<QWidget*, kFieldControlCount> m_fieldControls{};
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
