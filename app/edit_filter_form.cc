@@ -12,13 +12,13 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeySequence>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <tuple>
-#include <QRadioButton>
 
 #include "edit_filter.h"
 
@@ -546,6 +546,8 @@ void CEditFilter::ConnectControls() {
        {std::tuple{m_learnLow, 1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), "low"},
         std::tuple{m_learnHigh, 2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), "high"}}) {
     button->setCheckable(true);
+    // As narrow as its word, so the column keeps its width.
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
     button->setToolTip(QStringLiteral("Learn the %1 limit from the next key played (%2); Esc cancels")
                            .arg(QLatin1String(what), keys.toString(QKeySequence::NativeText)));
     connect(button, &QPushButton::clicked, this, [this, target] { OnLearnButton(target); });

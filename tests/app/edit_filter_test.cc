@@ -6,8 +6,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 #include "app_fixture.h"
@@ -447,7 +447,8 @@ void EditFilterTest::TabThroughTheFormNeverLearns() {
   f.SwitchOn(0);
   f.List(Ctl::kPatchList)->setFocus(Qt::TabFocusReason);
   QSet<QWidget*> visited;
-  for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+  for (Qt::KeyboardModifiers modifiers :
+       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
     for (int step = 0; step < 80; ++step) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
       visited.insert(QApplication::focusWidget());
