@@ -113,8 +113,9 @@ class CEditFilter : public QWidget, public CLiveView {
   // again (after the ports or their connections changed).
   void RefreshPortStates() { ShowZones(); }
   // "Patch N sends to port P, which is not open" for the lowest such port
-  // that the live patch or the filter being edited sends to; empty when
-  // every one is open.
+  // that the live patch sends to (its filters that are on, its effect
+  // program changes); empty when every one is open. The "Out port" list
+  // marks the ports that are not open for any filter being edited.
   QString PortWarning() const;
 
  signals:

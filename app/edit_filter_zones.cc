@@ -31,7 +31,7 @@ QString CEditFilter::PortWarning() const {
   PortSet ports;
   const PatchRecord& patch = *m_pCurrentPatch;
   for (int f = 0; f < kFilters; ++f)
-    if ((patch.filterOn[f] || f == m_currentFilter) && patch.outPort[f] < kPorts) ports.set(patch.outPort[f]);
+    if (patch.filterOn[f] && patch.outPort[f] < kPorts) ports.set(patch.outPort[f]);
   for (int k = 0; k < kEffects; ++k)
     if (patch.effectVoice[k] != 0xFF && patch.effectPort[k] < kPorts) ports.set(patch.effectPort[k]);
   for (int p = 0; p < kPorts; ++p)
