@@ -48,10 +48,10 @@ void CEditFilter::ShowOutPortStates() {
     for (int i = 0; i < list->count() && i < kPorts; ++i)
       list->setItemIcon(i, m_engine.IsOutPortOpen(i) ? QIcon() : warning);
     const int port = m_pCurrentPatch->outPort[m_currentFilter];
-    list->setToolTip(port < kPorts && !m_engine.IsOutPortOpen(port)
-                         ? QStringLiteral("Port %1 is not open: choose its device under Setup -> Midi Ports")
-                               .arg(port + 1)
-                         : QString());
+    list->setToolTip(
+        port < kPorts && !m_engine.IsOutPortOpen(port)
+            ? QStringLiteral("Port %1 is not open: choose its device under Setup -> Midi Ports").arg(port + 1)
+            : QString());
   }
   if (const QString warning = PortWarning(); warning != m_portWarning) {
     m_portWarning = warning;

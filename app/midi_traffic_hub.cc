@@ -92,7 +92,8 @@ QString CMidiTrafficHub::PortName(uint32_t handle) const {
 }
 
 QString CMidiTrafficHub::PortText(const TrafficEvent& event) const {
-  const bool nowhere = event.out && event.port < kPorts && (event.handle == 0 || !m_engine.IsOutPortOpen(event.port));
+  const bool nowhere =
+      event.out && event.port < kPorts && (event.handle == 0 || !m_engine.IsOutPortOpen(event.port));
   if (nowhere) return QStringLiteral("%1 (not open)").arg(event.port + 1);
   return PortName(event.handle);
 }

@@ -155,12 +155,11 @@ QRect CZoneMap::ShiftedBarRect(int filter) const {
 }
 
 QString CZoneMap::BarLabel(const Zone& zone) {
-  QString label =
-      QStringLiteral("%1: Port %2%3  Ch %4")
-          .arg(zone.filter + 1)
-          .arg(zone.port + 1)
-          .arg(zone.portOpen ? QString() : QString::fromLatin1(kPortNotOpenMark))
-          .arg(zone.channel + 1);
+  QString label = QStringLiteral("%1: Port %2%3  Ch %4")
+                      .arg(zone.filter + 1)
+                      .arg(zone.port + 1)
+                      .arg(zone.portOpen ? QString() : QString::fromLatin1(kPortNotOpenMark))
+                      .arg(zone.channel + 1);
   if (zone.shift != 0) label += QStringLiteral("  shift %1%2").arg(zone.shift > 0 ? "+" : "").arg(zone.shift);
   return label;
 }

@@ -55,7 +55,8 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatche
   connect(cancel, &QPushButton::clicked, this, &CMidiPortsDlg::reject);
   if (devices) connect(devices, &CDeviceWatcher::DevicesChanged, this, &CMidiPortsDlg::OnDevicesChanged);
   for (QListWidget* list : {m_inList, m_outList})
-    connect(list, &QListWidget::itemSelectionChanged, list, [list] { CListWidgetPortList::ShowLineStates(list); });
+    connect(list, &QListWidget::itemSelectionChanged, list,
+            [list] { CListWidgetPortList::ShowLineStates(list); });
   connect(m_outList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected) {
             if (!selected.indexes().isEmpty()) m_lastSelected = selected.indexes().last();
@@ -73,7 +74,8 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatche
 int CMidiPortsDlg::LineToMove() const {
   const int current = m_outList->currentRow();
   if (current >= 0 && m_outList->item(current)->isSelected()) return current;
-  if (m_lastSelected.isValid() && m_outList->item(m_lastSelected.row())->isSelected()) return m_lastSelected.row();
+  if (m_lastSelected.isValid() && m_outList->item(m_lastSelected.row())->isSelected())
+    return m_lastSelected.row();
   return current;
 }
 

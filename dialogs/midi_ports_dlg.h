@@ -26,7 +26,8 @@ inline constexpr int kMoveToTop = 248;
 // the output list: %1 the first such port number, %2 and %3 the device and
 // the number of the first selected line below it.
 inline constexpr const char* kMoveUpQuestion =
-    "Port %1 stays empty and %2 becomes port %3. Move the selected ports up, so they are numbered 1, 2, \u2026?";
+    "Port %1 stays empty and %2 becomes port %3. Move the selected ports up, so they are numbered 1, 2, "
+    "\u2026?";
 
 class CMidiPortsDlg : public QDialog {
   Q_OBJECT

@@ -49,7 +49,8 @@ NumberingAnswer AskNumberingBox(QWidget* parent, const QString& question) {
 // stands behind it; the action runs after the box is gone.
 void OfferActionBox(QWidget* parent, const QString& text, const QString& actionText,
                     std::function<void()> action) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kAppCaption), text, QMessageBox::Ok, parent);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kAppCaption), text, QMessageBox::Ok, parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton* act = box->addButton(actionText, QMessageBox::AcceptRole);
   box->setDefaultButton(act);

@@ -100,7 +100,8 @@ void CListWidgetPortList::ShowLineStates(QListWidget* list) {
     const char* mark = item->data(kAbsentRole).toBool() ? kAbsentMark
                        : item->isSelected()             ? kSelectedMark
                                                         : kFreeMark;
-    const QString shown = name.isEmpty() ? QString::fromLatin1(kFreePortText) : name + QString::fromLatin1(mark);
+    const QString shown =
+        name.isEmpty() ? QString::fromLatin1(kFreePortText) : name + QString::fromLatin1(mark);
     const QString text = QStringLiteral("%1  %2").arg(i + 1).arg(shown);
     if (item->text() != text) item->setText(text);
   }

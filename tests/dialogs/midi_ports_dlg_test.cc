@@ -117,9 +117,10 @@ class MidiPortsDlgTest : public QObject {
     QVERIFY(fixture.midi->IsInStarted(0));
     QCOMPARE(fixture.Setting("Opend Ports", "In_0"), std::string("Keys"));
     QCOMPARE(fixture.Setting("Opend Ports", "In_1"), std::string());
-    QCOMPARE(keep.questions, QStringList{QString::fromUtf8(
-                                 "Port 1 stays empty and B becomes port 2. Move the selected ports up, so they "
-                                 "are numbered 1, 2, \u2026?")});
+    QCOMPARE(keep.questions,
+             QStringList{QString::fromUtf8(
+                 "Port 1 stays empty and B becomes port 2. Move the selected ports up, so they "
+                 "are numbered 1, 2, \u2026?")});
   }
 
   void moveToTopKeepsTheMovedLinesSelection_data() {
@@ -281,7 +282,8 @@ class MidiPortsDlgTest : public QObject {
 
   // Every line shows the port number it gets and its state.
   void everyLineShowsItsPortNumberAndState() {
-    CDialogEngine fixture({"Keys", "Pads"}, {"A", "B", "C"}, "[Opend Ports]\nOut_0=B\nOut_2=Gone\nIn_0=Keys\n");
+    CDialogEngine fixture({"Keys", "Pads"}, {"A", "B", "C"},
+                          "[Opend Ports]\nOut_0=B\nOut_2=Gone\nIn_0=Keys\n");
     CMidiPortsDlg dlg(*fixture.engine);
     dlg.show();
     QCOMPARE(Shown(dlg.OutList()),
@@ -292,7 +294,8 @@ class MidiPortsDlgTest : public QObject {
     QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, out->visualItemRect(out->item(3)).center());
     QCOMPARE(out->item(3)->text(), QStringLiteral("4  C  (selected)"));
     Click(dlg, 248);
-    QCOMPARE(Shown(out), (QStringList{"1  C  (selected)", "2  B  (selected)", "3  A  (free)", "4  Gone  (absent)"}));
+    QCOMPARE(Shown(out),
+             (QStringList{"1  C  (selected)", "2  B  (selected)", "3  A  (free)", "4  Gone  (absent)"}));
     CDialogEngine gap({}, {"A"}, "[Opend Ports]\nOut_1=A\n");
     CMidiPortsDlg gapDlg(*gap.engine);
     QCOMPARE(Shown(gapDlg.OutList()), (QStringList{"1  (free)", "2  A  (selected)"}));
@@ -304,8 +307,10 @@ class MidiPortsDlgTest : public QObject {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("out0");
     QTest::addColumn<QString>("out1");
-    QTest::newRow("move up") << int(NumberingAnswer::kMoveUp) << "Synth" << "";
-    QTest::newRow("keep numbers") << int(NumberingAnswer::kKeepNumbers) << "" << "Synth";
+    QTest::newRow("move up") << int(NumberingAnswer::kMoveUp) << "Synth"
+                             << "";
+    QTest::newRow("keep numbers") << int(NumberingAnswer::kKeepNumbers) << ""
+                                  << "Synth";
   }
   void okWithAGapAboveAskedAndMovedUp() {
     QFETCH(int, answer);

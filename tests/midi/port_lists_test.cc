@@ -215,8 +215,9 @@ TEST_F(EngineTest, DeselectingAPortEmptiesItsKeyAndClosesIt) {
   EXPECT_EQ(engine->InHandle(0), 0u);
   EXPECT_EQ(system->loop.OutHandleOf(0), 0u);
   EXPECT_FALSE(system->loop.IsInStarted(0));
-  const std::vector<std::string> closes = {"StopIn " + std::to_string(inK1), "ResetIn " + std::to_string(inK1),
-                                           "CloseIn " + std::to_string(inK1), "CloseOut " + std::to_string(outA)};
+  const std::vector<std::string> closes = {
+      "StopIn " + std::to_string(inK1), "ResetIn " + std::to_string(inK1), "CloseIn " + std::to_string(inK1),
+      "CloseOut " + std::to_string(outA)};
   EXPECT_EQ(system->calls, closes);
 }
 
