@@ -61,3 +61,9 @@ std::string CAppDocShell::AskPatchListPath() {
 void CAppWarningBox::ShowWarning(const std::string& text) {
   AppPrompts().showNotice(m_parent, QString::fromStdString(text));
 }
+
+void CAppWarningBox::ShowPortsWarning(const std::string& text) {
+  if (!m_openPorts) return ShowWarning(text);
+  AppPrompts().offerAction(m_parent, QString::fromStdString(text), QString::fromLatin1(kOpenPortsText),
+                           m_openPorts);
+}

@@ -41,12 +41,19 @@ class CAppDocShell : public CDocShell {
 };
 
 // The engine's warnings (missing ports, the server stopped), in a box that
-// does not wait for its OK.
+// does not wait for its OK; the one about missing ports offers to open the
+// MIDI Ports dialog.
 class CAppWarningBox : public CWarningBox {
  public:
   void SetParentWindow(QWidget* parent) { m_parent = parent; }
+  // What "Open MIDI Ports" does; it runs after the box has closed.
+  void SetOpenPorts(std::function<void()> openPorts) { m_openPorts = std::move(openPorts); }
   void ShowWarning(const std::string& text) override;
+  void ShowPortsWarning(const std::string& text) override;
 
  private:
   QPointer<QWidget> m_parent;
+  std::function<void()> m_openPorts;
 };
+
+inline constexpr const char* kOpenPortsText = "Open MIDI &Ports";

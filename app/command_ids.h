@@ -60,4 +60,6 @@ inline constexpr int kNumLock = 59138;
 inline constexpr int kScrollLock = 59139;
 // KORU's own: the MIDI connection (system, server, ports).
 inline constexpr int kMidi = 59200;
+// KORU's own: the live patch sends to a port that is not open.
+inline constexpr int kPortWarning = 59201;
 }  // namespace Pane

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "config.h"
@@ -111,6 +113,7 @@ void CEditFilter::CheckFilterButton(int filter) {
 }
 
 void CEditFilter::SelectFilter(int filter) {
+  StopLearning();  // the limit to learn was the other filter's
   m_currentFilter = filter;
   CheckFilterButton(filter);
   LoadFormValues();
@@ -123,6 +126,7 @@ void CEditFilter::SelectFilter(int filter) {
 }
 
 void CEditFilter::ShowFirstPatch() {
+  StopLearning();
   m_currentFilter = 0;
   m_currentPatchIndex = 0;
   m_pCurrentPatch = g_patchbank[0];
@@ -248,10 +252,27 @@ void CEditFilter::OnEffectPG() {
   m_hEffectDialog = 0;
 }
 
-void CEditFilter::OnNoteFocus(int target) {
-  m_engine.SetLearnMode(target != 0);
+void CEditFilter::StartLearning(int target) {
+  if (target != 1 && target != 2) return StopLearning();
+  if (!m_lowNote->isEnabled()) return;  // the filter is off
+  m_engine.SetLearnMode(true);
   m_learnTarget = target;
   ShowLearning(target);
+}
+
+void CEditFilter::StopLearning() {
+  if (m_learnTarget == 0) return;
+  m_engine.SetLearnMode(false);
+  m_learnTarget = 0;
+  ShowLearning(0);
+}
+
+// The button of the limit that learns ends its learning.
+void CEditFilter::OnLearnButton(int target) {
+  if (m_learnTarget == target)
+    StopLearning();
+  else
+    StartLearning(target);
 }
 
 // While a note field learns, the keyboard teaches instead of playing: the
@@ -269,6 +290,11 @@ void CEditFilter::ShowLearning(int target) {
       field->setPalette(QPalette());  // the form's own again
     }
   }
+  for (auto [button, learns] : {std::pair{m_learnLow, 1}, std::pair{m_learnHigh, 2}}) {
+    const QSignalBlocker blocker(button);
+    button->setChecked(learns == target);
+  }
+  if (m_cancelLearning) m_cancelLearning->setEnabled(target != 0);
   static constexpr std::array<const char*, 3> kPrompts{
       {"", "Play the key for the low limit", "Play the key for the high limit"}};
   emit LearnPromptChanged(QString::fromLatin1(kPrompts[size_t(target)]));

@@ -25,8 +25,12 @@ struct TrafficEvent;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
+class QShortcut;
 class QRadioButton;
 struct PatchRecord;
+
+inline constexpr const char* kPortNotOpenWarning = "Patch %1 sends to port %2, which is not open";
 
 class CEditFilter : public QWidget, public CLiveView {
   Q_OBJECT
@@ -82,7 +86,13 @@ class CEditFilter : public QWidget, public CLiveView {
   // The patch last made live (the editor may show another one).
   int LivePatchIndex() const { return m_livePatchIndex; }
   int CurrentFilter() const { return m_currentFilter; }
+  // Note learning: 1 the low limit, 2 the high limit, 0 none. It starts
+  // only from a learn button or its shortcut (Ctrl+Shift+L low,
+  // Ctrl+Shift+H high), takes the next key played and ends; Escape, the
+  // button again, another filter or patch end it without a note.
   int LearnTarget() const { return m_learnTarget; }
+  void StartLearning(int target);
+  void StopLearning();
   uint32_t WindowId() const { return m_window; }
   uint32_t EffectDialogWindow() const { return m_hEffectDialog; }
 
@@ -99,6 +109,14 @@ class CEditFilter : public QWidget, public CLiveView {
   // The keys played on the inputs light up on the zone map; when messages
   // were lost, none is known to be held.
   void ShowPlayedKeys(const std::bitset<128>& keys);
+  // The zone map and the "Out port" field mark the ports that are not open
+  // again (after the ports or their connections changed).
+  void RefreshPortStates() { ShowZones(); }
+  // "Patch N sends to port P, which is not open" for the lowest such port
+  // that the live patch sends to (its filters that are on, its effect
+  // program changes); empty when every one is open. The "Out port" list
+  // marks the ports that are not open for any filter being edited.
+  QString PortWarning() const;
 
  signals:
   // The state that the enable rules and the solo indicator read changed.
@@ -107,6 +125,8 @@ class CEditFilter : public QWidget, public CLiveView {
   void FormSizeChanged();
   // Note learning started (what to play) or ended (empty).
   void LearnPromptChanged(const QString& prompt);
+  // PortWarning() changed.
+  void PortWarningChanged(const QString& warning);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,7 +158,7 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnFilterButton(int filter);
   void OnPatchName();
   void OnEffectPG();
-  void OnNoteFocus(int target);
+  void OnLearnButton(int target);
   void ShowLearning(int target);
 
   // Live actions of the fields.
@@ -174,6 +194,7 @@ class CEditFilter : public QWidget, public CLiveView {
   // The keyboard zone map.
   void CreateZoneMap();
   void ShowZones();
+  void ShowOutPortStates();
   void OnZoneClicked(int filter);
   void OnZoneLimitDragged(int filter, bool high, int key);
 
@@ -195,6 +216,7 @@ class CEditFilter : public QWidget, public CLiveView {
   int m_voiceListChannel = -1;
   int m_voiceListPort = -1;
   int m_voiceIndex = -1;
+  QString m_portWarning;
   FormValues m_form;
 
   // Controls.
@@ -202,6 +224,9 @@ class CEditFilter : public QWidget, public CLiveView {
   QComboBox* m_voiceList = nullptr;
   QLineEdit* m_lowNote = nullptr;
   QLineEdit* m_highNote = nullptr;
+  QPushButton* m_learnLow = nullptr;
+  QPushButton* m_learnHigh = nullptr;
+  QShortcut* m_cancelLearning = nullptr;  // Escape, while learning
   std::array<QWidget*, kFieldControlCount> m_fieldControls{};
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};

@@ -12,10 +12,13 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <tuple>
 
 #include "edit_filter.h"
 
@@ -209,8 +212,10 @@ constexpr auto kForm = std::to_array<FormRow>({
     List(Ctl::kOutPort, 3, At(B::ColumnA, 2, 1)),
     Label(Ctl::kLowNoteLabel, "&- Low note", Ctl::kLowNote, At(B::ColumnA, 3, 0)),
     Note(Ctl::kLowNote, At(B::ColumnA, 3, 1)),
+    Button(Ctl::kLearnLowNote, "Learn", At(B::ColumnA, 3, 2)),
     Label(Ctl::kHighNoteLabel, "&+ High note", Ctl::kHighNote, At(B::ColumnA, 4, 0)),
     Note(Ctl::kHighNote, At(B::ColumnA, 4, 1)),
+    Button(Ctl::kLearnHighNote, "Learn", At(B::ColumnA, 4, 2)),
     Label(Ctl::kNoteShiftLabel, "Shift n&ote", Ctl::kNoteShift, At(B::ColumnA, 5, 0)),
     List(Ctl::kNoteShift, 3, At(B::ColumnA, 5, 1)),
     Label(Ctl::kVelocityAddLabel, "Velo. a&dd", Ctl::kVelocityAdd, At(B::ColumnA, 6, 0)),
@@ -285,7 +290,8 @@ constexpr auto kTabOrder = std::to_array<int>({
     Ctl::kLastFilterButton,
     Ctl::kFilterSwitch, Ctl::kVoice,
     // Column A.
-    Ctl::kInChannel, Ctl::kOutChannel, Ctl::kOutPort, Ctl::kLowNote, Ctl::kHighNote, Ctl::kNoteShift,
+    Ctl::kInChannel, Ctl::kOutChannel, Ctl::kOutPort, Ctl::kLowNote, Ctl::kLearnLowNote, Ctl::kHighNote,
+    Ctl::kLearnHighNote, Ctl::kNoteShift,
     Ctl::kVelocityAdd, Ctl::kVelocityMin, Ctl::kVelocityMax,
     // Column B, the stacked groups and the pairs.
     Ctl::kVolume, Ctl::kPan, Ctl::kPitchBend, Ctl::kChannelAftertouch, Ctl::kKeyAftertouch,
@@ -338,7 +344,7 @@ QLineEdit* MakeNote(QWidget* form) {
   note->setReadOnly(true);
   note->setMaxLength(5);
   note->setFocusPolicy(Qt::StrongFocus);
-  note->installEventFilter(form);  // note learning follows the focus
+  note->installEventFilter(form);  // the menus' accelerators come first
   return note;
 }
 
@@ -501,6 +507,8 @@ void CEditFilter::FindControls() {
   m_patchList = static_cast<QComboBox*>(Control(Ctl::kPatchList));
   m_lowNote = static_cast<QLineEdit*>(Control(Ctl::kLowNote));
   m_highNote = static_cast<QLineEdit*>(Control(Ctl::kHighNote));
+  m_learnLow = static_cast<QPushButton*>(Control(Ctl::kLearnLowNote));
+  m_learnHigh = static_cast<QPushButton*>(Control(Ctl::kLearnHighNote));
 }
 
 void CEditFilter::SetTabOrder() {
@@ -533,6 +541,24 @@ void CEditFilter::ConnectControls() {
           &CEditFilter::OnPatchName);
   connect(findChild<QPushButton*>(IdName(Ctl::kEffectPG)), &QPushButton::clicked, this,
           &CEditFilter::OnEffectPG);
+  // Learning starts only by these: a button or its shortcut.
+  for (auto [button, target, keys, what] :
+       {std::tuple{m_learnLow, 1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), "low"},
+        std::tuple{m_learnHigh, 2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), "high"}}) {
+    button->setCheckable(true);
+    // As narrow as its word, so the column keeps its width.
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
+    button->setToolTip(QStringLiteral("Learn the %1 limit from the next key played (%2); Esc cancels")
+                           .arg(QLatin1String(what), keys.toString(QKeySequence::NativeText)));
+    connect(button, &QPushButton::clicked, this, [this, target] { OnLearnButton(target); });
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, target] { StartLearning(target); });
+  }
+  m_cancelLearning = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  m_cancelLearning->setContext(Qt::WindowShortcut);
+  m_cancelLearning->setEnabled(false);
+  connect(m_cancelLearning, &QShortcut::activated, this, &CEditFilter::StopLearning);
 }
 
 void CEditFilter::EnableFilterControls() {
@@ -544,13 +570,14 @@ void CEditFilter::EnableFilterControls() {
   m_voiceList->setEnabled(on);
   m_lowNote->setEnabled(on);
   m_highNote->setEnabled(on);
+  m_learnLow->setEnabled(on);
+  m_learnHigh->setEnabled(on);
+  if (!on) StopLearning();
   for (QWidget* label : m_filterAreaLabels) label->setEnabled(on);
 }
 
 bool CEditFilter::eventFilter(QObject* watched, QEvent* event) {
   const bool isNote = watched == m_lowNote || watched == m_highNote;
-  if (isNote && event->type() == QEvent::FocusIn) OnNoteFocus(watched == m_lowNote ? 1 : 2);
-  if (isNote && event->type() == QEvent::FocusOut) OnNoteFocus(0);
   // The menus' accelerators (Ctrl+C, Ctrl+Insert) come before the text
   // field's own copy.
   if (isNote && event->type() == QEvent::ShortcutOverride) return true;

@@ -45,6 +45,10 @@ inline constexpr int kPatchName = 253;
 inline constexpr int kLowNote = 255;
 inline constexpr int kHighNote = 256;
 inline constexpr int kEffectPG = 267;
+// KORU's own: the buttons that learn the low and the high limit from the
+// next key played.
+inline constexpr int kLearnLowNote = 320;
+inline constexpr int kLearnHighNote = 321;
 
 // Labels and group boxes of the filter area, which the filter switch
 // enables with its controls.

@@ -59,6 +59,7 @@ void CEditFilter::OnLearnNote(int note) {
   m_engine.SetKeyRange(f, m_pCurrentPatch->lowNote[f], m_pCurrentPatch->highNote[f],
                        m_pCurrentPatch->noteShift[f]);
   MarkModified();
+  StopLearning();  // one key; the keyboard plays again
 }
 
 void CEditFilter::OnPanic() { m_live.Panic(); }

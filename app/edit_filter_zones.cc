@@ -2,8 +2,12 @@
 // the current patch and filter, and its clicks and drags made into edits
 // like those of the form's fields.
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QIcon>
+#include <QStyle>
 
 #include "edit_filter.h"
+#include "midi_engine.h"
 #include "patch_record.h"
 #include "zone_map.h"
 
@@ -15,7 +19,43 @@ void CEditFilter::CreateZoneMap() {
 }
 
 void CEditFilter::ShowZones() {
-  if (m_zoneMap) m_zoneMap->SetZones(ZonesOf(*m_pCurrentPatch), m_currentFilter);
+  if (!m_zoneMap) return;
+  std::vector<Zone> zones = ZonesOf(*m_pCurrentPatch);
+  for (Zone& zone : zones) zone.portOpen = m_engine.IsOutPortOpen(zone.port);
+  m_zoneMap->SetZones(zones, m_currentFilter);
+  ShowOutPortStates();
+}
+
+QString CEditFilter::PortWarning() const {
+  PortSet ports;
+  const PatchRecord& patch = *m_pCurrentPatch;
+  for (int f = 0; f < kFilters; ++f)
+    if (patch.filterOn[f] && patch.outPort[f] < kPorts) ports.set(patch.outPort[f]);
+  for (int k = 0; k < kEffects; ++k)
+    if (patch.effectVoice[k] != 0xFF && patch.effectPort[k] < kPorts) ports.set(patch.effectPort[k]);
+  for (int p = 0; p < kPorts; ++p)
+    if (ports.test(size_t(p)) && !m_engine.IsOutPortOpen(p))
+      return QString::fromLatin1(kPortNotOpenWarning).arg(m_currentPatchIndex + 1).arg(p + 1);
+  return QString();
+}
+
+// The "Out port" list marks every port that is not open, and says so in its
+// tool tip while the filter's own port is one of them.
+void CEditFilter::ShowOutPortStates() {
+  if (auto* list = qobject_cast<QComboBox*>(Control(Ctl::kOutPort))) {
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (int i = 0; i < list->count() && i < kPorts; ++i)
+      list->setItemIcon(i, m_engine.IsOutPortOpen(i) ? QIcon() : warning);
+    const int port = m_pCurrentPatch->outPort[m_currentFilter];
+    list->setToolTip(
+        port < kPorts && !m_engine.IsOutPortOpen(port)
+            ? QStringLiteral("Port %1 is not open: choose its device under Setup -> Midi Ports").arg(port + 1)
+            : QString());
+  }
+  if (const QString warning = PortWarning(); warning != m_portWarning) {
+    m_portWarning = warning;
+    emit PortWarningChanged(warning);
+  }
 }
 
 void CEditFilter::OnZoneClicked(int filter) {

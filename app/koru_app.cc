@@ -104,6 +104,9 @@ void CKoruApp::CreateFrame() {
   m_frame->LostMessagesPane()->CountReleasesOf(m_engine.NoteFollow());
   m_docShell.SetParentWindow(m_frame.get());
   m_warningBox.SetParentWindow(m_frame.get());
+  m_warningBox.SetOpenPorts([this] {
+    if (m_frame && !m_quitRequested) OnMidiPorts();
+  });
   m_framework->SetParentWindow(m_frame.get());
   m_messages = std::make_unique<CWindowMessageBridge>();
   // Watching before the ports open, so no device that comes is missed.
@@ -118,6 +121,7 @@ void CKoruApp::CreateFrame() {
     if (!m_keepPlacement) m_frame->FitToView();
   });
   connect(m_view, &CEditFilter::LearnPromptChanged, m_frame.get(), &CMainFrame::SetLearnPrompt);
+  connect(m_view, &CEditFilter::PortWarningChanged, m_frame.get(), &CMainFrame::SetPortWarning);
   connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnWindowClose);
 }
 
@@ -131,6 +135,10 @@ void CKoruApp::UpdateMidiStatus() {
   if (!m_frame) return;
   const MidiStatusText status = DescribeMidiStatus(m_engine.ConnectionState());
   m_frame->SetMidiStatus(status.pane, status.toolTip);
+  if (m_view) {
+    m_view->RefreshPortStates();
+    m_frame->SetPortWarning(m_view->PortWarning());
+  }
 }
 
 // Told once, from the event loop rather than inside the message handler, so

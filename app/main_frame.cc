@@ -153,6 +153,14 @@ void CMainFrame::CreateStatusBar() {
   m_messagePane = new QLabel(QString::fromLatin1(kIdleText), bar);
   m_messagePane->setObjectName(QStringLiteral("id%1").arg(Pane::kMessage));
   bar->addWidget(m_messagePane, 1);
+  m_portWarningPane = new QLabel(bar);
+  m_portWarningPane->setObjectName(QStringLiteral("id%1").arg(Pane::kPortWarning));
+  QFont bold = m_portWarningPane->font();
+  bold.setBold(true);
+  m_portWarningPane->setFont(bold);
+  m_portWarningPane->setToolTip(QStringLiteral("Choose the ports under Setup -> Midi Ports"));
+  m_portWarningPane->hide();
+  bar->addWidget(m_portWarningPane);
   m_midiPane = MakePane(bar, QStringLiteral("JACK: 16 out, 16 in"), Pane::kMidi);
   bar->addPermanentWidget(m_midiPane);
   m_lostPane = new CLostMessagesPane(bar);
@@ -190,6 +198,13 @@ void CMainFrame::SetMidiStatus(const QString& text, const QString& toolTip) {
   m_midiPane->setText(text);
   m_midiPane->setToolTip(toolTip);
 }
+
+void CMainFrame::SetPortWarning(const QString& text) {
+  m_portWarningPane->setText(text);
+  m_portWarningPane->setVisible(!text.isEmpty());
+}
+
+QString CMainFrame::PortWarningText() const { return m_portWarningPane->text(); }
 
 QString CMainFrame::MidiStatusText() const { return m_midiPane->text(); }
 

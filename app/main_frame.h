@@ -31,6 +31,10 @@ class CMainFrame : public QMainWindow {
   void SetMidiStatus(const QString& text, const QString& toolTip);
   QString MidiStatusText() const;
   QString MidiStatusToolTip() const;
+  // The warning that the live patch sends to a port that is not open;
+  // empty hides it.
+  void SetPortWarning(const QString& text);
+  QString PortWarningText() const;
   // The pane that counts lost messages.
   CLostMessagesPane* LostMessagesPane() const { return m_lostPane; }
   // The editor form as the client area, inside a scroll area: where the
@@ -80,6 +84,7 @@ class CMainFrame : public QMainWindow {
   QLabel* m_messagePane = nullptr;
   QLabel* m_soloPane = nullptr;
   QLabel* m_midiPane = nullptr;
+  QLabel* m_portWarningPane = nullptr;
   CLostMessagesPane* m_lostPane = nullptr;
   QAction* m_recentPlaceholder = nullptr;
   bool m_closeAllowed = false;

@@ -22,6 +22,16 @@ void LogMessage(QWidget*, const QString& text) {
   std::fclose(log);
 }
 
+// Offers are logged and declined; questions take their default answer.
+void LogOffer(QWidget* parent, const QString& text, const QString&, std::function<void()>) {
+  LogMessage(parent, text);
+}
+
+NumberingAnswer LogNumbering(QWidget* parent, const QString& question) {
+  LogMessage(parent, question);
+  return NumberingAnswer::kMoveUp;
+}
+
 }  // namespace
 
 void InstallMessageLogFromEnvironment() {
@@ -31,5 +41,7 @@ void InstallMessageLogFromEnvironment() {
   CAppPrompts prompts{};
   prompts.showMessage = LogMessage;
   prompts.showNotice = LogMessage;
+  prompts.offerAction = LogOffer;
+  prompts.askNumbering = LogNumbering;
   SetAppPrompts(prompts);
 }

@@ -185,7 +185,7 @@ void CMidiMonitor::OnArrived(const std::vector<TrafficEvent>& events) {
   rows.reserve(events.size() - first);
   for (size_t i = first; i < events.size(); ++i) {
     const TrafficEvent& event = events[i];
-    rows.push_back({TimeText(event.time, m_hub.StartTime()), event.out, m_hub.PortName(event.handle),
+    rows.push_back({TimeText(event.time, m_hub.StartTime()), event.out, m_hub.PortText(event),
                     DecodeMessage(event.message)});
   }
   QScrollBar* bar = m_view->verticalScrollBar();

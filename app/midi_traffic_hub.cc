@@ -143,7 +143,7 @@ void CMidiTrafficHub::DrainRing() {
       if (const int port = PortOf(record.inHandle, false); port >= 0) m_inLast[size_t(port)] = record.time;
     }
     for (uint32_t i = 0; i < record.outCount && i < uint32_t(kTrafficOutputs); ++i) {
-      m_events.push_back({record.time, true, record.outHandle[i], record.outMessage[i]});
+      m_events.push_back({record.time, true, record.outHandle[i], record.outMessage[i], record.outPort[i]});
       if (const int port = PortOf(record.outHandle[i], true); port >= 0)
         m_outLast[size_t(port)] = record.time;
     }
@@ -160,6 +160,13 @@ QString CMidiTrafficHub::PortName(uint32_t handle) const {
   for (bool out : {false, true})
     if (const int port = PortOf(handle, out); port >= 0) return (out ? m_outNames : m_inNames)[size_t(port)];
   return QString();
+}
+
+QString CMidiTrafficHub::PortText(const TrafficEvent& event) const {
+  const bool nowhere =
+      event.out && event.port < kPorts && (event.handle == 0 || !m_engine.IsOutPortOpen(event.port));
+  if (nowhere) return QStringLiteral("%1 (not open)").arg(event.port + 1);
+  return PortName(event.handle);
 }
 
 std::vector<StagePort> CMidiTrafficHub::Ports(uint64_t now) const {

@@ -34,6 +34,7 @@ struct TrafficEvent {
   bool out = false;
   uint32_t handle = 0;
   uint32_t message = 0;
+  uint8_t port = 0xFF;  // an output's port index, 0xFF when not known
 };
 
 // What shows traffic.
@@ -72,6 +73,9 @@ class CMidiTrafficHub : public QObject {
   // The saved name of the port a handle opened, "" for a handle KORU has
   // not open.
   QString PortName(uint32_t handle) const;
+  // As the monitor shows a port: the name PortName gives, or "P (not open)"
+  // for a send to port index P that holds no open port.
+  QString PortText(const TrafficEvent& event) const;
   // The open ports in port-index order, inputs first, each lit while a
   // message passed it within kLampNs before 'now'.
   std::vector<StagePort> Ports(uint64_t now) const;

@@ -151,9 +151,11 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   const QSize whole = frame.size();
   frame.resize(1024, 520);
   frame.activateWindow();
-  view.Control(Ctl::kLowNote)->setFocus();
+  view.Control(Ctl::kLearnLowNote)->setFocus();
+  view.StartLearning(1);
   QCoreApplication::processEvents();  // the layout and the focus
   ok = Save(&frame, dir, QStringLiteral("main-small-screen-learning")) && ok;
+  view.StopLearning();
   view.Control(Ctl::kPatchList)->setFocus();
   frame.resize(whole);
   ok = SaveZoneMap(app, view, dir) && ok;

@@ -8,27 +8,32 @@ void CStartupMessages::Release(QWidget* parent) {
   m_holding = false;
   const std::vector<Held> held = std::move(m_held);
   m_held.clear();
-  for (const Held& message : held) {
-    if (m_listener) m_listener(message.text);
-    if (!message.warning) {
-      AppPrompts().showNotice(parent, QString::fromStdString(message.text));
-    } else if (m_box) {
-      m_box->ShowWarning(message.text);
-    }
+  for (const Held& message : held) Show(message.kind, parent, message.text);
+}
+
+void CStartupMessages::Show(Kind kind, QWidget* parent, const std::string& text) {
+  if (m_listener) m_listener(text);
+  if (kind == Kind::kMessage) {
+    AppPrompts().showNotice(parent, QString::fromStdString(text));
+  } else if (m_box) {
+    kind == Kind::kPortsWarning ? m_box->ShowPortsWarning(text) : m_box->ShowWarning(text);
   }
 }
 
-void CStartupMessages::ShowWarning(const std::string& text) {
+void CStartupMessages::Warn(Kind kind, const std::string& text) {
   if (m_holding) {
-    m_held.push_back({true, text});
+    m_held.push_back({kind, text});
     return;
   }
-  if (m_listener) m_listener(text);
-  if (m_box) m_box->ShowWarning(text);
+  Show(kind, nullptr, text);
 }
+
+void CStartupMessages::ShowWarning(const std::string& text) { Warn(Kind::kWarning, text); }
+
+void CStartupMessages::ShowPortsWarning(const std::string& text) { Warn(Kind::kPortsWarning, text); }
 
 bool CStartupMessages::HoldMessage(const std::string& text) {
   if (!m_holding) return false;
-  m_held.push_back({false, text});
+  m_held.push_back({Kind::kMessage, text});
   return true;
 }

@@ -34,17 +34,23 @@ class CStartupMessages final : public CWarningBox {
   // any more.
   void Release(QWidget* parent);
 
-  // The engine's warnings.
+  // The engine's warnings; the one about missing ports keeps its offer of
+  // the MIDI Ports dialog.
   void ShowWarning(const std::string& text) override;
+  void ShowPortsWarning(const std::string& text) override;
   // A message of the framework or the document: held during the start-up
   // (true), else false and the caller shows its box as usual.
   bool HoldMessage(const std::string& text);
 
  private:
+  enum class Kind { kMessage, kWarning, kPortsWarning };
   struct Held {
-    bool warning;
+    Kind kind;
     std::string text;
   };
+
+  void Show(Kind kind, QWidget* parent, const std::string& text);
+  void Warn(Kind kind, const std::string& text);
 
   CWarningBox* m_box = nullptr;
   Listener m_listener;

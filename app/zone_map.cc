@@ -179,8 +179,11 @@ QRect CZoneMap::ShiftedBarRect(int filter) const {
 }
 
 QString CZoneMap::BarLabel(const Zone& zone) {
-  QString label =
-      QStringLiteral("%1: Port %2  Ch %3").arg(zone.filter + 1).arg(zone.port + 1).arg(zone.channel + 1);
+  QString label = QStringLiteral("%1: Port %2%3  Ch %4")
+                      .arg(zone.filter + 1)
+                      .arg(zone.port + 1)
+                      .arg(zone.portOpen ? QString() : QString::fromLatin1(kPortNotOpenMark))
+                      .arg(zone.channel + 1);
   if (zone.shift != 0) label += QStringLiteral("  shift %1%2").arg(zone.shift > 0 ? "+" : "").arg(zone.shift);
   return label;
 }
@@ -207,7 +210,9 @@ void CZoneMap::PaintBars(QPainter& painter) const {
       painter.drawRect(faint.adjusted(0, 0, -1, -1));
     }
     const QRect bar = BarRect(zone.filter);
-    painter.setPen(current ? QPen(QColor(0, 0, 0), 2) : QPen(FilterColour(zone.filter, 255).darker(150), 1));
+    painter.setPen(!zone.portOpen ? QPen(QColor(200, 0, 0), 2, Qt::DashLine)
+                   : current      ? QPen(QColor(0, 0, 0), 2)
+                                  : QPen(FilterColour(zone.filter, 255).darker(150), 1));
     painter.setBrush(zone.low > zone.high ? QBrush(FilterColour(zone.filter, 200), Qt::BDiagPattern)
                                           : QBrush(FilterColour(zone.filter, current ? 255 : 170)));
     painter.drawRect(bar.adjusted(0, 0, -1, -1));

@@ -3,7 +3,8 @@
 // marked), and above it one coloured bar per filter that is on over its key
 // range, labelled with the filter's output port and channel, the range the
 // notes are shifted to as a faint second bar when a shift applies, and the
-// current filter drawn strongest. A click on a bar selects its filter;
+// current filter drawn strongest. A bar whose port is not open says so and
+// has a dashed red edge. A click on a bar selects its filter;
 // dragging a bar's end moves that limit. Keys being played are lit. UI
 // thread.
 #pragma once
@@ -17,6 +18,9 @@
 
 struct PatchRecord;
 
+// What the window adds to a port number whose port is not open.
+inline constexpr const char* kPortNotOpenMark = " (not open)";
+
 // One filter's bar.
 struct Zone {
   int filter = 0;  // 0-15
@@ -25,6 +29,7 @@ struct Zone {
   int shift = 0;  // the filter's note shift plus the patch transpose
   int port = 0;   // output port index and channel, 0-15 (shown 1-16)
   int channel = 0;
+  bool portOpen = true;  // false: what the filter sends reaches nobody
 
   bool operator==(const Zone&) const = default;
 };

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <vector>
 
+#include "app_prompts.h"
 #include "device_watcher.h"
 #include "dialog_layout.h"
 #include "midi_engine.h"
@@ -52,25 +54,75 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatche
   connect(ok, &QPushButton::clicked, this, &CMidiPortsDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CMidiPortsDlg::reject);
   if (devices) connect(devices, &CDeviceWatcher::DevicesChanged, this, &CMidiPortsDlg::OnDevicesChanged);
+  for (QListWidget* list : {m_inList, m_outList})
+    connect(list, &QListWidget::itemSelectionChanged, list,
+            [list] { CListWidgetPortList::ShowLineStates(list); });
+  connect(m_outList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected) {
+            if (!selected.indexes().isEmpty()) m_lastSelected = selected.indexes().last();
+          });
 
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);
   m_engine.FillInPortList(inPorts);
   m_engine.FillOutPortList(outPorts);
   for (QListWidget* list : {m_inList, m_outList}) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+  m_lastSelected = QPersistentModelIndex();
   SizeFromTemplate(this, 232, 167);
 }
 
+int CMidiPortsDlg::LineToMove() const {
+  const int current = m_outList->currentRow();
+  if (current >= 0 && m_outList->item(current)->isSelected()) return current;
+  if (m_lastSelected.isValid() && m_outList->item(m_lastSelected.row())->isSelected())
+    return m_lastSelected.row();
+  return current;
+}
+
 void CMidiPortsDlg::OnMoveToTop() {
-  const int focused = m_outList->currentRow();
-  if (focused < 0) return;
+  const int line = LineToMove();
+  if (line < 0) return;
   // The item itself moves, with its device name and its absent mark.
-  const bool selected = m_outList->item(focused)->isSelected();
-  QListWidgetItem* item = m_outList->takeItem(focused);
+  const bool selected = m_outList->item(line)->isSelected();
+  QListWidgetItem* item = m_outList->takeItem(line);
   m_outList->insertItem(0, item);
   item->setSelected(selected);
   // The focus goes with the moved port, so pressing again changes nothing.
   m_outList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  CListWidgetPortList::ShowLineStates(m_outList);
+}
+
+QString CMidiPortsDlg::MoveUpQuestion() const {
+  const CListWidgetPortList lines(m_outList);
+  int gap = -1;
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (!lines.IsSelected(i)) {
+      if (gap < 0) gap = i;
+    } else if (gap >= 0) {
+      return QString::fromUtf8(kMoveUpQuestion)
+          .arg(gap + 1)
+          .arg(QString::fromStdString(lines.Text(i)))
+          .arg(i + 1);
+    }
+  }
+  return QString();
+}
+
+// The selected lines in their order, then the other devices in theirs; the
+// empty lines that only kept numbers free go.
+void CMidiPortsDlg::MoveSelectedUp() {
+  CListWidgetPortList lines(m_outList);
+  std::vector<QListWidgetItem*> selected, others;
+  while (m_outList->count() > 0) {
+    const bool chosen = lines.IsSelected(0);
+    const bool empty = lines.Text(0).empty();
+    std::unique_ptr<QListWidgetItem> item(m_outList->takeItem(0));
+    if (!empty) (chosen ? selected : others).push_back(item.release());
+  }
+  for (auto* group : {&selected, &others})
+    for (QListWidgetItem* item : *group) m_outList->addItem(item);
+  for (QListWidgetItem* item : selected) item->setSelected(true);
+  CListWidgetPortList::ShowLineStates(m_outList);
 }
 
 void CMidiPortsDlg::OnDevicesChanged() {
@@ -81,6 +133,12 @@ void CMidiPortsDlg::OnDevicesChanged() {
 }
 
 void CMidiPortsDlg::accept() {
+  if (const QString question = MoveUpQuestion(); !question.isEmpty()) {
+    const NumberingAnswer answer = AppPrompts().askNumbering(this, question);
+    // Closed without an answer (or the dialog went meanwhile): nothing.
+    if (answer == NumberingAnswer::kNone || !isVisible()) return;
+    if (answer == NumberingAnswer::kMoveUp) MoveSelectedUp();
+  }
   QDialog::accept();
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);

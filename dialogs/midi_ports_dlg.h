@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QPersistentModelIndex>
+#include <QString>
 
 class QListWidget;
 class CDeviceWatcher;
@@ -20,6 +22,13 @@ inline constexpr int kOutList = 243;
 inline constexpr int kMoveToTop = 248;
 }  // namespace MidiPortsCtl
 
+// The question OK asks when unselected lines stand above selected ones of
+// the output list: %1 the first such port number, %2 and %3 the device and
+// the number of the first selected line below it.
+inline constexpr const char* kMoveUpQuestion =
+    "Port %1 stays empty and %2 becomes port %3. Move the selected ports up, so they are numbered 1, 2, "
+    "\u2026?";
+
 class CMidiPortsDlg : public QDialog {
   Q_OBJECT
  public:
@@ -28,15 +37,27 @@ class CMidiPortsDlg : public QDialog {
   QListWidget* InList() const { return m_inList; }
   QListWidget* OutList() const { return m_outList; }
 
+  // Moves the selected line to the top: the current line when it is
+  // selected, else the line the user selected last, else the current line.
   void OnMoveToTop();
+  // The question OK asks, or empty when every selected output line stands
+  // above every unselected one.
+  QString MoveUpQuestion() const;
   // The devices changed while the dialog is open: the lists show them.
   void OnDevicesChanged();
 
  public slots:
-  void accept() override;  // OK: close, then apply inputs, then outputs
+  // OK: when unselected output lines stand above selected ones, asks once
+  // whether to move the selected ones up (closing the question unanswered
+  // stays in the dialog); then closes, applies inputs, then outputs.
+  void accept() override;
 
  private:
+  int LineToMove() const;
+  void MoveSelectedUp();
+
   CMidiEngine& m_engine;
   QListWidget* m_inList = nullptr;
   QListWidget* m_outList = nullptr;
+  QPersistentModelIndex m_lastSelected;  // in the output list, by the user
 };

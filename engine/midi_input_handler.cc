@@ -58,14 +58,14 @@ struct CNoTargets {
 struct CPlainSink {
   static constexpr bool kNotes = false;
   CNoTargets Noting() { return {}; }
-  void Sent(uint32_t, uint32_t) {}
+  void Sent(uint32_t, uint32_t, uint32_t) {}
 };
 
 struct CTrafficSink {
   static constexpr bool kNotes = false;
   CNoTargets Noting() { return {}; }
   CTrafficBatch& traffic;
-  void Sent(uint32_t handle, uint32_t message) { traffic.Out(handle, message); }
+  void Sent(uint32_t handle, uint32_t port, uint32_t message) { traffic.Out(handle, message, uint8_t(port)); }
 };
 
 // A press that is followed: its sends also note where they went.
@@ -78,8 +78,8 @@ struct CNotingSink {
 
   note_follow::CTargetWriter Noting() { return note_follow::CTargetWriter(reached, generation); }
 
-  void Sent(uint32_t handle, uint32_t message) {
-    if constexpr (kTraffic) traffic->Out(handle, message);
+  void Sent(uint32_t handle, uint32_t port, uint32_t message) {
+    if constexpr (kTraffic) traffic->Out(handle, message, uint8_t(port));
   }
 };
 
@@ -92,7 +92,7 @@ inline bool MayLeave(uint32_t port, uint32_t message) {
 inline void Hand(auto t, uint32_t port, uint32_t message, auto& sink) {
   const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
   MidiOutShortMsg(handle, message);
-  sink.Sent(handle, message);
+  sink.Sent(handle, port, message);
 }
 // Sends to a port index; false when nothing may leave.
 inline bool SendToPort(auto t, uint32_t port, uint32_t message, auto& sink) {

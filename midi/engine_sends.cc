@@ -26,11 +26,12 @@ constexpr std::array<Controller, 3> kPanicTail = {{{1, 0}, {64, 0}, {5, 0}}};
 
 }  // namespace
 
+// A send to a port that is not open is noted all the same, so the monitor
+// shows where it went nowhere.
 void CMidiEngine::SendToPort(int port, uint32_t message) {
-  if (const uint32_t handle = OutHandle(port)) {
-    m_system->SendShort(handle, message);
-    CTrafficBatch(/*own sends*/).Out(handle, message);
-  }
+  const uint32_t handle = OutHandle(port);
+  if (handle != 0) m_system->SendShort(handle, message);
+  if (port >= 0 && port < kPorts) CTrafficBatch(/*own sends*/).Out(handle, message, uint8_t(port));
 }
 
 // Slot sends take the slot's channel as the callback does, so they reach the
@@ -63,7 +64,7 @@ bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
   CTrafficBatch traffic;
   const auto send = [&](uint32_t message) {
     m_system->SendShort(handle, message);
-    traffic.Out(handle, message);
+    traffic.Out(handle, message, uint8_t(port));
   };
   const auto controlChange = uint8_t(kControlChange | channel);
   send(ShortMessage(controlChange, kResetAllControllers, 0));

@@ -82,8 +82,11 @@ inline constexpr int kPanicFlagEntries = kPorts * 16;
 class CWarningBox {
  public:
   virtual ~CWarningBox() = default;
-  // UI thread; blocks while the box is shown.
+  // UI thread; a window shows it in a box that does not wait.
   virtual void ShowWarning(const std::string& text) = 0;
+  // UI thread. The warning that no input or no output port is open; a
+  // window offers to open the MIDI Ports dialog beside it.
+  virtual void ShowPortsWarning(const std::string& text) { ShowWarning(text); }
 };
 
 // The MIDI connection as the status bar shows it.
@@ -152,6 +155,9 @@ class CMidiEngine {
   uint32_t InHandle(int port) const;
   // UI thread; never blocks. Output handle at a port index, 0 when not open.
   uint32_t OutHandle(int port) const;
+  // UI thread; never blocks. Whether a port index holds an output that is
+  // connected to its device, so what is sent there is heard.
+  bool IsOutPortOpen(int port) const { return IsPortConnected(false, port); }
 
   // UI thread; may block (profile reads, device opens, the warning box).
   // Once, at the editor's first initial update: points notifyWindow at
@@ -197,9 +203,12 @@ class CMidiEngine {
   // UI thread; may block (profile reads and writes). As FillInPortList.
   void FillOutPortList(CPortList& list);
   // UI thread; may block (profile writes, device opens). Connects again
-  // every open port whose device is back, opens every selected line's
-  // device at its line position and saves the choice; a selected line marked
-  // absent keeps its saved name; nothing is closed for a deselected line.
+  // every open port whose device is back, then makes the open ports what
+  // the list shows: a port open elsewhere moves to its line's position under
+  // its handle, the other selected lines' devices open there, and every
+  // port that no selected line shows any more is closed. Saves the choice;
+  // a selected line marked absent keeps its saved name. Outputs that moved
+  // or opened are due the live patch's sends (TakeReconnectedOutputs).
   void ApplyInPortList(const CPortList& list);
   // UI thread; may block (profile writes, device opens). As ApplyInPortList.
   void ApplyOutPortList(const CPortList& list);
@@ -368,12 +377,16 @@ class CMidiEngine {
   bool OpenPort(bool input, int device, int port);
   void FillPortList(CPortList& list, bool input);
   void ApplyPortList(const CPortList& list, bool input);
+  void SetPortHandle(bool input, int port, uint32_t handle);
   void UpdatePortList(CPortList& list, bool input);
   void CloseInHandle(uint32_t handle);
 
   LivePatchTable* m_table = nullptr;
   std::unique_ptr<CNoteFollow> m_follow;  // beside the table, for the callback
   std::array<uint32_t, kPorts> m_inHandle{};
+  // The device name each port index holds open (empty where none is).
+  std::array<std::string, kPorts> m_inDevice;
+  std::array<std::string, kPorts> m_outDevice;
   CPrivateProfile& m_profile;
   CMidiSystem* m_system;  // changes only when a MIDI system appears (RetryMidiSystem)
   std::array<int, kFilters> m_filterToSlot{};

@@ -80,27 +80,87 @@ void CMidiEngine::FillPortList(CPortList& list, bool input) {
     if (SavedPort(input, n).empty()) m_profile.WriteString(kPortsSection, PortKey(input, n), "");
 }
 
-// OK connects again what lost its connection, then opens the selected lines.
-// A selected line marked absent keeps its key, so the port stays saved until
-// the user deselects it. Nothing is closed for a deselected line: the port
-// stays open until exit. Outputs opened here are due the live patch.
+// Stores a handle at a port index; the callback switches to it at once.
+void CMidiEngine::SetPortHandle(bool input, int port, uint32_t handle) {
+  if (input)
+    m_inHandle[size_t(port)] = handle;
+  else
+    StoreWord(m_table, SlotWord(LiveOffset::outHandle, port), handle);
+}
+
+// OK connects again what lost its connection, then makes the open ports
+// what the list shows, so every port index reaches the device shown at its
+// line at once: a port that is open at another index moves there under its
+// handle (a JACK or ALSA connection is kept, nothing is sent twice), ports
+// that no selected line shows are closed, and the remaining selected lines'
+// devices are opened. A selected line marked absent keeps its key and, when
+// its port is open (disconnected), the port, so it connects when the device
+// is back. Outputs that moved or opened are due the live patch.
 void CMidiEngine::ApplyPortList(const CPortList& list, bool input) {
   std::vector<uint32_t> reconnected;
   m_system->RefreshDevices(reconnected);
   EnumerateDevices();
   NoteReconnected(reconnected);
   const Direction& direction = input ? m_in : m_out;
+  std::array<std::string, kPorts>& openDevice = input ? m_inDevice : m_outDevice;
   const int count = std::min(std::max(list.Count(), direction.Usable()), kPorts);
+
+  std::array<std::string, kPorts> wanted;
+  for (int n = 0; n < count; ++n)
+    if (list.IsSelected(n)) wanted[size_t(n)] = list.Text(n);
+
+  // Which open port each position keeps or takes over: its own when it
+  // shows the same device, else the one open elsewhere.
+  std::array<uint32_t, kPorts> before{};
+  for (int n = 0; n < kPorts; ++n) before[size_t(n)] = input ? InHandle(n) : OutHandle(n);
+  std::array<int, kPorts> from;
+  from.fill(-1);
+  std::array<bool, kPorts> taken{};
+  const auto take = [&](int n, bool ownOnly) {
+    const std::string& name = wanted[size_t(n)];
+    if (name.empty() || from[size_t(n)] >= 0) return;
+    for (int m = 0; m < kPorts; ++m) {
+      if (ownOnly && m != n) continue;
+      if (!taken[size_t(m)] && before[size_t(m)] != 0 && openDevice[size_t(m)] == name) {
+        from[size_t(n)] = m;
+        taken[size_t(m)] = true;
+        return;
+      }
+    }
+  };
+  for (int n = 0; n < kPorts; ++n) take(n, true);
+  for (int n = 0; n < kPorts; ++n) take(n, false);
+
+  std::array<std::string, kPorts> devices;
+  for (int n = 0; n < kPorts; ++n) {
+    const int m = from[size_t(n)];
+    const uint32_t handle = m >= 0 ? before[size_t(m)] : 0;
+    if (m >= 0) devices[size_t(n)] = openDevice[size_t(m)];
+    if (handle != before[size_t(n)]) {
+      SetPortHandle(input, n, handle);
+      if (!input && handle != 0) m_reconnectedOut.set(size_t(n));
+    }
+  }
+  openDevice = devices;
+  // The callback no longer reaches the ports left over: they go.
+  for (int m = 0; m < kPorts; ++m) {
+    if (taken[size_t(m)] || before[size_t(m)] == 0) continue;
+    if (input)
+      CloseInHandle(before[size_t(m)]);
+    else
+      m_system->CloseOut(before[size_t(m)]);
+  }
+
   for (int n = 0; n < count; ++n) {
     const std::string key = PortKey(input, n);
-    const std::string text = list.IsSelected(n) ? list.Text(n) : std::string();
+    const std::string& text = wanted[size_t(n)];
     const int device = direction.Find(text);
     if (device == -1) {
       const bool keep = !text.empty() && list.IsAbsent(n);
       m_profile.WriteString(kPortsSection, key, keep ? text : "");
       continue;
     }
-    if (OpenPort(input, device, n) && !input) m_reconnectedOut.set(size_t(n));
+    if (from[size_t(n)] < 0 && OpenPort(input, device, n) && !input) m_reconnectedOut.set(size_t(n));
     m_profile.WriteString(kPortsSection, key, text);
   }
 }

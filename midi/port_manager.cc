@@ -54,18 +54,19 @@ void CMidiEngine::CloseInHandle(uint32_t handle) {
 // A port that another device displaces at its index is closed: nothing could
 // address it any more, and its device becomes free to open elsewhere.
 bool CMidiEngine::OpenInPort(int device, int port) {
-  if (!m_table || port < 0 || port >= kPorts) return false;
+  if (!m_table || port < 0 || port >= kPorts || device < 0 || device >= m_in.Usable()) return false;
   const uint32_t handle = m_system->OpenIn(device, &MidiInputHandler, reinterpret_cast<uintptr_t>(m_table));
   if (handle == 0) return false;
   const uint32_t displaced = m_inHandle[port];
   m_inHandle[port] = handle;
+  m_inDevice[size_t(port)] = m_in.names[size_t(device)];
   if (displaced != 0) CloseInHandle(displaced);
   m_system->StartIn(handle);
   return true;
 }
 
 bool CMidiEngine::OpenOutPort(int device, int port) {
-  if (!m_table || port < 0 || port >= kPorts) return false;
+  if (!m_table || port < 0 || port >= kPorts || device < 0 || device >= m_out.Usable()) return false;
   const uint32_t handle = m_system->OpenOut(device);
   if (handle == 0) return false;
   const size_t field = SlotWord(O::outHandle, port);
@@ -73,6 +74,7 @@ bool CMidiEngine::OpenOutPort(int device, int port) {
   // The callback switches to the new handle first; a send that still goes
   // to the old one after it is closed does nothing.
   StoreWord(m_table, field, handle);
+  m_outDevice[size_t(port)] = m_out.names[size_t(device)];
   if (displaced != 0) m_system->CloseOut(displaced);
   return true;
 }
@@ -121,7 +123,7 @@ void CMidiEngine::OpenPortsAtStartup(uint32_t mainWindow, CWarningBox& warning) 
   const int inputs = OpenSavedPorts(true);
   // The first patch's sends follow at once; they must not be lost.
   m_system->WaitUntilConnectionsCarry();
-  if (outputs == 0 || inputs == 0) warning.ShowWarning(StartupWarning());
+  if (outputs == 0 || inputs == 0) warning.ShowPortsWarning(StartupWarning());
   ReadSettings();
 }
 
@@ -132,6 +134,8 @@ void CMidiEngine::CloseAllPorts() {
     if (handle != 0) CloseInHandle(handle);
     handle = 0;
   }
+  m_inDevice.fill(std::string());
+  m_outDevice.fill(std::string());
   for (int port = 0; port < kPorts; ++port) {
     const size_t field = SlotWord(O::outHandle, port);
     if (const uint32_t handle = LoadWord(m_table, field)) {

@@ -16,6 +16,7 @@
 // A message and the sends made for it: 16 slots and 2 routers at most.
 inline constexpr int kTrafficOutputs = 18;
 inline constexpr size_t kTrafficCapacity = 8192;  // records
+inline constexpr uint8_t kTrafficNoPort = 0xFF;
 
 // Left unfilled when made (a producer with recording off pays nothing for
 // it); the batch or the ring fills it.
@@ -26,6 +27,7 @@ struct TrafficRecord {
   uint32_t outCount;
   std::array<uint32_t, kTrafficOutputs> outHandle;
   std::array<uint32_t, kTrafficOutputs> outMessage;
+  std::array<uint8_t, kTrafficOutputs> outPort;  // the port index; kTrafficNoPort: not known
 };
 
 // What the user-interface side wants of the traffic, as bits of one word so
@@ -64,11 +66,14 @@ class CTrafficBatch {
   bool On() const { return m_on; }
   // A send made for the record; a full record goes into the ring and the
   // next sends start another with the same time.
-  void Out(uint32_t handle, uint32_t message) {
+  // 'port' is the port index the send was for (its handle is 0 when that
+  // port is not open).
+  void Out(uint32_t handle, uint32_t message, uint8_t port = kTrafficNoPort) {
     if (!m_on) return;
     if (m_record.outCount == uint32_t(kTrafficOutputs)) Flush();
     m_record.outHandle[m_record.outCount] = handle;
     m_record.outMessage[m_record.outCount] = message;
+    m_record.outPort[m_record.outCount] = port;
     ++m_record.outCount;
     m_pending = true;
   }

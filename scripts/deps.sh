@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   desktop-file-utils xvfb xauth python3-gi
   lintian appstream librsvg2-bin man-db file
+  openbox xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

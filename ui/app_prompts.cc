@@ -1,8 +1,12 @@
 #include "app_prompts.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "koru_doc.h"
 
@@ -38,6 +42,35 @@ SaveAnswer AskSaveBox(QWidget* parent, const QString& question) {
   }
 }
 
+NumberingAnswer AskNumberingBox(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kAppCaption), question, QMessageBox::NoButton,
+                  parent);
+  QPushButton* moveUp = box.addButton(QString::fromLatin1(kMoveUpText), QMessageBox::AcceptRole);
+  QPushButton* keep = box.addButton(QString::fromLatin1(kKeepNumbersText), QMessageBox::RejectRole);
+  box.setDefaultButton(moveUp);
+  box.setEscapeButton(keep);
+  box.exec();
+  if (box.clickedButton() == moveUp) return NumberingAnswer::kMoveUp;
+  if (box.clickedButton() == keep) return NumberingAnswer::kKeepNumbers;
+  return NumberingAnswer::kNone;
+}
+
+// Shown from the event loop once the start has finished, so the window
+// stands behind it; the action runs after the box is gone.
+void OfferActionBox(QWidget* parent, const QString& text, const QString& actionText,
+                    std::function<void()> action) {
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kAppCaption), text, QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* act = box->addButton(actionText, QMessageBox::AcceptRole);
+  box->setDefaultButton(act);
+  QObject::connect(box, &QMessageBox::buttonClicked, box, [box, act, action](QAbstractButton* clicked) {
+    if (clicked != act || !action) return;
+    QTimer::singleShot(0, box->parent() ? box->parent() : QCoreApplication::instance(), action);
+  });
+  QTimer::singleShot(0, box, [box] { box->open(); });
+}
+
 QString PatchbankFilter() { return QString::fromLatin1(kFileFilterName) + QStringLiteral(";;All Files (*)"); }
 
 QString AskOpenDialog(QWidget* parent) {
@@ -57,7 +90,7 @@ CAppPrompts g_prompts = DefaultAppPrompts();
 }  // namespace
 
 CAppPrompts DefaultAppPrompts() {
-  return {ShowMessageBox, AskSaveBox, AskOpenDialog, AskSaveDialog, ShowNoticeBox};
+  return {ShowMessageBox, AskSaveBox, AskOpenDialog, AskSaveDialog, ShowNoticeBox, AskNumberingBox, OfferActionBox};
 }
 
 const CAppPrompts& AppPrompts() { return g_prompts; }
@@ -69,4 +102,6 @@ void SetAppPrompts(const CAppPrompts& prompts) {
   g_prompts.askOpenPath = prompts.askOpenPath ? prompts.askOpenPath : real.askOpenPath;
   g_prompts.askSavePath = prompts.askSavePath ? prompts.askSavePath : real.askSavePath;
   g_prompts.showNotice = prompts.showNotice ? prompts.showNotice : real.showNotice;
+  g_prompts.askNumbering = prompts.askNumbering ? prompts.askNumbering : real.askNumbering;
+  g_prompts.offerAction = prompts.offerAction ? prompts.offerAction : real.offerAction;
 }

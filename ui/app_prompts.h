@@ -6,12 +6,19 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
 inline constexpr const char* kAppCaption = "KORU Midi Keyboard Controller";
 
 enum class SaveAnswer { kYes, kNo, kCancel };
+
+// The MIDI Ports dialog's question about unselected lines above selected
+// ones; kNone when the box was closed without an answer.
+enum class NumberingAnswer { kMoveUp, kKeepNumbers, kNone };
+inline constexpr const char* kMoveUpText = "Move up";
+inline constexpr const char* kKeepNumbersText = "Keep numbers";
 
 struct CAppPrompts {
   // A message box with an OK button.
@@ -25,6 +32,14 @@ struct CAppPrompts {
   // The same box as showMessage that does not wait: it stays open beside
   // the windows until OK, and everything else goes on meanwhile.
   void (*showNotice)(QWidget* parent, const QString& text);
+  // A question with "Move up" (the default) and "Keep numbers" (also
+  // Escape).
+  NumberingAnswer (*askNumbering)(QWidget* parent, const QString& question);
+  // A warning with OK and a button 'actionText' that runs 'action' once the
+  // box has closed. It does not wait for the answer: the box stays open
+  // beside the window while everything else goes on.
+  void (*offerAction)(QWidget* parent, const QString& text, const QString& actionText,
+                      std::function<void()> action);
 };
 
 // The prompts in use; the real boxes unless a test replaced them. UI thread.

@@ -16,7 +16,7 @@ QString ToText(const std::string& text) { return QString::fromStdString(text); }
 // An empty line stands for a port index that no device fills: it cannot
 // be selected.
 QListWidgetItem* MakeItem(const std::string& name) {
-  auto* item = new QListWidgetItem(name.empty() ? QString::fromLatin1(kFreePortText) : ToText(name));
+  auto* item = new QListWidgetItem;
   item->setData(kNameRole, ToText(name));
   if (name.empty()) {
     item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
@@ -30,6 +30,7 @@ QListWidgetItem* MakeItem(const std::string& name) {
 void CListWidgetPortList::Clear() {
   const QSignalBlocker block(m_list);
   m_list->clear();
+  ShowLineStates(m_list);
 }
 
 int CListWidgetPortList::Count() const { return m_list->count(); }
@@ -37,18 +38,21 @@ int CListWidgetPortList::Count() const { return m_list->count(); }
 void CListWidgetPortList::Append(const std::string& text) {
   const QSignalBlocker block(m_list);
   m_list->addItem(MakeItem(text));
+  ShowLineStates(m_list);
 }
 
 void CListWidgetPortList::Insert(int position, const std::string& text) {
   const QSignalBlocker block(m_list);
   if (position < 0 || position > m_list->count()) position = m_list->count();
   m_list->insertItem(position, MakeItem(text));
+  ShowLineStates(m_list);
 }
 
 void CListWidgetPortList::Delete(int position) {
   if (position < 0 || position >= m_list->count()) return;
   const QSignalBlocker block(m_list);
   std::unique_ptr<QListWidgetItem> removed(m_list->takeItem(position));
+  ShowLineStates(m_list);
 }
 
 std::string CListWidgetPortList::Text(int position) const {
@@ -68,15 +72,15 @@ void CListWidgetPortList::SetSelected(int position, bool selected) {
   if (!item) return;
   const QSignalBlocker block(m_list);
   item->setSelected(selected);
+  ShowLineStates(m_list);
 }
 
 void CListWidgetPortList::SetAbsent(int position, bool absent) {
   QListWidgetItem* item = m_list->item(position);
   if (!item || Text(position).empty() || IsAbsent(position) == absent) return;
   const QSignalBlocker block(m_list);
-  const QString name = ToText(Text(position));
   item->setData(kAbsentRole, absent);
-  item->setText(absent ? name + QString::fromLatin1(kAbsentMark) : name);
+  ShowLineStates(m_list);
   QFont font = item->font();
   font.setItalic(absent);
   item->setFont(font);
@@ -86,4 +90,19 @@ void CListWidgetPortList::SetAbsent(int position, bool absent) {
 bool CListWidgetPortList::IsAbsent(int position) const {
   const QListWidgetItem* item = m_list->item(position);
   return item && item->data(kAbsentRole).toBool();
+}
+
+void CListWidgetPortList::ShowLineStates(QListWidget* list) {
+  const QSignalBlocker block(list);
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    const QString name = item->data(kNameRole).toString();
+    const char* mark = item->data(kAbsentRole).toBool() ? kAbsentMark
+                       : item->isSelected()             ? kSelectedMark
+                                                        : kFreeMark;
+    const QString shown =
+        name.isEmpty() ? QString::fromLatin1(kFreePortText) : name + QString::fromLatin1(mark);
+    const QString text = QStringLiteral("%1  %2").arg(i + 1).arg(shown);
+    if (item->text() != text) item->setText(text);
+  }
 }

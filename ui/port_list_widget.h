@@ -9,8 +9,12 @@
 
 class QListWidget;
 
-// What an absent port's line adds to its name, and the text of a free line.
+// What a line shows after its port number and device name: a selected
+// port, a saved port whose device is absent, a device not chosen (its
+// number is free); and the text of an empty line (no device at that index).
+inline constexpr const char* kSelectedMark = "  (selected)";
 inline constexpr const char* kAbsentMark = "  (absent)";
+inline constexpr const char* kFreeMark = "  (free)";
 inline constexpr const char* kFreePortText = "(free)";
 
 class CListWidgetPortList final : public CPortList {
@@ -28,6 +32,11 @@ class CListWidgetPortList final : public CPortList {
   void SetSelected(int position, bool selected) override;
   void SetAbsent(int position, bool absent) override;
   bool IsAbsent(int position) const override;
+
+  // UI thread; never blocks. Gives every line of 'list' its shown text:
+  // the port number it gets ("1", "2", ... as the filters show them), the
+  // device name and its state. Run after every change of order or selection.
+  static void ShowLineStates(QListWidget* list);
 
  private:
   QListWidget* m_list;

@@ -19,6 +19,7 @@ class DialogCommandsTest : public QObject {
 
  private slots:
   void EveryDialogOpensWithoutMidiDevices();
+  void TheMissingPortsWarningOffersTheMidiPortsDialog();
   void PatchNameCancelChangesNothing();
   void PatchNameOkStoresTheNewName();
   void PatchNameRenamesThePatchItOpenedOn_data();
@@ -43,6 +44,21 @@ QString RejectNextDialog(const std::function<void()>& open) {
 }
 
 }  // namespace
+
+// The first start without ports: the warning keeps its text and offers the
+// MIDI Ports dialog, which opens once the offer is taken up.
+void DialogCommandsTest::TheMissingPortsWarningOffersTheMidiPortsDialog() {
+  CAppFixture::Setup setup;
+  setup.profile = "";
+  setup.captureWarnings = false;
+  CAppFixture f(setup);
+  QCOMPARE(int(CScriptedPrompts::offers.size()), 1);
+  const CScriptedPrompts::Offer offer = CScriptedPrompts::offers.front();
+  QVERIFY(offer.text.startsWith(QString::fromLatin1(kNoPortsWarning)));
+  QCOMPARE(offer.actionText, QStringLiteral("Open MIDI &Ports"));
+  QVERIFY(CScriptedPrompts::messages.empty());
+  QCOMPARE(RejectNextDialog(offer.run), QStringLiteral("Midi Ports"));
+}
 
 void DialogCommandsTest::EveryDialogOpensWithoutMidiDevices() {
   CAppFixture::Setup setup;

@@ -37,8 +37,9 @@ void EditFilterFormTest::TabWalksTheFormInReadingOrder() {
   CAppFixture f;
   f.SwitchOn(0);  // the filter area takes part only when it is enabled
   QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
-  std::vector<int> expected{249, 253, 228, 267, 202, 221, 236, 218, 219, 220, 255,
-                            256, 225, 222, 223, 224, 226, 227, 239, 240, 241, 245,
+  // Each note field is followed by its learn button.
+  std::vector<int> expected{249, 253, 228, 267, 202, 221, 236, 218, 219, 220, 255, 320,
+                            256, 321, 225, 222, 223, 224, 226, 227, 239, 240, 241, 245,
                             231, 246, 237, 247, 238, 229, 230, 232, 233, 234, 235};
   expected.push_back(249);  // and round again; filter buttons 2 to 16 take the arrow keys
 

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -30,7 +31,10 @@ class EditFilterTest : public QObject {
   void OutChannelRefillsVoiceListAndKeepsTheVoice();
   void TransposeReachesEveryFilterThatIsOn();
   void PatchListChoiceKeepsFilterNumberAndMakesPatchLive();
-  void NoteLearningThroughTheFocusOfTheNoteFields();
+  void NoteLearningTakesOneKeyFromTheLearnAction();
+  void NoteLearningEndsWithoutAKey_data();
+  void NoteLearningEndsWithoutAKey();
+  void TabThroughTheFormNeverLearns();
   void AltWSwitchesTheFilterBeforeTheViewMenu();
 };
 
@@ -351,7 +355,9 @@ void EditFilterTest::PatchListChoiceKeepsFilterNumberAndMakesPatchLive() {
   QVERIFY(!f.Doc().IsModified());
 }
 
-void EditFilterTest::NoteLearningThroughTheFocusOfTheNoteFields() {
+// Learning is a mode of its own: a learn button or its shortcut starts it,
+// the next key sets the limit and ends it; the focus plays no part.
+void EditFilterTest::NoteLearningTakesOneKeyFromTheLearnAction() {
   CAppFixture f;
   f.Frame().show();
   QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
@@ -359,39 +365,103 @@ void EditFilterTest::NoteLearningThroughTheFocusOfTheNoteFields() {
   f.Doc().SetModifiedFlag(false);
   auto* low = qobject_cast<QLineEdit*>(f.View().Control(Ctl::kLowNote));
   auto* high = qobject_cast<QLineEdit*>(f.View().Control(Ctl::kHighNote));
-  low->setFocus();
+  auto* learnLow = qobject_cast<QPushButton*>(f.View().Control(Ctl::kLearnLowNote));
+  QVERIFY(learnLow);
+  // The focus in a note field teaches nothing: the key plays.
+  low->setFocus(Qt::TabFocusReason);
   QTRY_VERIFY(low->hasFocus());
+  QCOMPARE(f.View().LearnTarget(), 0);
+  QCOMPARE(LoadWord(f.Table(), LiveOffset::learnMode), 0u);
+  f.Sent();
+  f.Play(Msg(0x90, 50, 90));
+  QCOMPARE(f.Sent(0), std::vector<uint32_t>{Msg(0x90, 50, 90)});
+
+  QTest::mouseClick(learnLow, Qt::LeftButton);
   QCOMPARE(LoadWord(f.Table(), LiveOffset::learnMode), 1u);
   QCOMPARE(f.View().LearnTarget(), 1);
-  f.Sent();
-  // Playing keys makes no sound; the last one stays, a release (velocity 0)
-  // sets the same note again.
-  f.Play(Msg(0x90, 40, 90));
+  QVERIFY(learnLow->isChecked());
+  // The first key sets the limit silently and ends the learning; the next
+  // ones play, and a late report of the same key changes nothing.
   f.Play(Msg(0x90, 48, 90));
-  f.Play(Msg(0x90, 48, 0));
   QVERIFY(f.Sent().empty());
   QCOMPARE(f.Patch().lowNote[0], 48);
   QCOMPARE(low->text(), QString("C3"));
   QCOMPARE(f.TableByte(LiveOffset::lowNote, 0), 48);
   QVERIFY(f.Doc().IsModified());
+  QCOMPARE(f.View().LearnTarget(), 0);
+  QCOMPARE(LoadWord(f.Table(), LiveOffset::learnMode), 0u);
+  QVERIFY(!learnLow->isChecked());
+  f.Play(Msg(0x90, 52, 90));
+  QCOMPARE(f.Sent(0), std::vector<uint32_t>{Msg(0x90, 52, 90)});
+  f.View().OnWindowMessage(UM_LEARN_NOTE, 10, 0);
+  QCOMPARE(f.Patch().lowNote[0], 48);
 
-  high->setFocus();
-  QTRY_VERIFY(high->hasFocus());
+  // The shortcut of the high limit, from anywhere in the window.
+  f.List(218)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(f.List(218), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(f.View().LearnTarget(), 2);
   f.Play(Msg(0x90, 72, 1));
   QCOMPARE(f.Patch().highNote[0], 72);
   QCOMPARE(high->text(), QString("C5"));
-
-  f.List(218)->setFocus();
-  QTRY_VERIFY(!high->hasFocus());
-  QCOMPARE(LoadWord(f.Table(), LiveOffset::learnMode), 0u);
   QCOMPARE(f.View().LearnTarget(), 0);
-  // Notes play again and change nothing; a late report is ignored.
+}
+
+// Escape, the button again, or another filter end the learning without a
+// key; the keyboard plays again.
+void EditFilterTest::NoteLearningEndsWithoutAKey_data() {
+  QTest::addColumn<int>("how");
+  QTest::newRow("Escape") << 0;
+  QTest::newRow("the button again") << 1;
+  QTest::newRow("another filter") << 2;
+}
+void EditFilterTest::NoteLearningEndsWithoutAKey() {
+  QFETCH(int, how);
+  CAppFixture f;
+  f.Frame().show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  f.SwitchOn(0);
+  auto* learnHigh = qobject_cast<QPushButton*>(f.View().Control(Ctl::kLearnHighNote));
+  QTest::keyClick(&f.Frame(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(f.View().LearnTarget(), 1);
+  QTest::mouseClick(learnHigh, Qt::LeftButton);  // the other limit takes over
+  QCOMPARE(f.View().LearnTarget(), 2);
+  const int highBefore = f.Patch().highNote[0];
+  if (how == 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  if (how == 1) QTest::mouseClick(learnHigh, Qt::LeftButton);
+  if (how == 2) f.View().SelectFilter(1);
+  QCOMPARE(f.View().LearnTarget(), 0);
+  QCOMPARE(LoadWord(f.Table(), LiveOffset::learnMode), 0u);
+  QVERIFY(!learnHigh->isChecked());
+  f.Sent();
+  if (how == 2) f.View().SelectFilter(0);
   f.Play(Msg(0x90, 50, 90));
   QCOMPARE(f.Sent(0), std::vector<uint32_t>{Msg(0x90, 50, 90)});
-  f.View().OnWindowMessage(UM_LEARN_NOTE, 10, 0);
-  QCOMPARE(f.Patch().lowNote[0], 48);
-  QCOMPARE(f.Patch().highNote[0], 72);
+  QCOMPARE(int(f.Patch().highNote[0]), highBefore);
+}
+
+// Tab walks the whole form, forwards and back, without ever learning.
+void EditFilterTest::TabThroughTheFormNeverLearns() {
+  CAppFixture f;
+  f.Frame().show();
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  f.SwitchOn(0);
+  f.List(Ctl::kPatchList)->setFocus(Qt::TabFocusReason);
+  QSet<QWidget*> visited;
+  for (Qt::KeyboardModifiers modifiers :
+       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    for (int step = 0; step < 80; ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+      visited.insert(QApplication::focusWidget());
+      QCOMPARE(f.View().LearnTarget(), 0);
+      QCOMPARE(LoadWord(f.Table(), LiveOffset::learnMode), 0u);
+    }
+  }
+  QVERIFY(visited.contains(f.View().Control(Ctl::kLowNote)));
+  QVERIFY(visited.contains(f.View().Control(Ctl::kHighNote)));
+  QVERIFY(visited.contains(f.View().Control(Ctl::kLearnLowNote)));
+  f.Sent();
+  f.Play(Msg(0x90, 50, 90));
+  QCOMPARE(f.Sent(0), std::vector<uint32_t>{Msg(0x90, 50, 90)});
 }
 
 void EditFilterTest::AltWSwitchesTheFilterBeforeTheViewMenu() {

@@ -50,23 +50,20 @@ class FormOnStageTest : public QObject {
     const QString idle = StatusText(f);
     QCOMPARE(idle, QString("For Help, press F1"));
 
-    low->setFocus();
-    QTRY_VERIFY(low->hasFocus());
+    QWidget* learnLow = f.View().Control(Ctl::kLearnLowNote);
+    QWidget* learnHigh = f.View().Control(Ctl::kLearnHighNote);
+    QTest::mouseClick(learnLow, Qt::LeftButton);
     QCOMPARE(StatusText(f), QString("Play the key for the low limit"));
     QVERIFY(FieldColour(low) != plain);
     QCOMPARE(FieldColour(high), plain);
 
-    high->setFocus();
-    QTRY_VERIFY(high->hasFocus());
+    QTest::mouseClick(learnHigh, Qt::LeftButton);
     QCOMPARE(StatusText(f), QString("Play the key for the high limit"));
     QVERIFY(FieldColour(high) != plain);
     QCOMPARE(FieldColour(low), plain);
-    // Learning itself is as before: the key sets the limit.
+    // The key sets the limit and the sign goes.
     f.Play(Msg(0x90, 72, 1));
     QCOMPARE(f.Patch().highNote[0], 72);
-
-    f.List(Ctl::kInChannel)->setFocus();
-    QTRY_VERIFY(!high->hasFocus());
     QCOMPARE(StatusText(f), idle);
     QCOMPARE(FieldColour(high), plain);
     QCOMPARE(f.View().LearnTarget(), 0);

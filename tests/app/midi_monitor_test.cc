@@ -13,6 +13,7 @@
 #include "midi_traffic.h"
 #include "midi_traffic_hub.h"
 #include "monitor_decode.h"
+#include "zone_map.h"
 
 class MidiMonitorTest : public QObject {
   Q_OBJECT
@@ -23,6 +24,7 @@ class MidiMonitorTest : public QObject {
   void TheViewMenuOpensItWhereItWasLast();
   void ListsARecordedMessageAndItsSends();
   void ShowsWhatIsPlayedAndWhatKoruSendsForIt();
+  void APortThatIsNotOpenIsShownAsSuchEverywhere();
   void CountsAndShowsWhatTheFullRingDropped();
   void PauseKeepsTheListAndClearEmptiesIt();
   void KindsCanBeHidden();
@@ -168,6 +170,40 @@ void MidiMonitorTest::ShowsWhatIsPlayedAndWhatKoruSendsForIt() {
   for (int row = 0; row < 4; ++row) QCOMPARE(RowCells(monitor, row), expected[size_t(row)]);
   // Times only go forward.
   QVERIFY(monitor.Cell(0, CMonitorModel::kTime) <= monitor.Cell(3, CMonitorModel::kTime));
+}
+
+// Sends to a port that is not open go nowhere: the monitor, the status
+// bar, the "Out port" field and the zone map say so.
+void MidiMonitorTest::APortThatIsNotOpenIsShownAsSuchEverywhere() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  QCOMPARE(f.Frame().PortWarningText(), QString());
+  QComboBox* outPort = f.List(Ctl::kOutPort);
+  QVERIFY(outPort->itemIcon(0).isNull() && outPort->itemIcon(1).isNull());
+  QVERIFY(!outPort->itemIcon(2).isNull());
+  outPort->setCurrentIndex(2);  // port 3: nothing is open there
+  QCOMPARE(f.Frame().PortWarningText(), QStringLiteral("Patch 1 sends to port 3, which is not open"));
+  QVERIFY(outPort->toolTip().startsWith(QStringLiteral("Port 3 is not open")));
+  const CZoneMap* map = f.View().ZoneMap();
+  QCOMPARE(int(map->Zones().size()), 1);
+  QVERIFY(!map->Zones().front().portOpen);
+  QCOMPARE(CZoneMap::BarLabel(map->Zones().front()), QStringLiteral("1: Port 3 (not open)  Ch 1"));
+  CMidiMonitor& monitor = OpenMonitor(f);
+  f.app->Traffic()->Drain();
+  monitor.ClearButton()->click();
+  f.Play(Msg(0x90, 60, 100));
+  f.List(Ctl::kVolume)->setCurrentIndex(f.List(Ctl::kVolume)->findText("90"));
+  f.app->Traffic()->Drain();
+  QCOMPARE(monitor.ShownRows(), 3);
+  const std::vector<std::vector<QString>> expected{
+      {"in", "Keys", "1", "Note On", "C4  velocity 100"},
+      {"out", "3 (not open)", "1", "Note On", "C4  velocity 100"},
+      {"out", "3 (not open)", "1", "Control Change", "7 Volume = 90"},
+  };
+  for (int row = 0; row < 3; ++row) QCOMPARE(RowCells(monitor, row), expected[size_t(row)]);
+  outPort->setCurrentIndex(1);
+  QCOMPARE(f.Frame().PortWarningText(), QString());
+  QVERIFY(outPort->toolTip().isEmpty());
 }
 
 void MidiMonitorTest::CountsAndShowsWhatTheFullRingDropped() {

@@ -38,7 +38,7 @@ class WheelTest : public QObject {
     QCOMPARE(g_currentPatch, 0);
     QVERIFY(f.Sent().empty());  // no patch was made live
     // With the focus the wheel chooses the next patch, as a key would.
-    f.List(Ctl::kPatchList)->setFocus();
+    f.List(Ctl::kPatchList)->setFocus(Qt::TabFocusReason);
     TurnDown(f.List(Ctl::kPatchList));
     QCOMPARE(f.View().CurrentPatchIndex(), 1);
   }

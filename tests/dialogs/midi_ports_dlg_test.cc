@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app_prompts.h"
 #include "device_watcher.h"
 #include "dialog_fixture.h"
 #include "engine_fixture.h"
@@ -17,11 +18,49 @@ struct Line {
   bool operator==(const Line&) const = default;
 };
 
-QList<Line> Lines(const QListWidget* list) {
-  QList<Line> lines;
-  for (int i = 0; i < list->count(); ++i) lines.append({list->item(i)->text(), list->item(i)->isSelected()});
-  return lines;
+// Each line as the device name with the absent mark, or the free text of
+// an empty line; the port numbers are checked on their own.
+QList<Line> Lines(QListWidget* list) {
+  const CListWidgetPortList lines(list);
+  QList<Line> result;
+  for (int i = 0; i < lines.Count(); ++i) {
+    QString text = QString::fromStdString(lines.Text(i));
+    if (text.isEmpty()) text = kFreePortText;
+    if (lines.IsAbsent(i)) text += kAbsentMark;
+    result.append({text, lines.IsSelected(i)});
+  }
+  return result;
 }
+
+QStringList Shown(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+// The numbering question OK asks, answered as the test says.
+struct CNumberingAnswers {
+  static inline QStringList questions;
+  static inline NumberingAnswer answer = NumberingAnswer::kKeepNumbers;
+  static inline QWidget* visibleParent = nullptr;  // the dialog, shown while asked
+  explicit CNumberingAnswers(NumberingAnswer given) {
+    questions.clear();
+    answer = given;
+    visibleParent = nullptr;
+    CAppPrompts prompts{};
+    prompts.askNumbering = [](QWidget* parent, const QString& question) {
+      questions << question;
+      visibleParent = parent && parent->isVisible() ? parent : nullptr;
+      return answer;
+    };
+    SetAppPrompts(prompts);
+  }
+  ~CNumberingAnswers() { SetAppPrompts(DefaultAppPrompts()); }
+};
+
+const QString kQuestionSynth = QString::fromUtf8(
+    "Port 1 stays empty and Synth becomes port 2. Move the selected ports up, so they are numbered 1, 2, "
+    "\u2026?");
 
 void Focus(QListWidget* list, int row) { list->setCurrentRow(row, QItemSelectionModel::NoUpdate); }
 
@@ -62,6 +101,7 @@ class MidiPortsDlgTest : public QObject {
 
   // The port index is the list position, not the count of selected lines.
   void okOpensEachSelectedPortAtItsListPosition() {
+    CNumberingAnswers keep(NumberingAnswer::kKeepNumbers);
     CDialogEngine fixture({"Keys", "Pads"}, {"A", "B"});
     CMidiPortsDlg dlg(*fixture.engine);
     dlg.show();
@@ -77,6 +117,10 @@ class MidiPortsDlgTest : public QObject {
     QVERIFY(fixture.midi->IsInStarted(0));
     QCOMPARE(fixture.Setting("Opend Ports", "In_0"), std::string("Keys"));
     QCOMPARE(fixture.Setting("Opend Ports", "In_1"), std::string());
+    QCOMPARE(keep.questions,
+             QStringList{QString::fromUtf8(
+                 "Port 1 stays empty and B becomes port 2. Move the selected ports up, so they "
+                 "are numbered 1, 2, \u2026?")});
   }
 
   void moveToTopKeepsTheMovedLinesSelection_data() {
@@ -149,6 +193,7 @@ class MidiPortsDlgTest : public QObject {
   // place and its key: opening the dialog, Cancel and OK leave it saved;
   // only deselecting it erases it.
   void absentDeviceStaysSavedAndMarkedUntilDeselected() {
+    CNumberingAnswers keep(NumberingAnswer::kKeepNumbers);
     CDialogEngine fixture({"Keys"}, {"A"}, "[Opend Ports]\nOut_0=Gone\nIn_0=Keys\n");
     {
       CMidiPortsDlg dlg(*fixture.engine);
@@ -195,6 +240,7 @@ class MidiPortsDlgTest : public QObject {
   // A port index that no device fills above a saved one is a free line that
   // cannot be selected, so the saved port keeps its index.
   void aFreeIndexAboveASavedPortCannotBeSelected() {
+    CNumberingAnswers keep(NumberingAnswer::kKeepNumbers);
     CDialogEngine fixture({}, {"A"}, "[Opend Ports]\nOut_1=A\n");
     CMidiPortsDlg dlg(*fixture.engine);
     dlg.show();
@@ -232,6 +278,102 @@ class MidiPortsDlgTest : public QObject {
     QCOMPARE(fixture.Setting("Opend Ports", "Out_2"), std::string("B"));
     QCOMPARE(fixture.Setting("Opend Ports", "Out_3"), std::string());
     QVERIFY(fixture.engine->OutHandle(1) != 0);
+  }
+
+  // Every line shows the port number it gets and its state.
+  void everyLineShowsItsPortNumberAndState() {
+    CDialogEngine fixture({"Keys", "Pads"}, {"A", "B", "C"},
+                          "[Opend Ports]\nOut_0=B\nOut_2=Gone\nIn_0=Keys\n");
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    QCOMPARE(Shown(dlg.OutList()),
+             (QStringList{"1  B  (selected)", "2  A  (free)", "3  Gone  (absent)", "4  C  (free)"}));
+    QCOMPARE(Shown(dlg.InList()), (QStringList{"1  Keys  (selected)", "2  Pads  (free)"}));
+    // A click selects and the line says so; moving renumbers every line.
+    QListWidget* out = dlg.OutList();
+    QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, out->visualItemRect(out->item(3)).center());
+    QCOMPARE(out->item(3)->text(), QStringLiteral("4  C  (selected)"));
+    Click(dlg, 248);
+    QCOMPARE(Shown(out),
+             (QStringList{"1  C  (selected)", "2  B  (selected)", "3  A  (free)", "4  Gone  (absent)"}));
+    CDialogEngine gap({}, {"A"}, "[Opend Ports]\nOut_1=A\n");
+    CMidiPortsDlg gapDlg(*gap.engine);
+    QCOMPARE(Shown(gapDlg.OutList()), (QStringList{"1  (free)", "2  A  (selected)"}));
+  }
+
+  // The first evening: the synthesizer is the second output line. OK asks
+  // once; the default answer moves it up to port 1.
+  void okWithAGapAboveAskedAndMovedUp_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("out0");
+    QTest::addColumn<QString>("out1");
+    QTest::newRow("move up") << int(NumberingAnswer::kMoveUp) << "Synth"
+                             << "";
+    QTest::newRow("keep numbers") << int(NumberingAnswer::kKeepNumbers) << ""
+                                  << "Synth";
+  }
+  void okWithAGapAboveAskedAndMovedUp() {
+    QFETCH(int, answer);
+    QFETCH(QString, out0);
+    QFETCH(QString, out1);
+    CNumberingAnswers answers{NumberingAnswer(answer)};
+    CDialogEngine fixture({"Keys"}, {"Through", "Synth"});
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    dlg.InList()->item(0)->setSelected(true);
+    dlg.OutList()->item(1)->setSelected(true);
+    Click(dlg, 1);
+    QCOMPARE(answers.questions, QStringList{kQuestionSynth});
+    QCOMPARE(answers.visibleParent, &dlg);  // asked over the dialog, before it closed
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(QString::fromStdString(fixture.Setting("Opend Ports", "Out_0")), out0);
+    QCOMPARE(QString::fromStdString(fixture.Setting("Opend Ports", "Out_1")), out1);
+    const int synthPort = out0.isEmpty() ? 1 : 0;
+    QCOMPARE(fixture.engine->OutHandle(synthPort), fixture.midi->OutHandleOf(1));
+    QVERIFY(fixture.engine->IsOutPortOpen(synthPort));
+    QCOMPARE(fixture.engine->OutHandle(1 - synthPort), 0u);
+  }
+
+  // Closing the question without an answer changes nothing: the dialog
+  // stays open and nothing is applied.
+  void aQuestionClosedUnansweredAppliesNothing() {
+    CNumberingAnswers none(NumberingAnswer::kNone);
+    CDialogEngine fixture({}, {"Through", "Synth"});
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    dlg.OutList()->item(1)->setSelected(true);
+    Click(dlg, 1);
+    QCOMPARE(none.questions.size(), 1);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(fixture.midi->OpenOutCount(), 0);
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string());
+  }
+
+  // The selected lines already on top: no question.
+  void noQuestionWithoutAGap() {
+    CNumberingAnswers answers(NumberingAnswer::kNone);
+    CDialogEngine fixture({}, {"Synth", "Through"});
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    dlg.OutList()->item(0)->setSelected(true);
+    Click(dlg, 1);
+    QVERIFY(answers.questions.isEmpty());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("Synth"));
+  }
+
+  // The arrow keys may leave the focus on another line than the one the
+  // user selected: the button still moves the selected line.
+  void moveToTopMovesTheSelectedLineWhenAnotherIsCurrent() {
+    CDialogEngine fixture({}, {"A", "B", "C"});
+    CMidiPortsDlg dlg(*fixture.engine);
+    dlg.show();
+    QListWidget* out = dlg.OutList();
+    QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, out->visualItemRect(out->item(2)).center());
+    QVERIFY(out->item(2)->isSelected());
+    Focus(out, 0);
+    Click(dlg, 248);
+    QCOMPARE(Lines(out), (QList<Line>{{"C", true}, {"A", false}, {"B", false}}));
   }
 };
 

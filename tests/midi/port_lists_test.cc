@@ -195,7 +195,8 @@ TEST_F(EngineTest, FillThenApplyUnchangedKeepsProfileAndPorts) {
   EXPECT_EQ(system->loop.OpenOutCount(), 2);
 }
 
-TEST_F(EngineTest, DeselectingAPortEmptiesItsKeyButLeavesItOpen) {
+// A deselected port is closed at once: nothing may still reach it.
+TEST_F(EngineTest, DeselectingAPortEmptiesItsKeyAndClosesIt) {
   SavePort("Out_", 0, "A");
   SavePort("In_", 0, "K1");
   StartAndOpen({{"K1"}, {"A", "B"}});
@@ -205,14 +206,19 @@ TEST_F(EngineTest, DeselectingAPortEmptiesItsKeyButLeavesItOpen) {
   engine->FillOutPortList(outs);
   ins.SetSelected(0, false);
   outs.SetSelected(0, false);
+  system->calls.clear();
   engine->ApplyInPortList(ins);
   engine->ApplyOutPortList(outs);
   EXPECT_EQ(SavedPort("Out_", 0), "");
   EXPECT_EQ(SavedPort("In_", 0), "");
-  EXPECT_EQ(engine->OutHandle(0), outA);
-  EXPECT_EQ(engine->InHandle(0), inK1);
-  EXPECT_EQ(system->loop.OutHandleOf(0), outA);
-  EXPECT_TRUE(system->loop.IsInStarted(0));
+  EXPECT_EQ(engine->OutHandle(0), 0u);
+  EXPECT_EQ(engine->InHandle(0), 0u);
+  EXPECT_EQ(system->loop.OutHandleOf(0), 0u);
+  EXPECT_FALSE(system->loop.IsInStarted(0));
+  const std::vector<std::string> closes = {
+      "StopIn " + std::to_string(inK1), "ResetIn " + std::to_string(inK1), "CloseIn " + std::to_string(inK1),
+      "CloseOut " + std::to_string(outA)};
+  EXPECT_EQ(system->calls, closes);
 }
 
 TEST_F(EngineTest, AnotherDeviceAtAnOpenPortsPositionTakesItOver) {
@@ -229,20 +235,54 @@ TEST_F(EngineTest, AnotherDeviceAtAnOpenPortsPositionTakesItOver) {
   EXPECT_EQ(SavedPort("Out_", 1), "A");
 }
 
-TEST_F(EngineTest, SwappingTwoOpenPortsTakesEffectAtTheNextStart) {
+// Reordering open ports moves their handles: the connections stay, nothing
+// is closed or opened, and every moved output is due the live patch.
+TEST_F(EngineTest, SwappingTwoOpenPortsMovesTheirHandlesAtOnce) {
   SavePort("Out_", 0, "A");
   SavePort("Out_", 1, "B");
-  StartAndOpen({{}, {"A", "B"}});
+  StartAndOpen({{}, {"A", "B", "C"}});
+  const uint32_t outA = engine->OutHandle(0), outB = engine->OutHandle(1);
+  engine->TakeReconnectedOutputs();
+  system->calls.clear();
   CVectorPortList outs;
-  outs.lines = {{"B", true}, {"A", true}};
+  outs.lines = {{"B", true}, {"A", true}, {"C", false}};
   engine->ApplyOutPortList(outs);
-  // Each device is still open at its old index, so neither open succeeds.
-  EXPECT_EQ(OutDeviceAt(0), 0);
-  EXPECT_EQ(OutDeviceAt(1), 1);
+  EXPECT_EQ(engine->OutHandle(0), outB);
+  EXPECT_EQ(engine->OutHandle(1), outA);
+  EXPECT_EQ(system->calls, std::vector<std::string>{});
+  EXPECT_EQ(engine->TakeReconnectedOutputs(), PortSet("11"));
+  EXPECT_EQ(SavedPort("Out_", 0), "B");
+  EXPECT_EQ(SavedPort("Out_", 1), "A");
+  // The next start opens them where they are now.
   engine.reset();
-  StartAndOpen({{}, {"A", "B"}});
+  StartAndOpen({{}, {"A", "B", "C"}});
   EXPECT_EQ(OutDeviceAt(0), 1);
   EXPECT_EQ(OutDeviceAt(1), 0);
+}
+
+// The first evening's case: the synthesizer chosen on the second line sits
+// at port 2; moved to the top it must be port 1 at once, and the empty
+// position it leaves holds nothing.
+TEST_F(EngineTest, APortMovedToTheTopIsReachedThereAtOnce) {
+  StartAndOpen({{"Keys"}, {"Through", "Synth"}});
+  CVectorPortList outs;
+  outs.lines = {{"Through", false}, {"Synth", true}};
+  engine->ApplyOutPortList(outs);
+  const uint32_t synth = engine->OutHandle(1);
+  ASSERT_NE(synth, 0u);
+  EXPECT_EQ(engine->OutHandle(0), 0u);
+  EXPECT_TRUE(engine->IsOutPortOpen(1));
+  EXPECT_FALSE(engine->IsOutPortOpen(0));
+  outs.lines = {{"Synth", true}, {"Through", false}};
+  engine->ApplyOutPortList(outs);
+  EXPECT_EQ(engine->OutHandle(0), synth);
+  EXPECT_EQ(engine->OutHandle(1), 0u);
+  EXPECT_TRUE(engine->IsOutPortOpen(0));
+  EXPECT_EQ(SavedPort("Out_", 0), "Synth");
+  EXPECT_EQ(SavedPort("Out_", 1), "");
+  const MidiConnectionState state = engine->ConnectionState();
+  EXPECT_EQ(state.outputs, 1);
+  EXPECT_TRUE(state.absentOutputs.empty());
 }
 
 }  // namespace

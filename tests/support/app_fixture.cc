@@ -11,13 +11,23 @@ void CScriptedPrompts::Install() {
   questions.clear();
   answer = SaveAnswer::kNo;
   savePath.clear();
+  numberingQuestions.clear();
+  numberingAnswer = NumberingAnswer::kMoveUp;
+  offers.clear();
   SetAppPrompts({[](QWidget*, const QString& text) { messages.push_back(text); },
                  [](QWidget*, const QString& question) {
                    questions.push_back(question);
                    return answer;
                  },
                  [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; },
-                 [](QWidget*, const QString& text) { messages.push_back(text); }});
+                 [](QWidget*, const QString& text) { messages.push_back(text); },
+                 [](QWidget*, const QString& question) {
+                   numberingQuestions.push_back(question);
+                   return numberingAnswer;
+                 },
+                 [](QWidget*, const QString& text, const QString& actionText, std::function<void()> action) {
+                   offers.push_back({text, actionText, std::move(action)});
+                 }});
 }
 
 CAppFixture::CAppFixture(const Setup& setup)

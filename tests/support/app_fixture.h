@@ -45,6 +45,16 @@ struct CScriptedPrompts {
   static inline std::vector<QString> questions;
   static inline SaveAnswer answer = SaveAnswer::kNo;
   static inline QString savePath;
+  // The MIDI Ports dialog's numbering question, and the answer it gets.
+  static inline std::vector<QString> numberingQuestions;
+  static inline NumberingAnswer numberingAnswer = NumberingAnswer::kMoveUp;
+  // Offers of an action beside a warning; 'run' takes the action up.
+  struct Offer {
+    QString text;
+    QString actionText;
+    std::function<void()> run;
+  };
+  static inline std::vector<Offer> offers;
   static void Install();
 };
 

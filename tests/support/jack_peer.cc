@@ -119,6 +119,17 @@ bool CJackPeer::Disconnect(const std::string& source, const std::string& destina
   return m_client && jack_disconnect(m_client, source.c_str(), destination.c_str()) == 0;
 }
 
+std::vector<std::string> CJackPeer::ConnectionsOf(const std::string& ours) const {
+  std::vector<std::string> names;
+  jack_port_t* port = m_client ? jack_port_by_name(m_client, ours.c_str()) : nullptr;
+  if (!port) return names;
+  if (const char** connected = jack_port_get_all_connections(m_client, port)) {
+    for (const char** name = connected; *name; ++name) names.emplace_back(*name);
+    jack_free(connected);
+  }
+  return names;
+}
+
 uint32_t CJackPeer::SampleRate() const { return m_client ? jack_get_sample_rate(m_client) : 0; }
 uint32_t CJackPeer::Period() const { return m_client ? jack_get_buffer_size(m_client) : 0; }
 

@@ -54,6 +54,9 @@ class CJackPeer {
   std::string OutputName(int port) const;
   bool Connect(const std::string& source, const std::string& destination);
   bool Disconnect(const std::string& source, const std::string& destination);
+  // The full names of the ports connected to one of ours (an input's or an
+  // output's full name), as the server has them now.
+  std::vector<std::string> ConnectionsOf(const std::string& ours) const;
   uint32_t SampleRate() const;
   uint32_t Period() const;
 

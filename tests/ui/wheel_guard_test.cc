@@ -1,6 +1,8 @@
 // The wheel guard: a combo box or spin box changes with the wheel only while
-// it has the keyboard focus; otherwise the turn scrolls the scroll area
-// around it.
+// it has the keyboard focus that the user gave it (a click, Tab, Shift+Tab,
+// its mnemonic); otherwise the turn scrolls the scroll area around it. The
+// focus a window gives itself or the program sets does not count, and no
+// control takes the focus by wheel.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -59,30 +61,46 @@ class WheelGuardTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void TheWheelChangesOnlyAFocusedControl_data() {
+  void TheWheelChangesOnlyAControlTheUserChose_data() {
     QTest::addColumn<bool>("spinBox");
-    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("reason");  // how the control got the focus; -1: it has none
     QTest::addColumn<bool>("atItsTextField");
-    QTest::newRow("combo box without focus") << false << false << false;
-    QTest::newRow("combo box with focus") << false << true << false;
-    QTest::newRow("spin box without focus") << true << false << false;
-    QTest::newRow("spin box with focus") << true << true << false;
-    QTest::newRow("spin box's text field without focus") << true << false << true;
+    QTest::addColumn<bool>("changes");
+    const struct {
+      const char* name;
+      int reason;
+      bool changes;
+    } reasons[] = {
+        {"without focus", -1, false},
+        {"clicked", Qt::MouseFocusReason, true},
+        {"reached with Tab", Qt::TabFocusReason, true},
+        {"reached with Shift+Tab", Qt::BacktabFocusReason, true},
+        {"reached by its mnemonic", Qt::ShortcutFocusReason, true},
+        {"focused by the window opening", Qt::ActiveWindowFocusReason, false},
+        {"focused by the program", Qt::OtherFocusReason, false},
+    };
+    for (bool spinBox : {false, true})
+      for (const auto& r : reasons)
+        QTest::addRow("%s %s", spinBox ? "spin box" : "combo box", r.name)
+            << spinBox << r.reason << false << r.changes;
+    QTest::newRow("spin box's text field without focus") << true << -1 << true << false;
   }
-  void TheWheelChangesOnlyAFocusedControl() {
+  void TheWheelChangesOnlyAControlTheUserChose() {
     QFETCH(bool, spinBox);
-    QFETCH(bool, focused);
+    QFETCH(int, reason);
     QFETCH(bool, atItsTextField);
+    QFETCH(bool, changes);
     CWheelGuard guard;
     CScrollingPage page;
     QVERIFY(QTest::qWaitForWindowActive(&page.area));
     QWidget* control = spinBox ? static_cast<QWidget*>(page.spin) : page.combo;
-    (focused ? control : static_cast<QWidget*>(page.other))->setFocus();
+    page.other->setFocus(Qt::MouseFocusReason);
+    if (reason >= 0) control->setFocus(Qt::FocusReason(reason));
     page.area.verticalScrollBar()->setValue(0);
     const int before = ValueOf(control);
     QWidget* target = atItsTextField ? static_cast<QWidget*>(page.spin->findChild<QLineEdit*>()) : control;
     TurnDown(target);
-    if (focused) {
+    if (changes) {
       QCOMPARE(ValueOf(control), spinBox ? before - 1 : before + 1);
       QCOMPARE(page.area.verticalScrollBar()->value(), 0);
     } else {
@@ -91,12 +109,57 @@ class WheelGuardTest : public QObject {
     }
   }
 
+  // A real wheel turn gives WheelFocus widgets the focus before any filter
+  // sees it; under the guard no widget has that policy.
+  void NoControlTakesTheFocusByWheel() {
+    CWheelGuard guard;
+    CScrollingPage page;
+    QVERIFY(QTest::qWaitForWindowActive(&page.area));
+    QCOMPARE(page.combo->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(page.spin->focusPolicy(), Qt::StrongFocus);
+  }
+
+  // Focus that moves on ends the choice: back by the program, the wheel
+  // does nothing.
+  void TheChoiceEndsWhenTheFocusMovesOn() {
+    CWheelGuard guard;
+    CScrollingPage page;
+    QVERIFY(QTest::qWaitForWindowActive(&page.area));
+    page.spin->setFocus(Qt::MouseFocusReason);
+    page.combo->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(guard.ArmedControl(), page.combo);
+    page.other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(guard.ArmedControl(), nullptr);
+    page.combo->setFocus(Qt::OtherFocusReason);
+    TurnDown(page.combo);
+    QCOMPARE(page.combo->currentIndex(), 0);
+  }
+
+  // The window's first focus on a control is no choice, but a click on it
+  // is, though the focus does not change.
+  void AClickOnTheControlThatHasTheFirstFocusChoosesIt() {
+    CWheelGuard guard;
+    CScrollingPage page;
+    page.combo->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(QTest::qWaitForWindowActive(&page.area));
+    QVERIFY(page.combo->hasFocus());
+    TurnDown(page.combo);
+    QCOMPARE(page.combo->currentIndex(), 0);
+    QTest::mousePress(page.combo, Qt::LeftButton);
+    QTest::mouseRelease(page.combo, Qt::LeftButton);
+    page.combo->hidePopup();
+    QCOMPARE(guard.ArmedControl(), page.combo);
+    TurnDown(page.combo);
+    QCOMPARE(page.combo->currentIndex(), 1);
+  }
+
   void WithoutTheGuardTheWheelChangesTheControl() {
     CScrollingPage page;
     QVERIFY(QTest::qWaitForWindowActive(&page.area));
     page.other->setFocus();
     TurnDown(page.combo);
     QCOMPARE(page.combo->currentIndex(), 1);
+    QCOMPARE(page.combo->focusPolicy(), Qt::WheelFocus);
   }
 };
 
