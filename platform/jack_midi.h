@@ -26,17 +26,14 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
-#include <semaphore.h>
-
 #include <array>
 #include <atomic>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "held_sends.h"
 #include "jack_client_threads.h"
 #include "live_load_gate.h"
 #include "midi_handles.h"
@@ -126,10 +123,7 @@ class CJackMidiSystem final : public CMidiSystem {
     std::string port;  // full JACK port name
     std::string name;  // as listed: unique, at most 31 bytes
   };
-  struct QueuedSend {
-    uint32_t handle;
-    uint32_t message;
-  };
+  using QueuedSend = CHeldSends::Send;
   struct InSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::atomic<uint32_t> handle{0};
@@ -145,10 +139,9 @@ class CJackMidiSystem final : public CMidiSystem {
     std::atomic<uint32_t> handle{0};
     std::string device;      // UI thread: the device's name while open
     bool connected = false;  // UI thread: connected to that device
-    // Filled by the UI thread and the feeder, one at a time under
-    // m_feedLock; emptied by the process thread.
+    // Filled by the UI thread and the feeder, one at a time under the held
+    // sends' lock; emptied by the process thread.
     CSpscRing<QueuedSend> ring{kRingCapacity};
-    std::deque<QueuedSend> held;  // behind the ring; under m_feedLock
     void* buffer = nullptr;       // this cycle's buffer; process thread
     bool full = false;            // the buffer refused a send this cycle; process thread
   };
@@ -205,10 +198,8 @@ class CJackMidiSystem final : public CMidiSystem {
   void StopReading();
   bool OnProcessThread() const;
 
-  void QueueFromOutside(OutSlot& slot, const QueuedSend& send);
-  void RunFeeder();
-  bool FeedRings();
-  void StopFeeder();
+  void QueueFromOutside(size_t output, const QueuedSend& send);
+  CHeldSends::Pass PassOn(size_t output, const QueuedSend& send);
 
   InSlot* FindIn(uint32_t handle);
   OutSlot* FindOut(uint32_t handle);
@@ -240,14 +231,9 @@ class CJackMidiSystem final : public CMidiSystem {
   };
   std::vector<NewConnection> m_newConnections;
 
-  // The held sends and their feeder. The process thread only reads
-  // m_feedWanted and posts m_feedSignal (no lock, no wait).
-  std::mutex m_feedLock;
-  size_t m_heldCount = 0;     // under m_feedLock
-  bool m_feederStop = false;  // under m_feedLock
-  std::atomic<bool> m_feedWanted{false};
-  sem_t m_feedSignal{};
-  std::thread m_feeder;
+  // The sends held behind the rings and their feeder, which moves them into
+  // the rings. The process thread only wakes it (no lock, no wait).
+  CHeldSends m_held;
   // The live table's load gate; the process thread is inside it from the
   // start of a cycle until it sees a load waiting, or the cycle ends.
   CLiveLoadGate& m_gate;
