@@ -96,8 +96,7 @@ bool CAlsaPeer::Connect(int source, int client, int port) {
   return error >= 0 || Fail("snd_seq_connect_to", error);
 }
 
-bool CAlsaPeer::SendShort(int source, uint32_t message) {
-  snd_seq_event_t event;
+bool CAlsaPeer::Encode(int source, uint32_t message, snd_seq_event_t& event) {
   snd_seq_ev_clear(&event);
   snd_midi_event_reset_encode(m_encoder);
   bool complete = false;
@@ -113,6 +112,12 @@ bool CAlsaPeer::SendShort(int source, uint32_t message) {
   snd_seq_ev_set_source(&event, source);
   snd_seq_ev_set_subs(&event);
   snd_seq_ev_set_direct(&event);
+  return true;
+}
+
+bool CAlsaPeer::SendShort(int source, uint32_t message) {
+  snd_seq_event_t event;
+  if (!Encode(source, message, event)) return false;
   const auto deadline = std::chrono::steady_clock::now() + kSendWaitLimit;
   for (;;) {
     const int result = snd_seq_event_output_direct(m_sequencer, &event);
@@ -121,6 +126,13 @@ bool CAlsaPeer::SendShort(int source, uint32_t message) {
       return Fail("snd_seq_event_output_direct", result);
     WaitReady(m_sequencer, POLLOUT, deadline);
   }
+}
+
+bool CAlsaPeer::TrySendShort(int source, uint32_t message) {
+  snd_seq_event_t event;
+  if (!Encode(source, message, event)) return false;
+  const int result = snd_seq_event_output_direct(m_sequencer, &event);
+  return result >= 0 || Fail("snd_seq_event_output_direct", result);
 }
 
 int CAlsaPeer::SubscriberCount(int source, int client) const {

@@ -43,6 +43,9 @@ class CAlsaPeer {
   // Sends one complete short message from a source to its subscribers, as
   // a direct event (no queue). False for bytes that are no short message.
   bool SendShort(int source, uint32_t message);
+  // The same, once: false when the sequencer refuses the event now (for
+  // instance a receiver whose input pool is full).
+  bool TrySendShort(int source, uint32_t message);
   // How many ports of 'client' are subscribed to a source now.
   int SubscriberCount(int source, int client) const;
 
@@ -59,6 +62,7 @@ class CAlsaPeer {
 
  private:
   int AddPort(const std::string& portName, unsigned capabilities);
+  bool Encode(int source, uint32_t message, snd_seq_event_t& event);
   bool Fail(const std::string& what, int error);
   void TakePending();
 
