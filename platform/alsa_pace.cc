@@ -28,7 +28,7 @@ size_t CAlsaPace::Room(snd_seq_t* sequencer, int fd) {
   snd_seq_port_info_t* port = nullptr;
   snd_seq_port_info_alloca(&port);
   m_wire = snd_seq_get_any_port_info(sequencer, m_to.client, m_to.port, port) >= 0 &&
-           (snd_seq_port_info_get_type(port) & SND_SEQ_PORT_TYPE_HARDWARE);
+           (snd_seq_port_info_get_type(port) & (SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_PORT));
   if (m_wire) room = WireRoom();
   // The clients that read from this port of the kernel.
   snd_seq_query_subscribe_t* query = nullptr;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "midi_message.h"
@@ -166,6 +167,7 @@ void CAlsaPeer::TakePending() {
     if (length < 1 || length > 3) continue;  // no short message
     m_received.push_back(Event{
         event->dest.port, PackShortMessage(bytes[0], length > 1 ? bytes[1] : 0, length > 2 ? bytes[2] : 0)});
+    if (m_readPause.count() > 0) std::this_thread::sleep_for(m_readPause);
   }
 }
 

@@ -48,6 +48,9 @@ class CAlsaPeer {
   bool TrySendShort(int source, uint32_t message);
   // How many ports of 'client' are subscribed to a source now.
   int SubscriberCount(int source, int client) const;
+  // From now on the peer pauses after each event it reads: a receiver that
+  // reads at its own, slow speed. Zero: as fast as it can.
+  void ReadSlowly(std::chrono::microseconds pause) { m_readPause = pause; }
 
   // Waits until at least 'count' messages reached a destination; the
   // timeout is only a safety net. False on timeout.
@@ -73,4 +76,5 @@ class CAlsaPeer {
   snd_midi_event_t* m_decoder = nullptr;
   std::vector<Event> m_received;
   uint64_t m_inputOverflows = 0;
+  std::chrono::microseconds m_readPause{0};
 };
