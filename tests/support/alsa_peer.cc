@@ -136,6 +136,11 @@ bool CAlsaPeer::TrySendShort(int source, uint32_t message) {
   return result >= 0 || Fail("snd_seq_event_output_direct", result);
 }
 
+bool CAlsaPeer::SetInputPool(size_t events) {
+  const int error = snd_seq_set_client_pool_input(m_sequencer, events);
+  return error >= 0 || Fail("snd_seq_set_client_pool_input", error);
+}
+
 int CAlsaPeer::SubscriberCount(int source, int client) const {
   snd_seq_query_subscribe_t* query = nullptr;
   snd_seq_query_subscribe_alloca(&query);

@@ -48,6 +48,8 @@ class CAlsaPeer {
   bool TrySendShort(int source, uint32_t message);
   // How many ports of 'client' are subscribed to a source now.
   int SubscriberCount(int source, int client) const;
+  // The peer's own input pool, in events (the sequencer's default is 200).
+  bool SetInputPool(size_t events);
   // From now on the peer pauses after each event it reads: a receiver that
   // reads at its own, slow speed. Zero: as fast as it can.
   void ReadSlowly(std::chrono::microseconds pause) { m_readPause = pause; }
