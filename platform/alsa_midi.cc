@@ -85,7 +85,8 @@ void CAlsaMidiSystem::EnlargeInputPool() {
         int(snd_seq_client_pool_get_input_pool(pool)) >= size)
       break;
   }
-  if (snd_seq_get_client_pool(m_sequencer, pool) >= 0) m_inputPool = int(snd_seq_client_pool_get_input_pool(pool));
+  if (snd_seq_get_client_pool(m_sequencer, pool) >= 0)
+    m_inputPool = int(snd_seq_client_pool_get_input_pool(pool));
 }
 
 void CAlsaMidiSystem::ListDevices() {

@@ -46,6 +46,7 @@ size_t CAlsaPace::Room(snd_seq_t* sequencer, int fd) {
 void CAlsaPace::Sent(int bytes) {
   if (!m_wire) return;
   const auto now = std::chrono::steady_clock::now();
-  m_wireFreeAt = std::max(m_wireFreeAt, now) + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                      std::chrono::duration<double>(bytes / kWireBytesPerSecond));
+  m_wireFreeAt =
+      std::max(m_wireFreeAt, now) + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(bytes / kWireBytesPerSecond));
 }

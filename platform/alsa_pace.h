@@ -5,7 +5,8 @@
 // on only as fast as the receivers take it:
 // - a client of a program: while its input pool has room, less a reserve
 //   kept for the notes being played;
-// - a hardware port (or one like it, behind a rawmidi buffer): no faster than MIDI's 31,250 baud drains the kernel's
+// - a hardware port (or one like it, behind a rawmidi buffer): no faster than MIDI's 31,250 baud drains the
+// kernel's
 //   4 KB rawmidi buffer, less a reserve;
 // - a port of the kernel that passes events on (Midi Through, a virtual
 //   port): as fast as the program clients reading from it take them.

@@ -70,8 +70,8 @@ class KoruAlsaProcessTest : public ::testing::Test {
     WriteBank(m_folder / "split.pbk");
     WriteConfig(m_folder / "koru.cfg");
     std::ofstream ini(m_folder / "KORU.INI");
-    ini << "[Opend Ports]\nOut_0=" << m_moduleAName << "\nOut_1=" << m_moduleBName << "\nIn_0=" << m_keyboardName
-        << "\n[Settings]\nProg. Change Channel=0\nPanic Control Change=123\n";
+    ini << "[Opend Ports]\nOut_0=" << m_moduleAName << "\nOut_1=" << m_moduleBName
+        << "\nIn_0=" << m_keyboardName << "\n[Settings]\nProg. Change Channel=0\nPanic Control Change=123\n";
   }
 
   void Start(std::vector<std::string> arguments) {
@@ -84,7 +84,8 @@ class KoruAlsaProcessTest : public ::testing::Test {
     ASSERT_TRUE(m_koru.Start(setup));
     // Patch 1 is live: each module has its filter's pan.
     ASSERT_TRUE(m_peer.WaitForReceived(m_moduleA, 1) && m_peer.WaitForReceived(m_moduleB, 1))
-        << "koru did not connect and send patch 1\n" << m_koru.Error();
+        << "koru did not connect and send patch 1\n"
+        << m_koru.Error();
     EXPECT_EQ(Take(m_moduleA), std::vector<uint32_t>{Msg(0xB1, 10, 63)});
     EXPECT_EQ(Take(m_moduleB), std::vector<uint32_t>{Msg(0xB2, 10, 63)});
   }
@@ -101,14 +102,16 @@ class KoruAlsaProcessTest : public ::testing::Test {
   }
 
   void Play(const std::vector<uint32_t>& messages) {
-    for (const uint32_t message : messages) ASSERT_TRUE(m_peer.SendShort(m_keyboard, message)) << m_peer.Error();
+    for (const uint32_t message : messages)
+      ASSERT_TRUE(m_peer.SendShort(m_keyboard, message)) << m_peer.Error();
   }
 
   // Waits until a module has 'count' more messages and takes them.
   std::vector<uint32_t> Expect(int module, size_t count) {
     const size_t before = m_taken[module == m_moduleA ? 0 : 1];
     EXPECT_TRUE(m_peer.WaitForReceived(module, before + count))
-        << m_peer.Received(module).size() - before << " of " << count << " arrived\n" << m_koru.Error();
+        << m_peer.Received(module).size() - before << " of " << count << " arrived\n"
+        << m_koru.Error();
     return Take(module);
   }
 
@@ -181,7 +184,9 @@ TEST_F(KoruAlsaProcessTest, ASplitReachesEachModuleInOrderAndAPanicStormArrivesW
 // messages are sent to it again, and the notes played reach it.
 TEST_F(KoruAlsaProcessTest, TheWindowFollowsAModuleThatLeavesAndReturns) { FollowAModule({}); }
 // Headless, koru does not follow devices yet: enabled once it does.
-TEST_F(KoruAlsaProcessTest, DISABLED_HeadlessFollowsAModuleThatLeavesAndReturns) { FollowAModule({"--headless"}); }
+TEST_F(KoruAlsaProcessTest, DISABLED_HeadlessFollowsAModuleThatLeavesAndReturns) {
+  FollowAModule({"--headless"});
+}
 
 void KoruAlsaProcessTest::FollowAModule(const std::vector<std::string>& arguments) {
   Start(arguments);

@@ -32,7 +32,8 @@ class AlsaBackendTest : public ::testing::Test {
 std::vector<uint32_t> PanicStorm() {
   std::vector<uint32_t> storm;
   for (uint32_t channel = 0; channel < 16; ++channel) {
-    for (uint32_t key = 0; key < 128; ++key) storm.push_back(PackShortMessage(uint8_t(0x80 | channel), uint8_t(key), 0));
+    for (uint32_t key = 0; key < 128; ++key)
+      storm.push_back(PackShortMessage(uint8_t(0x80 | channel), uint8_t(key), 0));
     for (const uint32_t controller : {64u, 1u, 120u, 121u, 123u})
       storm.push_back(PackShortMessage(uint8_t(0xB0 | channel), uint8_t(controller), 0));
     storm.push_back(PackShortMessage(uint8_t(0xE0 | channel), 0, 0x40));
@@ -79,7 +80,8 @@ TEST_F(AlsaBackendTest, AnInputOverrunIsCountedAndReadingGoesOn) {
   ASSERT_TRUE(WaitFor([&] {
     const auto messages = m_pass.Messages();
     return !messages.empty() && messages.back() == kAfter;
-  })) << m_pass.count.load() << " messages reached the callback";
+  })) << m_pass.count.load()
+      << " messages reached the callback";
   const MidiLossCounts lost = Alsa().LossCounts();
   EXPECT_GT(lost.inputOverflows, 0u);
   // Every message the sequencer took reached the callback or is counted.
