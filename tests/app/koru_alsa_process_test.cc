@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "alsa_peer.h"
+#include "bank_fixture.h"
 #include "config_file.h"
+#include "file_bytes.h"
 #include "koru_child.h"
 #include "packed_message.h"
 #include "patch_record.h"
@@ -32,8 +34,8 @@ namespace fs = std::filesystem;
 // on channel 3. Every filter sends its pan (centre) when the patch becomes
 // live: that tells the test koru has connected.
 void WriteBank(const fs::path& path) {
-  std::vector<PatchRecord> bank(kPatches);
-  for (int i = 0; i < kPatches; ++i) InitPatch(bank[size_t(i)], i);
+  CTestBank bank;
+  bank.InitAll();
   PatchRecord& split = bank[0];
   split.filterOn[0] = 1;
   split.outChannel[0] = 1;
@@ -43,8 +45,7 @@ void WriteBank(const fs::path& path) {
   split.outChannel[1] = 2;
   split.outPort[1] = 1;
   split.lowNote[1] = 60;
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size() * sizeof(PatchRecord)));
+  WriteBytes(path.string(), bank.Bytes());
 }
 
 // koru.cfg: panic with note events on all 16 channels of port 1; no routes.
@@ -53,8 +54,7 @@ void WriteConfig(const fs::path& path) {
   std::memset(&config, 0, sizeof config);
   std::memset(&config.routes, 0xFF, sizeof config.routes);
   for (int channel = 0; channel < 16; ++channel) config.panicWithNotes[channel] = 1;
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(&config), sizeof config);
+  WriteBytes(path.string(), BytesOf(config));
 }
 
 class KoruAlsaProcessTest : public ::testing::Test {
