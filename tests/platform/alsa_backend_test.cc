@@ -1,8 +1,11 @@
 // The ALSA backend under loads a real sequencer refuses: a burst larger than
-// a receiver's input pool, and input faster than KORU reads it. Run in the
-// ALSA test guest (a real kernel's sequencer).
+// a receiver's input pool or a virtual MIDI card's rawmidi buffer, and input
+// faster than KORU reads it. Run in the ALSA test guest (a real kernel's
+// sequencer).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "backend_harness.h"
@@ -56,6 +59,66 @@ TEST_F(AlsaBackendTest, ASlowReceiverGetsAWholePanicStorm) {
       << Peer().Received(m_harness->DestinationPort()).size() << " of " << storm.size() << " arrived; "
       << m_harness->State();
   EXPECT_EQ(Peer().Received(m_harness->DestinationPort()), storm);
+  EXPECT_EQ(Alsa().LossCounts().Total(), 0u);
+}
+
+// A port of the kernel behind a rawmidi buffer, as a hardware MIDI port
+// is: a virtual MIDI card (snd-virmidi), whose 4 KB buffer a reader here
+// empties a little faster than MIDI's 31,250 baud would. The storm (6.4 KB)
+// arrives whole, in order.
+TEST_F(AlsaBackendTest, APortBehindARawMidiBufferGetsAWholePanicStorm) {
+  int card = -1;
+  std::string rawmidi;
+  for (int c = -1; snd_card_next(&c) == 0 && c >= 0;) {
+    char* name = nullptr;
+    if (snd_card_get_name(c, &name) == 0 && std::string(name) == "VirMIDI") card = c;
+    free(name);
+  }
+  ASSERT_GE(card, 0) << "no virtual MIDI card (modprobe snd-virmidi)";
+  snd_rawmidi_t* reader = nullptr;
+  ASSERT_EQ(
+      snd_rawmidi_open(&reader, nullptr, ("hw:" + std::to_string(card) + ",0").c_str(), SND_RAWMIDI_NONBLOCK),
+      0);
+  int device = -1;
+  for (int d = 0; d < Alsa().OutDeviceCount() && device < 0; ++d) {
+    std::string name;
+    if (Alsa().OutDeviceName(d, name) && name.rfind("VirMIDI " + std::to_string(card) + "-0", 0) == 0)
+      device = d;
+  }
+  ASSERT_GE(device, 0);
+  // The card passes events on only once its input has been read.
+  uint8_t nothing[1];
+  snd_rawmidi_read(reader, nothing, 0);
+  const uint32_t out = Alsa().OpenOut(device);
+  ASSERT_NE(out, 0u);
+  const std::vector<uint32_t> storm = PanicStorm();
+  for (const uint32_t message : storm) Alsa().SendShort(out, message);
+  // The bytes as they come, running status undone.
+  std::vector<uint32_t> received;
+  uint8_t status = 0;
+  std::vector<uint8_t> data;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (received.size() < storm.size() && std::chrono::steady_clock::now() < limit) {
+    uint8_t bytes[256];
+    const ssize_t count = snd_rawmidi_read(reader, bytes, sizeof bytes);
+    for (ssize_t i = 0; i < count; ++i) {
+      if (bytes[i] & 0x80) {
+        status = bytes[i];
+        data.clear();
+      } else {
+        data.push_back(bytes[i]);
+      }
+      const size_t length = size_t(ShortMessageLengthOf(status)) - 1;
+      if (status != 0 && data.size() == length) {
+        received.push_back(PackShortMessage(status, length > 0 ? data[0] : 0, length > 1 ? data[1] : 0));
+        data.clear();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // at most 5 KB a second
+  }
+  snd_rawmidi_close(reader);
+  EXPECT_EQ(received.size(), storm.size());
+  EXPECT_EQ(received, storm);
   EXPECT_EQ(Alsa().LossCounts().Total(), 0u);
 }
 

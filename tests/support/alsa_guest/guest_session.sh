@@ -17,7 +17,7 @@ if [ "$where" = guest ]; then
   mount -t devpts devpts /dev/pts
   mount -t tmpfs run /run
   ip link set lo up 2>/dev/null || busybox ip link set lo up 2>/dev/null
-  modprobe -a snd-hrtimer snd-seq snd-seq-dummy >"$run/modules.log" 2>&1
+  modprobe -a snd-hrtimer snd-seq snd-seq-dummy snd-virmidi >"$run/modules.log" 2>&1
   [ -c /dev/snd/seq ] || echo "the guest's kernel has no sequencer (/dev/snd/seq) after modprobe" >"$run/reason"
 fi
 export TMPDIR=/tmp

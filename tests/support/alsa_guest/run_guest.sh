@@ -8,7 +8,8 @@
 # reason when the tests could not run at all (then they are skipped).
 # The guest: QEMU's own emulation (TCG), Debian's kernel, the host's root
 # file system read-only over 9p under a tmpfs overlay, RUN writable over 9p
-# at its own path, and modules snd-hrtimer, snd-seq and snd-seq-dummy.
+# at its own path, and modules snd-hrtimer, snd-seq, snd-seq-dummy and
+# snd-virmidi (a virtual MIDI card: a port behind a rawmidi buffer).
 # Where no guest can be made but the machine has a sequencer, the tests run
 # on the machine itself.
 set -uo pipefail
