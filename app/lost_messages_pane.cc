@@ -13,7 +13,7 @@ constexpr int kRefreshMs = 500;
 
 // What the tool tip calls each kind, in the order of Counts.
 constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
-    "input events beyond what a JACK cycle can carry",
+    "input events beyond what a JACK cycle or the ALSA input pool can hold",
     "input messages cut short or without status",
     "sends beyond what a JACK cycle can carry",
     "sends dropped: output queue full",

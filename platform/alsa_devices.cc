@@ -55,6 +55,7 @@ void CAlsaMidiSystem::Disconnect(Slot& slot, bool input) {
   else
     snd_seq_disconnect_to(m_sequencer, slot.port, a.client, a.port);
   slot.connected = false;
+  if (!input) PaceTo(size_t(&slot - m_outSlots.data()), nullptr);
 }
 
 // A subscription that exists already is refused as busy, so a port whose
@@ -75,6 +76,7 @@ void CAlsaMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == -EBUSY;
   slot.address = to;
+  if (!input) PaceTo(size_t(&slot - m_outSlots.data()), slot.connected ? &to : nullptr);
   if (result == 0 || (slot.connected && !wasConnected)) reconnected.push_back(handle);
 }
 

@@ -11,10 +11,19 @@
 #include "device_names.h"
 #include "live_load_gate.h"
 #include "midi_handles.h"
+#include "midi_message.h"
 
 namespace {
 
 constexpr auto kDeliveryWaitLimit = std::chrono::seconds(2);
+// How often the feeder of held sends looks whether the receivers have room.
+constexpr auto kPaceTick = std::chrono::milliseconds(1);
+// The largest input pool the kernel lets a client have
+// (SNDRV_SEQ_MAX_CLIENT_EVENTS); a smaller one where it refuses it.
+constexpr int kLargestInputPool = 2000;
+
+// The backend whose input thread this is: its callback's sends go out at once.
+thread_local const CAlsaMidiSystem* t_reading = nullptr;
 constexpr unsigned kInputCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 constexpr unsigned kOutputCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 
@@ -42,7 +51,13 @@ std::unique_ptr<CAlsaMidiSystem> CAlsaMidiSystem::Create(std::string& error) {
   return std::make_unique<CAlsaMidiSystem>(sequencer);
 }
 
-CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer) : m_sequencer(sequencer) {
+CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer)
+    : m_sequencer(sequencer),
+      m_held(kSlots, kHeldCapacity, kPaceTick,
+             [this](size_t output, const CHeldSends::Send& send) { return PassOn(output, send); }) {
+  pollfd fd{};
+  if (snd_seq_poll_descriptors(m_sequencer, &fd, 1, POLLIN) == 1) m_sequencerFd = fd.fd;
+  EnlargeInputPool();
   m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
   WatchAnnouncements();
   ListDevices();
@@ -51,11 +66,28 @@ CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer) : m_sequencer(sequencer) 
 }
 
 CAlsaMidiSystem::~CAlsaMidiSystem() {
+  m_held.Stop();
   const uint64_t one = 1;
   (void)!::write(m_wakeFd, &one, sizeof one);
   if (m_input.joinable()) m_input.join();
   snd_seq_close(m_sequencer);
   ::close(m_wakeFd);
+}
+
+// A burst of input that finds the pool full is not only refused: the kernel
+// throws away everything that waits in the pool at the next read. The
+// kernel keeps a request beyond its limit quietly, so the size is read back.
+void CAlsaMidiSystem::EnlargeInputPool() {
+  snd_seq_client_pool_t* pool = nullptr;
+  snd_seq_client_pool_alloca(&pool);
+  for (const int size : {kLargestInputPool, kLargestInputPool / 2, kLargestInputPool / 4}) {
+    if (snd_seq_set_client_pool_input(m_sequencer, size_t(size)) < 0) continue;
+    if (snd_seq_get_client_pool(m_sequencer, pool) >= 0 &&
+        int(snd_seq_client_pool_get_input_pool(pool)) >= size)
+      break;
+  }
+  if (snd_seq_get_client_pool(m_sequencer, pool) >= 0)
+    m_inputPool = int(snd_seq_client_pool_get_input_pool(pool));
 }
 
 void CAlsaMidiSystem::ListDevices() {
@@ -190,6 +222,7 @@ uint32_t CAlsaMidiSystem::OpenOut(int device) {
   slot.device = wanted.name;
   slot.address = to;
   slot.connected = true;
+  PaceTo(free, &to);
   const uint32_t handle = m_handles.Next(free, true);
   slot.handle.store(handle, std::memory_order_release);
   return handle;
@@ -199,14 +232,17 @@ bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
   Slot* slot = Find(m_outSlots, handle, true);
   if (!slot) return false;
   slot->handle.store(0);
+  m_held.Drop(size_t(slot - m_outSlots.data()));
   WaitUntilDeliveryEnds();
   Disconnect(*slot, false);
   slot->device.clear();
   return true;
 }
 
-// Input thread (inside the callback) or UI thread; never blocks: the
-// sequencer is open without blocking and a fixed-size event is one write.
+// The notes being played (the input thread's sends from inside the
+// callback) go out at once and never wait behind a burst: the receivers'
+// reserve is kept for them. Any other send goes out at once while its
+// receivers have room and none of its output are held, else it is held.
 void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
   Slot* slot = Find(m_outSlots, handle, true);
   if (!slot) return;
@@ -215,16 +251,54 @@ void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
     m_invalidSends.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  snd_seq_ev_set_source(&event, slot->port);
+  if (t_reading == this)
+    Write(*slot, event);
+  else if (!m_held.Offer(size_t(slot - m_outSlots.data()), CHeldSends::Send{handle, message}))
+    m_fullHeldSends.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Never blocks: the sequencer is open without blocking and a fixed-size
+// event is one write. Any thread.
+void CAlsaMidiSystem::Write(const Slot& slot, snd_seq_event_t& event) {
+  snd_seq_ev_set_source(&event, slot.port);
   snd_seq_ev_set_subs(&event);
   snd_seq_ev_set_direct(&event);
   if (snd_seq_event_output_direct(m_sequencer, &event) < 0)
     m_lostSends.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Sends one held or offered send when its receivers have room. A send to a
+// port closed since is dropped. UI or feeder thread, under the held sends'
+// lock.
+CHeldSends::Pass CAlsaMidiSystem::PassOn(size_t output, const CHeldSends::Send& send) {
+  Slot& slot = m_outSlots[output];
+  if (slot.handle.load(std::memory_order_acquire) != send.handle) return CHeldSends::Pass::kDone;
+  if (slot.credit == 0) slot.credit = slot.pace.Room(m_sequencer, m_sequencerFd);
+  if (slot.credit == 0) return CHeldSends::Pass::kWait;
+  snd_seq_event_t event;
+  ShortMessageToSeqEvent(send.message, event);  // checked when it was offered
+  Write(slot, event);
+  --slot.credit;
+  slot.pace.Sent(ShortMessageLengthOf(send.message));
+  return CHeldSends::Pass::kDone;
+}
+
+// The port an output's sends go to now (none: null). UI thread.
+void CAlsaMidiSystem::PaceTo(size_t output, const snd_seq_addr_t* to) {
+  m_held.Exclusive([&] {
+    Slot& slot = m_outSlots[output];
+    if (to)
+      slot.pace.Target(*to);
+    else
+      slot.pace.Clear();
+    slot.credit = 0;
+  });
+}
+
 // The input thread: waits for events and hands them over until the
 // backend ends.
 void CAlsaMidiSystem::RunInput() {
+  t_reading = this;
   const int count = snd_seq_poll_descriptors_count(m_sequencer, POLLIN);
   std::vector<pollfd> fds(size_t(count) + 1);
   snd_seq_poll_descriptors(m_sequencer, fds.data(), unsigned(count), POLLIN);
@@ -233,7 +307,16 @@ void CAlsaMidiSystem::RunInput() {
     if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
     if (fds[size_t(count)].revents & POLLIN) return;
     snd_seq_event_t* event = nullptr;
-    while (snd_seq_event_input(m_sequencer, &event) >= 0 && event) {
+    for (;;) {
+      const int result = snd_seq_event_input(m_sequencer, &event);
+      // The pool overflowed: the kernel has thrown away the events that
+      // filled it (and those it refused, which nobody can count). Reading
+      // goes on with what comes next.
+      if (result == -ENOSPC) {
+        m_inputOverflows.fetch_add(uint64_t(m_inputPool), std::memory_order_relaxed);
+        continue;
+      }
+      if (result < 0 || !event) break;
       if (event->dest.port == m_announcePort)
         OnAnnounce(*event);
       else

@@ -5,7 +5,12 @@
 // own ("in_1", "out_1", ...; kept and reused after a close) subscribed to the
 // device's port. One input thread, real-time where allowed
 // (realtime_scheduling.h), delivers the events of every open input to its
-// callback; sends are direct (unqueued) events written at once. The
+// callback; sends are direct (unqueued) events. The callback's sends
+// (the notes being played) are written at once. The other threads' sends
+// (patch loads, panics, resends to a device that came back) are written at
+// once while the receivers have room for them, and otherwise held and handed
+// on, in order, as fast as the receivers take them (alsa_pace.h); a send
+// waits behind the held ones of its output. The
 // same thread reads the sequencer's announce port and announces devices
 // that come, go or change (alsa_devices.cc); RefreshDevices lists them again
 // and connects every open port to the device of its name.
@@ -20,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "alsa_pace.h"
+#include "held_sends.h"
 #include "midi_handles.h"
 #include "midi_system.h"
 #include "realtime_scheduling.h"
@@ -46,7 +53,8 @@ class CAlsaMidiSystem final : public CMidiSystem {
   bool CloseIn(uint32_t handle) override;
   uint32_t OpenOut(int device) override;
   bool CloseOut(uint32_t handle) override;
-  // Input thread (inside the callback) or UI thread; never blocks.
+  // Input thread (inside the callback): never blocks. UI thread: takes a
+  // lock that only the feeder of the held sends shares.
   void SendShort(uint32_t handle, uint32_t message) override;
   // Devices that come and go (alsa_devices.cc). UI thread.
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
@@ -54,12 +62,17 @@ class CAlsaMidiSystem final : public CMidiSystem {
 
   // KORU's client number on the sequencer.
   int ClientId() const { return snd_seq_client_id(m_sequencer); }
-  // Counters, any thread: sends the sequencer refused (for instance when
-  // its output pool was full); sends that were no complete message the
-  // sequencer has an event for; events the input thread has taken from the
-  // sequencer, delivered or ignored.
+  // Sends held beyond what the receivers can take, all outputs together.
+  static constexpr size_t kHeldCapacity = 1 << 20;
+  // Counters, any thread: sends the sequencer refused (for instance a
+  // receiver whose pool was full); sends that were no complete message the
+  // sequencer has an event for; sends beyond kHeldCapacity; input events
+  // the kernel dropped because KORU's input pool was full; events the input
+  // thread has taken from the sequencer, delivered or ignored.
   uint64_t LostSends() const { return m_lostSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
+  uint64_t FullHeldSends() const { return m_fullHeldSends.load(std::memory_order_relaxed); }
+  uint64_t InputOverflows() const { return m_inputOverflows.load(std::memory_order_relaxed); }
   uint64_t Deliveries() const { return m_deliveries.load(std::memory_order_acquire); }
   // How the input thread is scheduled: SCHED_FIFO where allowed.
   const RealtimeGrant& InputScheduling() const { return m_inputScheduling; }
@@ -68,8 +81,13 @@ class CAlsaMidiSystem final : public CMidiSystem {
     MidiLossCounts counts;
     counts.refusedSends = LostSends();
     counts.invalidSends = InvalidSends();
+    counts.fullQueueSends = FullHeldSends();
+    counts.inputOverflows = InputOverflows();
     return counts;
   }
+  // KORU's input pool on the sequencer, in events; sends held now.
+  int InputPool() const { return m_inputPool; }
+  size_t HeldSends() { return m_held.Count(); }
 
  private:
   struct Device {
@@ -85,6 +103,8 @@ class CAlsaMidiSystem final : public CMidiSystem {
     std::string device;        // UI thread: the device's name while open
     snd_seq_addr_t address{};  // UI thread: the device's port when connected
     bool connected = false;    // UI thread
+    CAlsaPace pace;            // outputs: under the held sends' lock
+    size_t credit = 0;         // sends the receivers take before 'pace' is asked again; the same
   };
 
   void ListDevices();
@@ -98,8 +118,14 @@ class CAlsaMidiSystem final : public CMidiSystem {
   Slot* Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output);
   int PortFor(Slot& slot, size_t index, bool output);
   void WaitUntilDeliveryEnds();
+  void EnlargeInputPool();
+  void Write(const Slot& slot, snd_seq_event_t& event);
+  CHeldSends::Pass PassOn(size_t output, const CHeldSends::Send& send);
+  void PaceTo(size_t output, const snd_seq_addr_t* to);
 
   snd_seq_t* m_sequencer;
+  int m_sequencerFd = -1;
+  int m_inputPool = 0;
   int m_wakeFd = -1;
   int m_announcePort = -1;  // receives the announce port's events
   std::vector<Device> m_inDevices;
@@ -111,6 +137,11 @@ class CAlsaMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_deliveries{0};
   std::atomic<uint64_t> m_lostSends{0};
   std::atomic<uint64_t> m_invalidSends{0};
+  std::atomic<uint64_t> m_fullHeldSends{0};
+  std::atomic<uint64_t> m_inputOverflows{0};
+  // The UI thread's sends that wait for room at their receivers, and their
+  // feeder, which looks for room every tick.
+  CHeldSends m_held;
   std::thread m_input;
   RealtimeGrant m_inputScheduling;
 };

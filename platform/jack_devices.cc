@@ -187,12 +187,12 @@ bool CJackMidiSystem::RegisterPortsAgain() {
 // now; it is counted and dropped. No process thread runs, so this thread may
 // take from the rings; the lock keeps the feeder away from them meanwhile.
 void CJackMidiSystem::DropStaleSends() {
-  const std::lock_guard lock(m_feedLock);
-  for (OutSlot& slot : m_outSlots) {
-    uint64_t dropped = slot.held.size();
-    m_heldCount -= slot.held.size();
-    slot.held.clear();
-    for (; slot.ring.Front(); slot.ring.DropFront()) ++dropped;
-    m_staleSends.fetch_add(dropped, std::memory_order_relaxed);
-  }
+  m_held.Exclusive([this] {
+    for (size_t i = 0; i < kSlots; ++i) {
+      OutSlot& slot = m_outSlots[i];
+      uint64_t dropped = m_held.DropLocked(i);
+      for (; slot.ring.Front(); slot.ring.DropFront()) ++dropped;
+      m_staleSends.fetch_add(dropped, std::memory_order_relaxed);
+    }
+  });
 }

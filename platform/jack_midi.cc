@@ -110,23 +110,24 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   return system;
 }
 
-CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client), m_gate(LiveLoadGate()) {
+CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
+    : m_client(client),
+      m_held(kSlots, kHeldCapacity, kFeederWaitLimit,
+             [this](size_t output, const QueuedSend& send) { return PassOn(output, send); }),
+      m_gate(LiveLoadGate()) {
   m_sampleRate = jack_get_sample_rate(client);
-  sem_init(&m_feedSignal, 0, 0);
-  m_feeder = std::thread(&CJackMidiSystem::RunFeeder, this);
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
   WatchClient();
   ListDevices();
 }
 
 CJackMidiSystem::~CJackMidiSystem() {
-  StopFeeder();
+  m_held.Stop();
   if (m_serverGone.load()) LeaveStoppedServer();
   if (m_client) {
     jack_deactivate(m_client);
     jack_client_close(m_client);
   }
-  sem_destroy(&m_feedSignal);  // no cycle can post it any more
 }
 
 void CJackMidiSystem::ListDevices() {
@@ -298,11 +299,7 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
   // Queued sends carry the old handle; the process callback drops them.
   // Held ones go at once.
   slot->handle.store(0);
-  {
-    const std::lock_guard lock(m_feedLock);
-    m_heldCount -= slot->held.size();
-    slot->held.clear();
-  }
+  m_held.Drop(size_t(slot - m_outSlots.data()));
   WaitUntilCycleEnds();
   if (m_client) jack_port_disconnect(m_client, slot->port.load());
   ForgetNewConnections(slot->port.load());
@@ -325,7 +322,7 @@ void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
   } else if (OnProcessThread()) {
     WriteFromCallback(*slot, message, length);
   } else {
-    QueueFromOutside(*slot, QueuedSend{handle, message});
+    QueueFromOutside(size_t(slot - m_outSlots.data()), QueuedSend{handle, message});
   }
 }
 
@@ -333,81 +330,25 @@ void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
 
 // UI thread. Into the ring, unless sends are held already: the new one
 // then waits behind them, so the order stays.
-void CJackMidiSystem::QueueFromOutside(OutSlot& slot, const QueuedSend& send) {
-  const std::lock_guard lock(m_feedLock);
-  if (slot.held.empty() && slot.ring.Push(send)) return;
+void CJackMidiSystem::QueueFromOutside(size_t output, const QueuedSend& send) {
+  if (m_held.Offer(output, send)) return;
+  if (m_serverGone.load())
+    m_staleSends.fetch_add(1, std::memory_order_relaxed);
+  else
+    m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
+}
+
+size_t CJackMidiSystem::HeldSends() { return m_held.Count(); }
+
+// Into the ring while it has room. With the server gone no cycle will take
+// a send: it is counted as lost. UI or feeder thread, under the held
+// sends' lock (the ring's one producer at a time).
+CHeldSends::Pass CJackMidiSystem::PassOn(size_t output, const QueuedSend& send) {
   if (m_serverGone.load()) {
     m_staleSends.fetch_add(1, std::memory_order_relaxed);
-    return;
+    return CHeldSends::Pass::kDone;
   }
-  if (m_heldCount >= kHeldCapacity) {
-    m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  slot.held.push_back(send);
-  if (m_heldCount++ == 0) {
-    m_feedWanted.store(true, std::memory_order_relaxed);
-    sem_post(&m_feedSignal);
-  }
-}
-
-size_t CJackMidiSystem::HeldSends() {
-  const std::lock_guard lock(m_feedLock);
-  return m_heldCount;
-}
-
-// Moves held sends into their rings while there is room. Under m_feedLock;
-// true while some are still held.
-bool CJackMidiSystem::FeedRings() {
-  const bool gone = m_serverGone.load();
-  for (OutSlot& slot : m_outSlots) {
-    while (!slot.held.empty() && (gone || slot.ring.Push(slot.held.front()))) {
-      // With the server gone no cycle will take them: counted as lost.
-      if (gone) m_staleSends.fetch_add(1, std::memory_order_relaxed);
-      slot.held.pop_front();
-      --m_heldCount;
-    }
-  }
-  return m_heldCount > 0;
-}
-
-// The feeder thread: sleeps while nothing is held; otherwise fills the
-// rings after every cycle (the process thread posts m_feedSignal).
-void CJackMidiSystem::RunFeeder() {
-  for (;;) {
-    bool waiting = false;
-    {
-      const std::lock_guard lock(m_feedLock);
-      if (m_feederStop) return;
-      waiting = FeedRings();
-      m_feedWanted.store(waiting, std::memory_order_relaxed);
-    }
-    if (!waiting) {
-      while (sem_wait(&m_feedSignal) != 0 && errno == EINTR) {
-      }
-    } else {
-      timespec until{};
-      clock_gettime(CLOCK_MONOTONIC, &until);
-      const auto limit = std::chrono::nanoseconds(kFeederWaitLimit).count();
-      until.tv_nsec += long(limit % 1000000000);
-      until.tv_sec += time_t(limit / 1000000000) + until.tv_nsec / 1000000000;
-      until.tv_nsec %= 1000000000;
-      sem_clockwait(&m_feedSignal, CLOCK_MONOTONIC, &until);
-    }
-    m_feederWakes.fetch_add(1, std::memory_order_relaxed);
-    // The next cycle may post again.
-    m_feedPosted.store(false, std::memory_order_release);
-  }
-}
-
-void CJackMidiSystem::StopFeeder() {
-  {
-    const std::lock_guard lock(m_feedLock);
-    m_feederStop = true;
-  }
-  sem_post(&m_feedSignal);
-  if (m_feeder.joinable()) m_feeder.join();
-  m_feedWanted.store(false);
+  return m_outSlots[output].ring.Push(send) ? CHeldSends::Pass::kDone : CHeldSends::Pass::kWait;
 }
 
 MidiLossCounts CJackMidiSystem::LossCounts() const {
@@ -466,11 +407,7 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_cycles.fetch_add(1, std::memory_order_release);
   // The rings have room again: wake the feeder of the held sends. A post
   // neither locks nor waits.
-  if (m_feedWanted.load(std::memory_order_relaxed) &&
-      !m_feedPosted.exchange(true, std::memory_order_acq_rel)) {
-    m_feederPosts.fetch_add(1, std::memory_order_relaxed);
-    sem_post(&m_feedSignal);
-  }
+  m_held.Wake();
 }
 
 // Clears the port's buffer and writes the sends queued since the last

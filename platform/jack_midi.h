@@ -26,17 +26,14 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
-#include <semaphore.h>
-
 #include <array>
 #include <atomic>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "held_sends.h"
 #include "jack_client_threads.h"
 #include "live_load_gate.h"
 #include "midi_handles.h"
@@ -114,8 +111,8 @@ class CJackMidiSystem final : public CMidiSystem {
   size_t HeldSends();
   // How often the process thread posted the feeder of the held sends, and
   // how often the feeder woke, since the backend started. Any thread.
-  uint64_t FeederPosts() const { return m_feederPosts.load(std::memory_order_relaxed); }
-  uint64_t FeederWakes() const { return m_feederWakes.load(std::memory_order_relaxed); }
+  uint64_t FeederPosts() const { return m_held.Posts(); }
+  uint64_t FeederWakes() const { return m_held.Wakes(); }
   // Cycles the server reported as overrun (its xrun notification): a client,
   // KORU or another, did not finish in time, and the server may then have
   // dropped, delayed or repeated what the clients wrote in that cycle.
@@ -130,10 +127,7 @@ class CJackMidiSystem final : public CMidiSystem {
     std::string port;  // full JACK port name
     std::string name;  // as listed: unique, at most 31 bytes
   };
-  struct QueuedSend {
-    uint32_t handle;
-    uint32_t message;
-  };
+  using QueuedSend = CHeldSends::Send;
   struct InSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::atomic<uint32_t> handle{0};
@@ -149,10 +143,9 @@ class CJackMidiSystem final : public CMidiSystem {
     std::atomic<uint32_t> handle{0};
     std::string device;      // UI thread: the device's name while open
     bool connected = false;  // UI thread: connected to that device
-    // Filled by the UI thread and the feeder, one at a time under
-    // m_feedLock; emptied by the process thread.
+    // Filled by the UI thread and the feeder, one at a time under the held
+    // sends' lock; emptied by the process thread.
     CSpscRing<QueuedSend> ring{kRingCapacity};
-    std::deque<QueuedSend> held;  // behind the ring; under m_feedLock
     void* buffer = nullptr;       // this cycle's buffer; process thread
     bool full = false;            // the buffer refused a send this cycle; process thread
   };
@@ -209,10 +202,8 @@ class CJackMidiSystem final : public CMidiSystem {
   void StopReading();
   bool OnProcessThread() const;
 
-  void QueueFromOutside(OutSlot& slot, const QueuedSend& send);
-  void RunFeeder();
-  bool FeedRings();
-  void StopFeeder();
+  void QueueFromOutside(size_t output, const QueuedSend& send);
+  CHeldSends::Pass PassOn(size_t output, const QueuedSend& send);
 
   InSlot* FindIn(uint32_t handle);
   OutSlot* FindOut(uint32_t handle);
@@ -244,20 +235,10 @@ class CJackMidiSystem final : public CMidiSystem {
   };
   std::vector<NewConnection> m_newConnections;
 
-  // The held sends and their feeder. The process thread only reads
-  // m_feedWanted and posts m_feedSignal (no lock, no wait), and only while
-  // sends are held; m_feedPosted keeps it to one post until the feeder has
-  // woken, so the feeder wakes at most once per cycle and never while
-  // nothing is held.
-  std::mutex m_feedLock;
-  size_t m_heldCount = 0;     // under m_feedLock
-  bool m_feederStop = false;  // under m_feedLock
-  std::atomic<bool> m_feedWanted{false};
-  std::atomic<bool> m_feedPosted{false};
-  std::atomic<uint64_t> m_feederPosts{0};
-  std::atomic<uint64_t> m_feederWakes{0};
-  sem_t m_feedSignal{};
-  std::thread m_feeder;
+  // The sends held behind the rings and their feeder, which moves them into
+  // the rings. The process thread only wakes it (no lock, no wait), and only
+// while sends are held, at most once until the feeder has woken.
+  CHeldSends m_held;
   // The live table's load gate; the process thread is inside it from the
   // start of a cycle until it sees a load waiting, or the cycle ends.
   CLiveLoadGate& m_gate;

@@ -26,7 +26,8 @@ inline constexpr int kMaxPortName = 31;
 // Messages the MIDI system could not carry, counted since it started, by
 // kind. Each backend counts what can happen to it; the other kinds stay 0.
 struct MidiLossCounts {
-  uint64_t inputOverflows = 0;     // input events the server could not fit into a cycle (JACK)
+  uint64_t inputOverflows = 0;     // input events the server could not fit into a cycle (JACK), or
+                                   // that KORU's input pool could not hold (ALSA)
   uint64_t malformedInputs = 0;    // input cut short or without status, not handed on (JACK)
   uint64_t callbackOverflows = 0;  // sends of the callback beyond the cycle's buffer (JACK)
   uint64_t fullQueueSends = 0;     // sends refused because a queue was full

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing.
+# QEMU, Debian's kernel and busybox make the guest in which the ALSA tests
+# run on a real sequencer (tests/support/alsa_guest).
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -11,6 +13,7 @@ packages=(
   desktop-file-utils xvfb xauth python3-gi
   lintian appstream librsvg2-bin man-db file
   openbox xdotool x11-utils
+  qemu-system-x86 linux-image-amd64 busybox-static xz-utils cpio
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -253,6 +253,10 @@ class CAlsaHarness final : public CBackendHarness {
     return messages;
   }
   uint64_t LostSends() const override { return m_system->LostSends(); }
+  CAlsaMidiSystem& Alsa() { return *m_system; }
+  CAlsaPeer& Peer() { return m_peer; }
+  int SourcePort() const { return m_source; }
+  int DestinationPort() const { return m_destination; }
   // The peer deletes the port and makes a new one of the same name.
   void RemoveDestination() override { EXPECT_TRUE(m_peer.RemovePort(m_destination)); }
   void RestoreDestination() override {

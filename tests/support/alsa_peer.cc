@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "midi_message.h"
@@ -96,8 +97,7 @@ bool CAlsaPeer::Connect(int source, int client, int port) {
   return error >= 0 || Fail("snd_seq_connect_to", error);
 }
 
-bool CAlsaPeer::SendShort(int source, uint32_t message) {
-  snd_seq_event_t event;
+bool CAlsaPeer::Encode(int source, uint32_t message, snd_seq_event_t& event) {
   snd_seq_ev_clear(&event);
   snd_midi_event_reset_encode(m_encoder);
   bool complete = false;
@@ -113,6 +113,12 @@ bool CAlsaPeer::SendShort(int source, uint32_t message) {
   snd_seq_ev_set_source(&event, source);
   snd_seq_ev_set_subs(&event);
   snd_seq_ev_set_direct(&event);
+  return true;
+}
+
+bool CAlsaPeer::SendShort(int source, uint32_t message) {
+  snd_seq_event_t event;
+  if (!Encode(source, message, event)) return false;
   const auto deadline = std::chrono::steady_clock::now() + kSendWaitLimit;
   for (;;) {
     const int result = snd_seq_event_output_direct(m_sequencer, &event);
@@ -121,6 +127,18 @@ bool CAlsaPeer::SendShort(int source, uint32_t message) {
       return Fail("snd_seq_event_output_direct", result);
     WaitReady(m_sequencer, POLLOUT, deadline);
   }
+}
+
+bool CAlsaPeer::TrySendShort(int source, uint32_t message) {
+  snd_seq_event_t event;
+  if (!Encode(source, message, event)) return false;
+  const int result = snd_seq_event_output_direct(m_sequencer, &event);
+  return result >= 0 || Fail("snd_seq_event_output_direct", result);
+}
+
+bool CAlsaPeer::SetInputPool(size_t events) {
+  const int error = snd_seq_set_client_pool_input(m_sequencer, events);
+  return error >= 0 || Fail("snd_seq_set_client_pool_input", error);
 }
 
 int CAlsaPeer::SubscriberCount(int source, int client) const {
@@ -154,6 +172,7 @@ void CAlsaPeer::TakePending() {
     if (length < 1 || length > 3) continue;  // no short message
     m_received.push_back(Event{
         event->dest.port, PackShortMessage(bytes[0], length > 1 ? bytes[1] : 0, length > 2 ? bytes[2] : 0)});
+    if (m_readPause.count() > 0) std::this_thread::sleep_for(m_readPause);
   }
 }
 

@@ -43,8 +43,16 @@ class CAlsaPeer {
   // Sends one complete short message from a source to its subscribers, as
   // a direct event (no queue). False for bytes that are no short message.
   bool SendShort(int source, uint32_t message);
+  // The same, once: false when the sequencer refuses the event now (for
+  // instance a receiver whose input pool is full).
+  bool TrySendShort(int source, uint32_t message);
   // How many ports of 'client' are subscribed to a source now.
   int SubscriberCount(int source, int client) const;
+  // The peer's own input pool, in events (the sequencer's default is 200).
+  bool SetInputPool(size_t events);
+  // From now on the peer pauses after each event it reads: a receiver that
+  // reads at its own, slow speed. Zero: as fast as it can.
+  void ReadSlowly(std::chrono::microseconds pause) { m_readPause = pause; }
 
   // Waits until at least 'count' messages reached a destination; the
   // timeout is only a safety net. False on timeout.
@@ -59,6 +67,7 @@ class CAlsaPeer {
 
  private:
   int AddPort(const std::string& portName, unsigned capabilities);
+  bool Encode(int source, uint32_t message, snd_seq_event_t& event);
   bool Fail(const std::string& what, int error);
   void TakePending();
 
@@ -69,4 +78,5 @@ class CAlsaPeer {
   snd_midi_event_t* m_decoder = nullptr;
   std::vector<Event> m_received;
   uint64_t m_inputOverflows = 0;
+  std::chrono::microseconds m_readPause{0};
 };
