@@ -18,14 +18,18 @@ void ShowMessageBox(QWidget* parent, const QString& text) {
 }
 
 // Deleted when closed; a child of 'parent', so it goes with the window.
-void ShowNoticeBox(QWidget* parent, const QString& text) {
+// A warning box that does not wait: it stays open beside the windows until
+// its OK, and everything else goes on meanwhile.
+QMessageBox* NewNoticeBox(QWidget* parent, const QString& text) {
   auto* box =
       new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kAppCaption), text, QMessageBox::Ok, parent);
   box->setObjectName(QStringLiteral("notice"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
-  box->show();
+  return box;
 }
+
+void ShowNoticeBox(QWidget* parent, const QString& text) { NewNoticeBox(parent, text)->show(); }
 
 SaveAnswer AskSaveBox(QWidget* parent, const QString& question) {
   QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppCaption), question,
@@ -59,16 +63,14 @@ NumberingAnswer AskNumberingBox(QWidget* parent, const QString& question) {
 // stands behind it; the action runs after the box is gone.
 void OfferActionBox(QWidget* parent, const QString& text, const QString& actionText,
                     std::function<void()> action) {
-  auto* box =
-      new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kAppCaption), text, QMessageBox::Ok, parent);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  QMessageBox* box = NewNoticeBox(parent, text);
   QPushButton* act = box->addButton(actionText, QMessageBox::AcceptRole);
   box->setDefaultButton(act);
   QObject::connect(box, &QMessageBox::buttonClicked, box, [box, act, action](QAbstractButton* clicked) {
     if (clicked != act || !action) return;
     QTimer::singleShot(0, box->parent() ? box->parent() : QCoreApplication::instance(), action);
   });
-  QTimer::singleShot(0, box, [box] { box->open(); });
+  box->show();
 }
 
 QString PatchbankFilter() { return QString::fromLatin1(kFileFilterName) + QStringLiteral(";;All Files (*)"); }

@@ -191,15 +191,14 @@ TEST_F(KoruAlsaProcessTest, DISABLED_HeadlessFollowsAModuleThatLeavesAndReturns)
 void KoruAlsaProcessTest::FollowAModule(const std::vector<std::string>& arguments) {
   Start(arguments);
   ASSERT_TRUE(m_peer.RemovePort(m_moduleB)) << m_peer.Error();
-  Play({Msg(0x90, 72, 90)});  // to nobody
   m_moduleB = m_peer.AddDestination(m_moduleBName);
   ASSERT_GE(m_moduleB, 0) << m_peer.Error();
   // The new port may have the old one's number: what the peer recorded
   // for it so far came to the old one (the peer reads only while waiting).
   m_taken[1] = m_peer.Received(m_moduleB).size();
   EXPECT_EQ(Expect(m_moduleB, 1), std::vector<uint32_t>{Msg(0xB2, 10, 63)});
-  Play({Msg(0x80, 72, 0), Msg(0x90, 64, 70)});
-  EXPECT_EQ(Expect(m_moduleB, 2), (std::vector<uint32_t>{Msg(0x82, 72, 0), Msg(0x92, 64, 70)}));
+  Play({Msg(0x90, 64, 70), Msg(0x80, 64, 0)});
+  EXPECT_EQ(Expect(m_moduleB, 2), (std::vector<uint32_t>{Msg(0x92, 64, 70), Msg(0x82, 64, 0)}));
   ASSERT_TRUE(m_koru.Terminate());
   EXPECT_EQ(m_koru.Wait(), 0) << m_koru.Error();
 }

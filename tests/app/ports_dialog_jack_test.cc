@@ -114,7 +114,10 @@ class CFirstEvening {
     CKoruApp::Options options;
     options.openStartFile = false;
     options.warning = &m_warnings;
-    m_ok = m_app->StartUp(options) && m_warnings.texts.size() == 1;
+    m_ok = m_app->StartUp(options);
+    if (!m_ok) return;
+    m_app->ShowStartupMessages();  // the one about no ports
+    m_ok = m_warnings.texts.size() == 1;
     if (!m_ok) return;
     WritePatch();
     m_app->View()->LoadPatchLive();
