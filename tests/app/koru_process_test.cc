@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,14 +226,17 @@ TEST_F(KoruProcessTest, PlaysAnEveningThroughJack) {
 
   // The panic controller passes the layer like any controller, then the
   // panic follows: reset all controllers and all notes off on every channel
-  // of the open port.
-  const std::vector<uint32_t> panic = Exchange({Msg(0xB0, 123, 127)}, 33);
-  ASSERT_EQ(panic.size(), 33u);
+  // of the open port, then (notes are released where they were played, the
+  // default) a note-off for each key still held where it sounds.
+  const std::vector<uint32_t> panic = Exchange({Msg(0xB0, 123, 127)}, 35);
+  ASSERT_EQ(panic.size(), 35u);
   EXPECT_EQ(panic[0], Msg(0xB3, 123, 127));
   for (uint32_t channel = 0; channel < 16; ++channel) {
     EXPECT_EQ(panic[1 + 2 * channel], Msg(0xB0 + channel, 121, 0));
     EXPECT_EQ(panic[2 + 2 * channel], Msg(0xB0 + channel, 123, 0));
   }
+  const std::set<uint32_t> held{panic[33], panic[34]};
+  EXPECT_EQ(held, (std::set<uint32_t>{Msg(0x82, 72, 0), Msg(0x83, 30, 0)}));
 
   // Quitting (as when the desktop session ends) writes koru.cfg and the
   // recent-file list.
