@@ -18,6 +18,7 @@
 #include "midi_status.h"
 #include "midi_traffic_hub.h"
 #include "private_profile.h"
+#include "user_folders.h"
 #include "window_message_bridge.h"
 #include "window_placement.h"
 
@@ -60,6 +61,7 @@ bool CKoruApp::StartUp(const Options& options) {
   m_framework = std::make_unique<CDocFramework>(
       *m_doc, m_recent, [this] { InitialUpdate(); }, [this] { UpdateTitle(); });
   m_framework->SetFixedPath(m_sessionBank);
+  m_framework->SetProtectedFolder(QString::fromStdString(InstallDataFolder()));
   CreateFrame();
   m_doc->OnNewPatchbank();
   InitialUpdate();

@@ -118,12 +118,13 @@ class KoruProcessTest : public ::testing::Test {
   }
 
   // As `make run` starts it: scripts/run.sh with the build tree, which makes
-  // the starter bank in the working folder and starts koru there.
+  // the starter bank in the working folder, in the user's data folder, and
+  // starts koru there.
   void StartAsMakeRunDoes() {
     std::string script = KORU_RUN_SCRIPT;
     std::string build = KORU_BUILD_DIR;
     Spawn({script.data(), build.data(), nullptr}, m_folder,
-          {"KORU_RUN_FOLDER=" + (m_folder / "run").string()});
+          {"XDG_DATA_HOME=" + (m_folder / "data").string()});
   }
 
   void Spawn(std::array<char*, 3> argv, const fs::path& folder, const std::vector<std::string>& more) {
@@ -134,7 +135,7 @@ class KoruProcessTest : public ::testing::Test {
       const std::string entry = *e;
       // A session manager of the developer's desktop is no business of the test.
       const bool ours = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("KORU_", 0) == 0 ||
-                        entry.rfind("NSM_URL=", 0) == 0;
+                        entry.rfind("NSM_URL=", 0) == 0 || entry.rfind("XDG_DATA_HOME=", 0) == 0;
       if (!ours) env.push_back(entry);
     }
     std::vector<char*> envp;
@@ -275,8 +276,10 @@ TEST_F(KoruProcessTest, AFirstStartAsMakeRunDoesPlaysTheStarterBank) {
   const int status = WaitForExit(60s);
   ASSERT_TRUE(WIFEXITED(status)) << "koru did not end";
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(fs::file_size(m_folder / "run" / "KORU.PBK"), 174080u);
-  EXPECT_EQ(fs::file_size(m_folder / "run" / "koru.cfg"), 2070u);
+  // Outside the build tree, where make clean never reaches.
+  const fs::path run = m_folder / "data" / "koru" / "run";
+  EXPECT_EQ(fs::file_size(run / "KORU.PBK"), 174080u);
+  EXPECT_EQ(fs::file_size(run / "koru.cfg"), 2070u);
 }
 
 }  // namespace

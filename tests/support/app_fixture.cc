@@ -11,12 +11,17 @@ void CScriptedPrompts::Install() {
   questions.clear();
   answer = SaveAnswer::kNo;
   savePath.clear();
+  proposedSavePaths.clear();
   SetAppPrompts({[](QWidget*, const QString& text) { messages.push_back(text); },
                  [](QWidget*, const QString& question) {
                    questions.push_back(question);
                    return answer;
                  },
-                 [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; }});
+                 [](QWidget*) { return QString(); },
+                 [](QWidget*, const QString& proposed) {
+                   proposedSavePaths << proposed;
+                   return savePath;
+                 }});
 }
 
 CAppFixture::CAppFixture(const Setup& setup)

@@ -45,6 +45,7 @@ struct CScriptedPrompts {
   static inline std::vector<QString> questions;
   static inline SaveAnswer answer = SaveAnswer::kNo;
   static inline QString savePath;
+  static inline QStringList proposedSavePaths;  // what each Save As proposed
   static void Install();
 };
 
