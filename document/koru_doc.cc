@@ -36,8 +36,7 @@ CKoruDoc::CKoruDoc(CMidiEngine& engine, const CPrivateProfile& profile, CDocShel
   m_valid = AllocPatchbank();
   g_routes.fill(ControllerRoute{});
   InitAllPatches();
-  g_voiceSetIndex.fill(0);
-  g_panicWithNotes.fill(0);
+  ClearConfig();
   if (!ReadConfig(profile, m_configPath)) ShowMessage(kVoiceNamesNoMemoryText);
   for (int router = 1; router <= 2; ++router) {
     const ControllerRoute& r = g_routes[router - 1];

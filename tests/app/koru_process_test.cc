@@ -259,16 +259,18 @@ TEST_F(KoruProcessTest, AFirstStartAsMakeRunDoesPlaysTheStarterBank) {
   WriteProfile();
   ASSERT_TRUE(OurPortsAreAmongTheFirst16()) << "the server has more than 16 other MIDI ports";
   StartAsMakeRunDoes();
-  // Patch 1 of the starter bank becomes live: its one filter sends only its
-  // pan (centre), no program change and no volume.
-  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 1)) << "koru did not connect and send patch 1";
-  EXPECT_EQ(Received(), std::vector<uint32_t>{Msg(0xB0, 10, 63)});
+  // Patch 1 of the starter bank becomes live: its one filter sends the
+  // General MIDI piano and its pan (centre), no volume.
+  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 2)) << "koru did not connect and send patch 1";
+  EXPECT_EQ(Received(), (std::vector<uint32_t>{Msg(0xC0, 0), Msg(0xB0, 10, 63)}));
   EXPECT_EQ(Exchange({Msg(0x90, 60, 100)}, 1), std::vector<uint32_t>{Msg(0x90, 60, 100)});
   EXPECT_EQ(Exchange({Msg(0x80, 60, 0), Msg(0x90, 21, 40)}, 2),
             (std::vector<uint32_t>{Msg(0x80, 60, 0), Msg(0x90, 21, 40)}));
   // Program change 1 on the master channel: patch 2, the split at C4, with
-  // the pans of its two filters.
-  EXPECT_EQ(Exchange({Msg(0xC0, 1)}, 2), (std::vector<uint32_t>{Msg(0xB1, 10, 63), Msg(0xB0, 10, 63)}));
+  // the programs (a finger bass on channel 2, the piano on channel 1) and
+  // pans of its two filters.
+  EXPECT_EQ(Exchange({Msg(0xC0, 1)}, 4),
+            (std::vector<uint32_t>{Msg(0xC1, 33), Msg(0xB1, 10, 63), Msg(0xC0, 0), Msg(0xB0, 10, 63)}));
   EXPECT_EQ(Exchange({Msg(0x90, 59, 90), Msg(0x90, 60, 90)}, 2),
             (std::vector<uint32_t>{Msg(0x91, 59, 90), Msg(0x90, 60, 90)}));
 
