@@ -109,10 +109,12 @@ bool CDocFramework::OnFileSaveAs() {
   return SaveAsFrom(QString::fromStdString(m_doc.ProposedSaveName()));
 }
 
+// A bank saved under a new name starts a new edit history.
 bool CDocFramework::SaveAsFrom(const QString& proposed) {
   const QString path = AppPrompts().askSavePath(m_parent, proposed);
-  if (path.isEmpty()) return false;
-  return DoSave(path);
+  if (path.isEmpty() || !DoSave(path)) return false;
+  m_doc.ClearHistory();
+  return true;
 }
 
 bool CDocFramework::DoSave(const QString& path) {
@@ -141,5 +143,6 @@ FileError CDocFramework::SaveQuietly(const QString& path) {
 }
 
 QString CDocFramework::WindowTitle() const {
-  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - ") + QString::fromLatin1(kMainTitle);
+  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - ") +
+         QString::fromLatin1(kMainTitle);
 }

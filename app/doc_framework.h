@@ -48,7 +48,8 @@ class CDocFramework {
   // Saves to 'path' without any dialog or box (a session's save).
   FileError SaveQuietly(const QString& path);
 
-  // "<title> - Koru  Master Keyboard Controller".
+  // "<title>[*] - Koru  Master Keyboard Controller": the window shows the
+  // modified mark at [*].
   QString WindowTitle() const;
 
  private:

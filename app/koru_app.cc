@@ -96,6 +96,7 @@ void CKoruApp::CreateFrame() {
   m_frame->SetForm(m_view);
   m_frame->LostMessagesPane()->CountReleasesOf(m_engine.NoteFollow());
   m_docShell.SetParentWindow(m_frame.get());
+  m_docShell.SetStateListener([this] { UpdateDocumentState(); });
   m_warningBox.SetParentWindow(m_frame.get());
   m_framework->SetParentWindow(m_frame.get());
   m_messages = std::make_unique<CWindowMessageBridge>();
@@ -138,6 +139,7 @@ void CKoruApp::OnMidiServerStopped() {
 
 void CKoruApp::UpdateTitle() {
   m_frame->setWindowTitle(m_framework->WindowTitle());
+  UpdateDocumentState();
   m_frame->SetRecentFiles(m_recent.Paths());
 }
 
@@ -193,6 +195,7 @@ void CKoruApp::Shutdown() {
   m_devices.reset();
   m_messages.reset();
   m_docShell.SetParentWindow(nullptr);
+  m_docShell.SetStateListener(nullptr);
   m_docShell.SetMessagesToStandardError(m_quitBySignal);
   m_warningBox.SetParentWindow(nullptr);
   // The editor may still report a focus change while the frame goes down.

@@ -56,7 +56,8 @@ void InstallationSaveTest::SaveOfTheExampleBankAsksWhereElse() {
   f.Frame().Action(Cmd::kFileSave)->trigger();
   QCOMPARE(CScriptedPrompts::messages, std::vector<QString>{InstallationText()});
   // The user's data folder is proposed, under the bank's own name.
-  QCOMPARE(CScriptedPrompts::proposedSavePaths, QStringList{QString::fromStdString(m_data.File("koru/KORU.PBK"))});
+  QCOMPARE(CScriptedPrompts::proposedSavePaths,
+           QStringList{QString::fromStdString(m_data.File("koru/KORU.PBK"))});
   QCOMPARE(ReadBytes(m_install.File("KORU.PBK")), m_example);
   QCOMPARE(QFileInfo(mine).size(), qint64(174080));
   QVERIFY(!f.Doc().IsModified());

@@ -143,9 +143,9 @@ TEST(InstallationCheck, ARelativePathIsJudgedFromTheCurrentFolder) {
 }
 
 TEST(DataFolderOption, IsAcceptedBeforeAndAfterTheBank) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--data-folder"}, {"--data-folder", "--headless", "live.pbk"},
-        {"live.pbk", "--data-folder"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--data-folder"},
+                                                    {"--data-folder", "--headless", "live.pbk"},
+                                                    {"live.pbk", "--data-folder"}}) {
     const CCommandLine line = ParseCommandLine(arguments);
     EXPECT_EQ(line.action, CCommandLine::Action::kRun) << line.error;
     EXPECT_TRUE(line.dataFolder);
