@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app_prompts.h"
+#include "screen_fit.h"
 
 #ifndef KORU_BIN_TO_DATA
 #define KORU_BIN_TO_DATA "../share/koru"
@@ -119,7 +120,7 @@ CHelpWindow::CHelpWindow(const QString& path, QWidget* parent) : QWidget(parent,
   });
   connect(browser, &QAction::triggered, this, &CHelpWindow::OpenInBrowser);
 
-  resize(720, 600);
+  FitWindowToScreen(*this, QSize(720, 600));
 }
 
 bool CHelpWindow::Find(bool backward) {

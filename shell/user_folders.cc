@@ -9,6 +9,8 @@
 #include "file_error.h"
 #include "file_names.h"
 #include "file_read.h"
+#include "patchbank_file.h"
+#include "starter_bank.h"
 
 #ifndef KORU_BIN_TO_DATA
 #define KORU_BIN_TO_DATA "../share/koru"
@@ -61,7 +63,17 @@ bool PrepareDataFolder(const std::string& folder, const std::string& exampleBank
   const std::string bank = (fs::path(folder) / kDataFolderBank).string();
   if (!FindFileIgnoringCase(bank).empty()) return true;
   std::vector<uint8_t> data;
-  if (exampleBank.empty() || ReadWholeFile(exampleBank, data) != FileError::kNone) return true;
+  if (exampleBank.empty() || ReadWholeFile(exampleBank, data) != FileError::kNone) {
+    // No example beside the program (a build tree): the starter bank it is
+    // made from, written by KORU's own record code.
+    std::vector<PatchRecord> records(kPatches);
+    PatchPointers pointers{};
+    for (int i = 0; i < kPatches; ++i) pointers[size_t(i)] = &records[size_t(i)];
+    MakeStarterBank(pointers);
+    if (const FileError written = WritePatchbankFile(bank, pointers); written != FileError::kNone)
+      note = FileErrorText(written, bank);
+    return true;
+  }
   CAtomicFile file;
   FileError written = file.Create(bank, false);
   if (written == FileError::kNone) {

@@ -1,6 +1,6 @@
 // Where KORU keeps the user's work when nobody chose a folder for it (the
 // menu entry, the user unit: --data-folder), and where the installation lies
-// that KORU never writes into. Standard library and files/ only.
+// that KORU never writes into. Standard library, files/ and records/ only.
 // UI thread or main; blocks on the file system.
 #pragma once
 
@@ -21,7 +21,7 @@ std::string InstallDataFolder();
 
 // Makes 'folder' with its parents and, unless a KORU.PBK in any case of the
 // name is already there, copies 'exampleBank' in as KORU.PBK (never over an
-// existing file). A missing example leaves the folder without a bank. False,
+// existing file); without an example it writes the starter bank. False,
 // with 'note' saying why, when the folder cannot be made; a copy that fails
 // is told in 'note' too, but the folder serves.
 bool PrepareDataFolder(const std::string& folder, const std::string& exampleBank, std::string& note);

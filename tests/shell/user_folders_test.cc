@@ -12,6 +12,8 @@
 
 #include "command_line.h"
 #include "file_bytes.h"
+#include "patchbank_file.h"
+#include "starter_bank.h"
 #include "temp_folder.h"
 #include "user_folders.h"
 
@@ -88,13 +90,20 @@ TEST_F(DataFolderTest, TheUsersOwnBankIsNeverReplaced) {
   EXPECT_EQ(ReadBytes(other + "/koru.pbk"), edited);
 }
 
-TEST_F(DataFolderTest, WithoutAnExampleTheFolderIsMadeEmpty) {
-  const std::string folder = m_temp.File("koru");
-  std::string note;
-  ASSERT_TRUE(PrepareDataFolder(folder, m_temp.File("missing.pbk"), note));
-  EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_FALSE(Exists(folder + "/KORU.PBK"));
-  ASSERT_TRUE(PrepareDataFolder(m_temp.File("koru2"), "", note));
+TEST_F(DataFolderTest, WithoutAnExampleTheFolderGetsTheStarterBank) {
+  std::vector<PatchRecord> records(kPatches);
+  PatchPointers pointers{};
+  for (int i = 0; i < kPatches; ++i) pointers[size_t(i)] = &records[size_t(i)];
+  MakeStarterBank(pointers);
+  const std::string starter = m_temp.File("starter.pbk");
+  ASSERT_EQ(WritePatchbankFile(starter, pointers), FileError::kNone);
+  for (const std::string& example : {m_temp.File("missing.pbk"), std::string()}) {
+    const std::string folder = m_temp.File(example.empty() ? "koru2" : "koru");
+    std::string note;
+    ASSERT_TRUE(PrepareDataFolder(folder, example, note));
+    EXPECT_TRUE(note.empty()) << note;
+    EXPECT_EQ(ReadBytes(folder + "/KORU.PBK"), ReadBytes(starter));
+  }
 }
 
 TEST_F(DataFolderTest, AFileInTheWayIsToldNotUsed) {
