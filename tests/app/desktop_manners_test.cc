@@ -126,9 +126,11 @@ void DesktopMannersTest::WithoutASavedPlaceTheWindowFitsTheForm() {
     const QByteArray profile = ProfileWith(lines);
     setup.profile = profile.constData();
     CAppFixture f(setup);
-    // Fitted before it was first shown: the form's size, within the screen.
-    QCOMPARE(f.Frame().size(),
-             f.Frame().sizeHint().boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+    // Fitted before it was first shown: the form's size, within the screen
+    // less the frame the window manager is still to draw.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() -
+                       QSize(kAssumedFrameWidth, kAssumedFrameHeight);
+    QCOMPARE(f.Frame().size(), f.Frame().sizeHint().boundedTo(room));
   }
 }
 
@@ -251,3 +253,4 @@ void DesktopMannersTest::TheColoursFollowTheDesktopWhenItsThemeChanges() {
 
 QTEST_MAIN(DesktopMannersTest)
 #include "desktop_manners_test.moc"
+#include "screen_fit.h"
