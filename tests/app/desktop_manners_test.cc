@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "app_style.h"
+#include "screen_fit.h"
 #include "window_placement.h"
 
 class DesktopMannersTest : public QObject {
@@ -253,4 +254,3 @@ void DesktopMannersTest::TheColoursFollowTheDesktopWhenItsThemeChanges() {
 
 QTEST_MAIN(DesktopMannersTest)
 #include "desktop_manners_test.moc"
-#include "screen_fit.h"
