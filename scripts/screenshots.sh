@@ -11,13 +11,16 @@ trap 'rm -rf "$work"' EXIT
 source=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
 cd "$work"
-# render PLATFORM FOLDER: one set of pictures on a fresh profile.
+# render PLATFORM FOLDER [SCHEME]: one set of pictures on a fresh profile.
 render() {
   rm -f "$work/KORU.INI"
-  QT_QPA_PLATFORM=$1 KORU_MIDI=loopback KORU_INI="$work/KORU.INI" \
+  KORU_COLOUR_SCHEME=${3:-light} QT_QPA_PLATFORM=$1 KORU_MIDI=loopback KORU_INI="$work/KORU.INI" \
     "$build/bin/koru" --screenshots "$2" 2> >(grep -v 'propagateSizeHints\|does not support raise' >&2)
 }
 render offscreen "$out"
 # A 1024x600 screen with window frames: every window fits, status bar shown.
-render "offscreen:configfile=$source/tests/app/screens/small_screen.json" "$out/1024x600"
-echo "Screenshots in $out (and $out/1024x600)"
+small="offscreen:configfile=$source/tests/app/screens/small_screen.json"
+render "$small" "$out/1024x600"
+# The same under a dark desktop.
+render "$small" "$out/1024x600-dark" dark
+echo "Screenshots in $out (and $out/1024x600, $out/1024x600-dark)"
