@@ -99,6 +99,11 @@ void CKoruDoc::SetModifiedFlag(bool modified) {
   if (m_shell) m_shell->ModifiedChanged(modified);
 }
 
+void CKoruDoc::RecordEdit() {
+  m_history.Commit();
+  if (m_shell) m_shell->HistoryChanged();
+}
+
 void CKoruDoc::ClearHistory() {
   m_history.Reset();
   if (m_shell) m_shell->HistoryChanged();

@@ -129,6 +129,9 @@ class CKoruDoc {
   const CEditHistory::Step* Undo();
   const CEditHistory::Step* Redo();
   void ClearHistory();
+  // Records an edit that leaves the modified flag alone (Reset note low /
+  // high) as a step of the history.
+  void RecordEdit();
   // Edits between these are one step of the history.
   void BeginEditGroup() { m_history.BeginGroup(); }
   void EndEditGroup() { m_history.EndGroup(); }

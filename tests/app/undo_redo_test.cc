@@ -173,6 +173,18 @@ std::vector<EditCase> Cases() {
        {{{Msg(0x90, 30, 100)}, {}}},
        {Msg(0xC9, 42)},
        {{{Msg(0x90, 30, 100)}, {}}}},
+      {"key range reset",
+       [](CAppFixture& f) {
+         f.SwitchOn(0);
+         f.Patch().lowNote[0] = 40;
+         f.View().LoadPatchLive();
+       },
+       [](CAppFixture& f) { f.View().OnResetNotes(); },
+       0,
+       {},
+       {{{}, {}}},
+       {},
+       {{{Msg(0x90, 30, 100)}, {}}}},
       {"filter pasted",
        [](CAppFixture& f) {
          f.SwitchOn(0);
