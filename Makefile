@@ -1,5 +1,6 @@
 # make run      - installs what is missing, builds the program and starts KORU
-#                 in build/run, beside the starter bank KORU.PBK
+#                 in ~/.local/share/koru/run ($XDG_DATA_HOME/koru/run), beside
+#                 the starter bank KORU.PBK; make clean leaves that folder
 # make test     - installs what is missing, builds everything and runs every test
 # make sanitize - the same in build-sanitize/, a tree of its own built under
 #                 AddressSanitizer and UndefinedBehaviorSanitizer

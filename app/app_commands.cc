@@ -48,7 +48,9 @@ void CKoruApp::ConnectCommands() {
       {Cmd::kHelp, &CKoruApp::OnHelp},
       {Cmd::kAbout, &CKoruApp::OnAbout},
   }};
-  static constexpr std::array<ViewRoute, 9> kViewRoutes{{
+  static constexpr std::array<ViewRoute, 11> kViewRoutes{{
+      {Cmd::kUndo, &CEditFilter::OnUndo},
+      {Cmd::kRedo, &CEditFilter::OnRedo},
       {Cmd::kCopyFilter, &CEditFilter::OnCopyFilter},
       {Cmd::kPasteFilter, &CEditFilter::OnPasteFilter},
       {Cmd::kResetNotes, &CEditFilter::OnResetNotes},
@@ -82,6 +84,7 @@ void CKoruApp::ConnectCommands() {
 
 void CKoruApp::UpdateCommandUI() {
   if (!m_frame || !m_view) return;
+  UpdateDocumentState();
   m_frame->Action(Cmd::kPasteFilter)->setEnabled(m_view->CanPasteFilter());
   m_frame->Action(Cmd::kDecrementFilter)->setEnabled(m_view->CanDecrementFilter());
   m_frame->Action(Cmd::kIncrementFilter)->setEnabled(m_view->CanIncrementFilter());
@@ -95,6 +98,15 @@ void CKoruApp::UpdateCommandUI() {
   m_frame->Action(Cmd::kReleaseWherePlayed)->setChecked(m_engine.ReleaseWherePlayed());
   m_frame->SetSoloIndicator(m_view->IsSoloOn());
   RefreshStage();
+}
+
+// The title's modified mark (shown the desktop's way, "[*]") and what Undo
+// and Redo can do; after every edit, undo, save and load.
+void CKoruApp::UpdateDocumentState() {
+  if (!m_frame || !m_doc) return;
+  m_frame->setWindowModified(m_doc->IsModified());
+  m_frame->Action(Cmd::kUndo)->setEnabled(m_doc->CanUndo());
+  m_frame->Action(Cmd::kRedo)->setEnabled(m_doc->CanRedo());
 }
 
 void CKoruApp::OnFileNew() { m_framework->OnFileNew(); }

@@ -28,16 +28,23 @@ class CAppDocShell : public CDocShell {
   void RunVoiceNamesDialog(CKoruDoc& doc, int& changed) override;
   std::string AskPatchListPath() override;
   void ModifiedChanged(bool modified) override {
+    if (m_state) m_state();
     if (m_modified) m_modified(modified);
+  }
+  void HistoryChanged() override {
+    if (m_state) m_state();
   }
   // Hears of the document's modified flag (a session reports it).
   void SetModifiedListener(std::function<void(bool)> listener) { m_modified = std::move(listener); }
+  // The window's own: the title's modified mark and the Undo and Redo items.
+  void SetStateListener(std::function<void()> listener) { m_state = std::move(listener); }
 
  private:
   QPointer<QWidget> m_parent;
   bool m_toStandardError = false;
   CStartupMessages* m_startup = nullptr;
   std::function<void(bool)> m_modified;
+  std::function<void()> m_state;
 };
 
 // The engine's warnings (missing ports, the server stopped), in a box that

@@ -16,6 +16,8 @@ inline constexpr int kRecentFileCount = 4;
 inline constexpr int kAppExit = 57665;
 
 // Edit
+inline constexpr int kUndo = 57643;
+inline constexpr int kRedo = 57644;
 inline constexpr int kCopyFilter = 57634;
 inline constexpr int kPasteFilter = 57637;
 inline constexpr int kResetNotes = 32782;

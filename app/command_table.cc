@@ -22,10 +22,14 @@ constexpr std::array kFileMenu{
     kSep,
     Item(Cmd::kRecentFile1, "Recent File", "Open this patchbank"),
     kSep,
-    Item(Cmd::kAppExit, "E&xit", "Quit KORU; prompts to save patchbank"),
+    Item(Cmd::kAppExit, "E&xit\tCtrl+Q", "Quit KORU; prompts to save patchbank", Qt::CTRL | Qt::Key_Q),
 };
 
 constexpr std::array kEditMenu{
+    Item(Cmd::kUndo, "&Undo\tCtrl+Z", "Undo the last edit", Qt::CTRL | Qt::Key_Z),
+    Item(Cmd::kRedo, "&Redo\tCtrl+Shift+Z", "Redo the edit undone last", Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+         Qt::CTRL | Qt::Key_Y),
+    kSep,
     Item(Cmd::kCopyFilter, "&Copy  Filter\tCtrl+C", "Copy selected filter to the \"filter editbuffer\"",
          Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_Insert),
     Item(Cmd::kPasteFilter, "P&aste Filter\tCtrl+V", "write \"filter editbuffer\" to selected filter ",

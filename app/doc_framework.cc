@@ -1,10 +1,25 @@
 #include "doc_framework.h"
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QFileInfo>
 
 #include "app_prompts.h"
 #include "koru_doc.h"
 #include "startup_messages.h"
+#include "user_folders.h"
+
+namespace {
+
+constexpr const char* kInstallationText =
+    "%1 belongs to KORU's installation, which KORU never changes.\n"
+    "Choose another name or folder for your patchbank.";
+constexpr const char* kFolderNotWritableText =
+    "KORU cannot write in the folder of %1.\n"
+    "Choose another name or folder for your patchbank.";
+
+}  // namespace
 
 CDocFramework::CDocFramework(CKoruDoc& doc, CRecentFileList& recent, std::function<void()> initialUpdate,
                              std::function<void()> changed)
@@ -70,23 +85,48 @@ void CDocFramework::OnOpenRecentFile(int index) {
   }
 }
 
+QString CDocFramework::ProtectedText(const QString& path) const {
+  if (IsInsideFolder(path.toStdString(), m_protectedFolder.toStdString()))
+    return QString::fromLatin1(kInstallationText).arg(path);
+  const QString folder = QFileInfo(path).absolutePath();
+  if (QFileInfo(folder).isDir() && access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    return QString::fromLatin1(kFolderNotWritableText).arg(path);
+  return {};
+}
+
 bool CDocFramework::OnFileSave() {
   QString path = QString::fromStdString(m_doc.GetPathName());
   if (path.isEmpty()) path = m_fixedPath;
   if (path.isEmpty()) return OnFileSaveAs();
+  if (const QString text = ProtectedText(path); !text.isEmpty() && !HasFixedPath()) {
+    // Saved elsewhere: the user's data folder is proposed, under the same name.
+    ShowError(text);
+    const QString folder = QString::fromStdString(UserDataFolder());
+    const QString name = QFileInfo(path).fileName();
+    return SaveAsFrom(folder.isEmpty() ? name : QDir(folder).filePath(name));
+  }
   return DoSave(path);
 }
 
 bool CDocFramework::OnFileSaveAs() {
   if (HasFixedPath()) return false;
-  const QString proposed = QString::fromStdString(m_doc.ProposedSaveName());
+  return SaveAsFrom(QString::fromStdString(m_doc.ProposedSaveName()));
+}
+
+// A bank saved under a new name starts a new edit history.
+bool CDocFramework::SaveAsFrom(const QString& proposed) {
   const QString path = AppPrompts().askSavePath(m_parent, proposed);
-  if (path.isEmpty()) return false;
-  return DoSave(path);
+  if (path.isEmpty() || !DoSave(path)) return false;
+  m_doc.ClearHistory();
+  return true;
 }
 
 bool CDocFramework::DoSave(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
+  if (const QString text = ProtectedText(full); !text.isEmpty()) {
+    ShowError(text);
+    return false;
+  }
   const FileError error = m_doc.OnSavePatchbank(full.toStdString());
   if (error != FileError::kNone) {
     ShowError(QString::fromStdString(FileErrorText(error, full.toStdString())));
@@ -107,5 +147,6 @@ FileError CDocFramework::SaveQuietly(const QString& path) {
 }
 
 QString CDocFramework::WindowTitle() const {
-  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - ") + QString::fromLatin1(kMainTitle);
+  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - ") +
+         QString::fromLatin1(kMainTitle);
 }

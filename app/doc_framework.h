@@ -31,6 +31,10 @@ class CDocFramework {
   // dialog, and Open, Save As and the recent files do nothing.
   void SetFixedPath(const QString& path) { m_fixedPath = path; }
   bool HasFixedPath() const { return !m_fixedPath.isEmpty(); }
+  // The folder KORU never writes a patchbank into (the installation's data
+  // folder, with the example bank). A bank opened there, or in any folder
+  // KORU cannot write, is saved elsewhere through Save As, after a message.
+  void SetProtectedFolder(const QString& folder) { m_protectedFolder = folder; }
 
   // The save question when the patchbank is modified; false on Cancel (or a
   // failed save), when the caller must stop.
@@ -47,12 +51,17 @@ class CDocFramework {
   // Saves to 'path' without any dialog or box (a session's save).
   FileError SaveQuietly(const QString& path);
 
-  // "<title> - Koru  Master Keyboard Controller".
+  // "<title>[*] - Koru  Master Keyboard Controller": the window shows the
+  // modified mark at [*].
   QString WindowTitle() const;
 
  private:
   bool DoSave(const QString& path);
   void ShowError(const QString& text) const;
+  // Why 'path' may not be written (the installation, a folder KORU cannot
+  // write); empty when it may.
+  QString ProtectedText(const QString& path) const;
+  bool SaveAsFrom(const QString& proposed);
 
   CKoruDoc& m_doc;
   CRecentFileList& m_recent;
@@ -61,4 +70,5 @@ class CDocFramework {
   QPointer<QWidget> m_parent;  // none once the window is destroyed
   QString m_fixedPath;
   CStartupMessages* m_startup = nullptr;
+  QString m_protectedFolder;
 };

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "edit_filter_controls.h"
+#include "edit_history.h"
 #include "live_control.h"
 
 class CKoruDoc;
@@ -73,6 +74,11 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnPlaylistDecrement();
   void OnRefreshPatch();
   void OnPanic();
+  // Undo and redo of the patchbank's edits (edit_filter_history.cc): the
+  // records go back, the editor shows them and the live patch sounds as
+  // the edit made it sound.
+  void OnUndo();
+  void OnRedo();
 
   // Enable rules and shown states of those commands.
   bool CanPasteFilter() const { return m_copySourceFilter != -1; }
@@ -191,12 +197,16 @@ class CEditFilter : public QWidget, public CLiveView {
   void ReloadAllFilters();
   void UpdateNoteTexts();
 
+  // Shows an undone or redone step and makes it heard.
+  void ShowHistoryStep(const CEditHistory::Step* step, bool undone);
+
   // The keyboard zone map.
   void CreateZoneMap();
   void ShowZones();
   void ShowOutPortStates();
   void OnZoneClicked(int filter);
   void OnZoneLimitDragged(int filter, bool high, int key);
+  void OnZoneDragEnded();
 
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;

@@ -90,7 +90,9 @@ void CEditFilter::OnResetNotes() {
   m_engine.SetKeyRange(f, 0, 127, m_pCurrentPatch->noteShift[f]);
   WriteControls();
   ShowZones();
-  // Unlike the other edits, the reset leaves the modified flag alone.
+  // Unlike the other edits, the reset leaves the modified flag alone; it can
+  // be undone all the same.
+  if (m_pDoc) m_pDoc->RecordEdit();
 }
 
 void CEditFilter::OnSolo() {

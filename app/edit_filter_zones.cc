@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "edit_filter.h"
+#include "koru_doc.h"
 #include "midi_engine.h"
 #include "patch_record.h"
 #include "zone_map.h"
@@ -16,6 +17,7 @@ void CEditFilter::CreateZoneMap() {
   if (auto* page = qobject_cast<QBoxLayout*>(layout())) page->addWidget(m_zoneMap);
   connect(m_zoneMap, &CZoneMap::FilterClicked, this, &CEditFilter::OnZoneClicked);
   connect(m_zoneMap, &CZoneMap::LimitDragged, this, &CEditFilter::OnZoneLimitDragged);
+  connect(m_zoneMap, &CZoneMap::DragEnded, this, &CEditFilter::OnZoneDragEnded);
 }
 
 void CEditFilter::ShowZones() {
@@ -67,11 +69,17 @@ void CEditFilter::OnZoneClicked(int filter) {
 void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
   if (filter < 0 || filter >= kFilters || key < 0 || key > 127) return;
   if (filter != m_currentFilter) SelectFilter(filter);
+  // One drag is one step of the edit history, however many keys it passes.
+  if (m_pDoc) m_pDoc->BeginEditGroup();
   (high ? m_pCurrentPatch->highNote : m_pCurrentPatch->lowNote)[filter] = uint8_t(key);
   UpdateNoteTexts();
   WriteControls();
   ApplyKeyRange();
   MarkModified();
+}
+
+void CEditFilter::OnZoneDragEnded() {
+  if (m_pDoc) m_pDoc->EndEditGroup();
 }
 
 // The keys held on the keyboard, on any channel, whether a filter takes

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app_prompts.h"
+#include "screen_fit.h"
 
 #ifndef KORU_BIN_TO_DOC
 #define KORU_BIN_TO_DOC "../share/doc/koru"
@@ -45,6 +47,19 @@ QString ViewableHelpPath(const QString& path) {
   return QFile::copy(path, copy) ? copy : QString();
 }
 
+// The page's colours, from the window's palette: the page names none, so it
+// follows a light or a dark desktop.
+QString PageStyle(const QPalette& palette) {
+  return QStringLiteral(
+             "th, code, kbd, .tip { background: %1; }"
+             "th, td, kbd { border-color: %2; }"
+             "h1, h2 { border-color: %2; }"
+             ".tip { border-left-color: %3; }"
+             "a { color: %4; }")
+      .arg(palette.color(QPalette::AlternateBase).name(), palette.color(QPalette::Mid).name(),
+           palette.color(QPalette::Highlight).name(), palette.color(QPalette::Link).name());
+}
+
 QAction* AddAction(QToolBar* bar, const QString& text, const QString& name, const QList<QKeySequence>& keys) {
   QAction* action = bar->addAction(text);
   action->setObjectName(name);
@@ -63,6 +78,7 @@ CHelpWindow::CHelpWindow(const QString& path, QWidget* parent) : QWidget(parent,
   m_browser = new QTextBrowser(this);
   m_browser->setObjectName(QStringLiteral("helpPage"));
   m_browser->setOpenExternalLinks(true);  // web and mail links: the desktop's
+  m_browser->document()->setDefaultStyleSheet(PageStyle(palette()));
   m_browser->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
 
   auto* bar = new QToolBar(this);
@@ -119,7 +135,15 @@ CHelpWindow::CHelpWindow(const QString& path, QWidget* parent) : QWidget(parent,
   });
   connect(browser, &QAction::triggered, this, &CHelpWindow::OpenInBrowser);
 
-  resize(720, 600);
+  FitWindowToScreen(*this, QSize(720, 600));
+}
+
+// A new desktop theme recolours the page as well as the window.
+void CHelpWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || !m_browser) return;
+  m_browser->document()->setDefaultStyleSheet(PageStyle(palette()));
+  m_browser->reload();
 }
 
 bool CHelpWindow::Find(bool backward) {

@@ -33,6 +33,9 @@ class CHelpWindow : public QWidget {
   // The page in the desktop's viewer; tells the user when it cannot.
   void OpenInBrowser();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   QString m_path;
   QTextBrowser* m_browser = nullptr;

@@ -18,6 +18,7 @@
 #include "midi_status.h"
 #include "midi_traffic_hub.h"
 #include "private_profile.h"
+#include "user_folders.h"
 #include "window_message_bridge.h"
 #include "window_placement.h"
 
@@ -67,6 +68,7 @@ bool CKoruApp::StartUp(const Options& options) {
       *m_doc, m_recent, [this] { InitialUpdate(); }, [this] { UpdateTitle(); });
   m_framework->SetFixedPath(m_sessionBank);
   m_framework->SetStartupMessages(&m_startup);
+  m_framework->SetProtectedFolder(QString::fromStdString(InstallDataFolder()));
   CreateFrame();
   m_doc->OnNewPatchbank();
   InitialUpdate();
@@ -103,6 +105,7 @@ void CKoruApp::CreateFrame() {
   m_frame->SetForm(m_view);
   m_frame->LostMessagesPane()->CountReleasesOf(m_engine.NoteFollow());
   m_docShell.SetParentWindow(m_frame.get());
+  m_docShell.SetStateListener([this] { UpdateDocumentState(); });
   m_warningBox.SetParentWindow(m_frame.get());
   m_warningBox.SetOpenPorts([this] {
     if (m_frame && !m_quitRequested) OnMidiPorts();
@@ -153,6 +156,7 @@ void CKoruApp::OnMidiServerStopped() {
 
 void CKoruApp::UpdateTitle() {
   m_frame->setWindowTitle(m_framework->WindowTitle());
+  UpdateDocumentState();
   m_frame->SetRecentFiles(m_recent.Paths());
 }
 
@@ -222,6 +226,7 @@ bool CKoruApp::Shutdown() {
   m_devices.reset();
   m_messages.reset();
   m_docShell.SetParentWindow(nullptr);
+  m_docShell.SetStateListener(nullptr);
   m_docShell.SetMessagesToStandardError(m_quitBySignal);
   m_warningBox.SetParentWindow(nullptr);
   // The editor may still report a focus change while the frame goes down.

@@ -120,6 +120,7 @@ class CKoruApp : public QObject {
   void ConnectCommands();
   void InitialUpdate();
   void UpdateTitle();
+  void UpdateDocumentState();
   void UpdateMidiStatus();
   void OnMidiServerStopped();
   void OnStageViewChanged(bool on);

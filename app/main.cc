@@ -4,7 +4,10 @@
 // the live table), then the Qt application with the document and the
 // windows, or the headless run. The engine goes last, closing every port
 // after all windows are gone.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "realtime_setup.h"
 #include "screenshots.h"
 #include "session.h"
+#include "user_folders.h"
 
 namespace {
 
@@ -125,12 +129,40 @@ void TellWhatTheSessionReplaces(const CCommandLine& line, const CSession& sessio
                  session.ClientId().c_str(), line.clientName.c_str());
 }
 
+// --data-folder: the user's data folder becomes the working folder (made and
+// given the example bank on the first start). A folder that cannot be had
+// leaves KORU in the folder it started in, saying why: the music comes first.
+void EnterUserDataFolder() {
+  const std::string folder = UserDataFolder();
+  const std::string install = InstallDataFolder();
+  const std::string example = install.empty() ? "" : install + "/" + kDataFolderBank;
+  std::string note = folder.empty() ? "neither XDG_DATA_HOME nor HOME names the user's data folder" : "";
+  bool entered = !folder.empty() && PrepareDataFolder(folder, example, note);
+  if (entered && chdir(folder.c_str()) != 0) {
+    note = "cannot work in " + folder;
+    entered = false;
+  }
+  if (!note.empty()) std::fprintf(stderr, "koru: %s\n", note.c_str());
+  if (!entered) std::fputs("koru: KORU works in the folder it started in\n", stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CCommandLine line =
+  CCommandLine line =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), IsHeadlessProgramName(argv[0]));
   if (const int answered = AnswerWithoutRunning(line); answered >= 0) return answered;
+  // KORU never writes into its installation: started there, it works in
+  // the user's data folder as the menu entry starts it.
+  std::error_code noCurrent;
+  const bool inInstallation =
+      IsInsideFolder(std::filesystem::current_path(noCurrent).string(), InstallDataFolder());
+  if (inInstallation) std::fputs("koru: KORU does not work in its installation's folder\n", stderr);
+  if (line.dataFolder || inInstallation) {
+    // A patchbank named on the command line stays the one of the folder it was named in.
+    if (!line.bank.empty()) line.bank = std::filesystem::absolute(line.bank, noCurrent).string();
+    EnterUserDataFolder();
+  }
 
   // A session manager is answered before anything registers with the MIDI
   // system, so the MIDI client can carry the session's name.

@@ -19,6 +19,7 @@
 #include "command_table.h"
 #include "key_state_indicators.h"
 #include "lost_messages_pane.h"
+#include "screen_fit.h"
 #include "stage_view.h"
 #include "toolbar_icons.h"
 
@@ -225,12 +226,7 @@ void CMainFrame::FitToView() {
   if (isMaximized() || isFullScreen()) return;
   // The frame's size hint is the form's plus the bars around it.
   if (layout()) layout()->activate();
-  QSize size = sizeHint();
-  if (const QScreen* shown = screen()) {
-    const QSize decoration = frameGeometry().size() - geometry().size();
-    size = size.boundedTo(shown->availableGeometry().size() - decoration);
-  }
-  resize(size);
+  FitWindowToScreen(*this, sizeHint());
 }
 
 WindowPlacement CMainFrame::Placement() const {

@@ -1,4 +1,5 @@
 #include "midi_monitor.h"
+#include "screen_fit.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -146,7 +147,7 @@ CMidiMonitor::CMidiMonitor(CMidiTrafficHub& hub, QWidget* parent) : QWidget(pare
   connect(m_clear, &QPushButton::clicked, this, &CMidiMonitor::OnClear);
   connect(&hub, &CMidiTrafficHub::Arrived, this, &CMidiMonitor::OnArrived);
   connect(&hub, &CMidiTrafficHub::Overflowed, this, &CMidiMonitor::OnOverflowed);
-  resize(1000, 440);
+  FitWindowToScreen(*this, QSize(1000, 440));
 }
 
 CMidiMonitor::~CMidiMonitor() { m_hub.SetShown(TrafficView::kMonitor, false); }

@@ -147,6 +147,12 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
   frame.Action(Cmd::kSolo)->trigger();
   ok = Save(&frame, dir, QStringLiteral("main-solo")) && ok;
   frame.Action(Cmd::kSolo)->trigger();
+  // As the first window opens on the screen of the pictures: fitted to it,
+  // the status bar at the bottom.
+  const QSize wholeForm = frame.size();
+  frame.FitToView();
+  ok = Save(&frame, dir, QStringLiteral("main-fitted")) && ok;
+  frame.resize(wholeForm);
   // Learning the low note, on a 1024x600 laptop's screen: the form scrolls.
   const QSize whole = frame.size();
   frame.resize(1024, 520);

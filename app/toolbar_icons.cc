@@ -2,25 +2,39 @@
 
 #include <array>
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 
 #include "command_ids.h"
 
 namespace {
 
-using Painter = void (*)(QPainter&);
+// The colours of the images, for a light toolbar and for a dark one: on a
+// dark toolbar the outlines are light and the colours brighter, so every
+// image stands out as clearly as on a light one.
+struct IconColours {
+  QColor ink, paper, folder, blue, red, green, grey, brown;
+};
+const IconColours kOnLight{{0, 0, 0},   {255, 255, 255}, {224, 192, 64},  {0, 0, 160},
+                           {192, 0, 0}, {0, 128, 0},     {192, 192, 192}, {160, 112, 48}};
+const IconColours kOnDark{{230, 230, 230}, {250, 250, 250}, {240, 204, 80},  {90, 150, 255},
+                          {255, 80, 80},   {80, 210, 80},   {150, 150, 150}, {200, 150, 80}};
 
-const QColor kInk(0, 0, 0);
-const QColor kPaper(255, 255, 255);
-const QColor kFolder(224, 192, 64);
-const QColor kBlue(0, 0, 160);
-const QColor kRed(192, 0, 0);
-const QColor kGreen(0, 128, 0);
+// By the palette the toolbar is drawn with now.
+const IconColours& ColoursNow() {
+  const QPalette palette = QGuiApplication::palette();
+  return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness()
+             ? kOnDark
+             : kOnLight;
+}
 
-void Page(QPainter& p, QRectF r) {
+using Painter = void (*)(QPainter&, const IconColours&);
+
+void Page(QPainter& p, const IconColours& c, QRectF r) {
   QPainterPath path;
   path.moveTo(r.left(), r.top());
   path.lineTo(r.right() - 3, r.top());
@@ -28,14 +42,14 @@ void Page(QPainter& p, QRectF r) {
   path.lineTo(r.right(), r.bottom());
   path.lineTo(r.left(), r.bottom());
   path.closeSubpath();
-  p.setBrush(kPaper);
+  p.setBrush(c.paper);
   p.drawPath(path);
 }
 
-void DrawNew(QPainter& p) { Page(p, QRectF(3.5, 1.5, 9, 13)); }
+void DrawNew(QPainter& p, const IconColours& c) { Page(p, c, QRectF(3.5, 1.5, 9, 13)); }
 
-void DrawOpen(QPainter& p) {
-  p.setBrush(kFolder);
+void DrawOpen(QPainter& p, const IconColours& c) {
+  p.setBrush(c.folder);
   QPainterPath back;
   back.addRect(QRectF(1.5, 4.5, 10, 9));
   p.drawPath(back);
@@ -45,36 +59,36 @@ void DrawOpen(QPainter& p) {
   front.lineTo(14.5, 7.5);
   front.lineTo(11.5, 13.5);
   front.closeSubpath();
-  p.setBrush(kFolder.lighter(120));
+  p.setBrush(c.folder.lighter(120));
   p.drawPath(front);
 }
 
-void DrawSave(QPainter& p) {
-  p.setBrush(kBlue);
+void DrawSave(QPainter& p, const IconColours& c) {
+  p.setBrush(c.blue);
   p.drawRect(QRectF(1.5, 1.5, 13, 13));
-  p.setBrush(kPaper);
+  p.setBrush(c.paper);
   p.drawRect(QRectF(4.5, 1.5, 7, 5));
-  p.setBrush(QColor(192, 192, 192));
+  p.setBrush(c.grey);
   p.drawRect(QRectF(4.5, 9.5, 7, 5));
 }
 
-void DrawSolo(QPainter& p) {
+void DrawSolo(QPainter& p, const IconColours& c) {
   // Headphones: one filter heard alone.
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(kInk, 1.5));
+  p.setPen(QPen(c.ink, 1.5));
   p.drawArc(QRectF(2.5, 2.5, 11, 11), 0, 180 * 16);
-  p.setPen(QPen(kInk, 1));
-  p.setBrush(kRed);
+  p.setPen(QPen(c.ink, 1));
+  p.setBrush(c.red);
   p.drawRoundedRect(QRectF(1.5, 8.5, 3.5, 6), 1, 1);
   p.drawRoundedRect(QRectF(11, 8.5, 3.5, 6), 1, 1);
 }
 
-void DrawRefresh(QPainter& p) {
+void DrawRefresh(QPainter& p, const IconColours& c) {
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(kGreen, 2));
+  p.setPen(QPen(c.green, 2));
   p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 270 * 16);
-  p.setPen(QPen(kGreen, 1));
-  p.setBrush(kGreen);
+  p.setPen(QPen(c.green, 1));
+  p.setBrush(c.green);
   QPainterPath head;
   head.moveTo(9, 0.5);
   head.lineTo(14, 3);
@@ -83,37 +97,37 @@ void DrawRefresh(QPainter& p) {
   p.drawPath(head);
 }
 
-void DrawPanic(QPainter& p) {
+void DrawPanic(QPainter& p, const IconColours& c) {
   QPainterPath octagon;
   const std::array<QPointF, 8> corners{
       {{5, 1}, {11, 1}, {15, 5}, {15, 11}, {11, 15}, {5, 15}, {1, 11}, {1, 5}}};
   octagon.moveTo(corners[0]);
   for (const QPointF& corner : corners) octagon.lineTo(corner);
   octagon.closeSubpath();
-  p.setBrush(kRed);
+  p.setBrush(c.red);
   p.drawPath(octagon);
-  p.setPen(QPen(kPaper, 2));
+  p.setPen(QPen(c.paper, 2));
   p.drawLine(QPointF(8, 4), QPointF(8, 9.5));
   p.drawPoint(QPointF(8, 12));
 }
 
-void DrawCopy(QPainter& p) {
-  Page(p, QRectF(1.5, 1.5, 8, 10));
-  Page(p, QRectF(6.5, 4.5, 8, 10));
+void DrawCopy(QPainter& p, const IconColours& c) {
+  Page(p, c, QRectF(1.5, 1.5, 8, 10));
+  Page(p, c, QRectF(6.5, 4.5, 8, 10));
 }
 
-void DrawPaste(QPainter& p) {
-  p.setBrush(QColor(160, 112, 48));
+void DrawPaste(QPainter& p, const IconColours& c) {
+  p.setBrush(c.brown);
   p.drawRoundedRect(QRectF(1.5, 2.5, 10, 12), 1, 1);
-  p.setBrush(QColor(192, 192, 192));
+  p.setBrush(c.grey);
   p.drawRect(QRectF(4.5, 1.5, 4, 3));
-  Page(p, QRectF(7.5, 6.5, 7, 8.5));
+  Page(p, c, QRectF(7.5, 6.5, 7, 8.5));
 }
 
-void DrawAbout(QPainter& p) {
-  p.setBrush(kBlue);
+void DrawAbout(QPainter& p, const IconColours& c) {
+  p.setBrush(c.blue);
   p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-  p.setPen(kPaper);
+  p.setPen(c.paper);
   QFont font = p.font();
   font.setBold(true);
   font.setPixelSize(11);
@@ -121,12 +135,12 @@ void DrawAbout(QPainter& p) {
   p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
 }
 
-void DrawKeyboard(QPainter& p) {
-  p.setBrush(kPaper);
+void DrawKeyboard(QPainter& p, const IconColours& c) {
+  p.setBrush(c.paper);
   p.drawRect(QRectF(0.5, 3.5, 15, 10));
-  p.setBrush(kInk);
+  p.setBrush(c.ink);
   for (double x : {2.5, 5.5, 9.5, 12.0}) p.drawRect(QRectF(x, 3.5, 1.5, 6));
-  p.setPen(kInk);
+  p.setPen(c.ink);
   for (double x : {4.5, 8.5, 11.5}) p.drawLine(QPointF(x, 9.5), QPointF(x, 13.5));
 }
 
@@ -161,9 +175,10 @@ class CPaintedIconEngine : public QIconEngine {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(rect.topLeft());
     painter->scale(rect.width() / kGrid, rect.height() / kGrid);
-    painter->setPen(QPen(kInk, 1));
+    const IconColours& colours = ColoursNow();
+    painter->setPen(QPen(colours.ink, 1));
     if (mode == QIcon::Disabled) painter->setOpacity(0.35);
-    m_paint(*painter);
+    m_paint(*painter, colours);
     painter->restore();
   }
 

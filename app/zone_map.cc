@@ -349,6 +349,10 @@ void CZoneMap::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CZoneMap::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_drag = {};
+  if (event->button() == Qt::LeftButton) {
+    const bool dragged = m_drag.filter >= 0;
+    m_drag = {};
+    if (dragged) emit DragEnded();
+  }
   QWidget::mouseReleaseEvent(event);
 }

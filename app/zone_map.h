@@ -73,6 +73,8 @@ class CZoneMap : public QWidget {
   void FilterClicked(int filter);
   // Dragging an end asks for a new low (high = false) or high limit.
   void LimitDragged(int filter, bool high, int key);
+  // The button that dragged an end was released.
+  void DragEnded();
 
  protected:
   void showEvent(QShowEvent* event) override;

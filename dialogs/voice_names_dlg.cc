@@ -1,5 +1,7 @@
 #include "voice_names_dlg.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,8 +48,8 @@ CVoiceNamesDlg::CVoiceNamesDlg(int* pChanged, QWidget* parent) : QDialog(parent)
     const QSignalBlocker blockList(m_setList);
     const QSignalBlocker blockPort(m_portCombo);
     const QSignalBlocker blockChannel(m_channelCombo);
-    for (int i = 0; i < g_instrumentListCount + 2 && i < kVoiceSetTitles; ++i)
-      m_setList->addItem(QString::fromStdString(g_voiceSetTitles[i]));
+    m_sets = VoiceSetsInListOrder();
+    for (const int32_t set : m_sets) m_setList->addItem(QString::fromStdString(VoiceSetTitle(set)));
     m_port = 0;
     m_channel = 0;
     m_portCombo->setCurrentIndex(m_port);
@@ -64,13 +66,10 @@ void CVoiceNamesDlg::ShowEntry() {
   const QSignalBlocker blockList(m_setList);
   const QSignalBlocker blockBox(m_panicBox);
   // A set index that names no set (the profile lost some) shows no selection.
-  const int set = entry < 0 ? -1 : g_voiceSetIndex[entry];
+  const auto found =
+      entry < 0 ? m_sets.end() : std::find(m_sets.begin(), m_sets.end(), g_voiceSetIndex[entry]);
   m_setList->clearSelection();
-  if (set >= 0 && set < m_setList->count()) {
-    m_setList->setCurrentRow(set);
-  } else {
-    m_setList->setCurrentRow(-1);
-  }
+  m_setList->setCurrentRow(found == m_sets.end() ? -1 : int(found - m_sets.begin()));
   m_panicBox->setChecked(entry >= 0 && g_panicWithNotes[entry] != 0);
 }
 
@@ -84,7 +83,9 @@ void CVoiceNamesDlg::OnSetChanged() {
   const int entry = Entry();
   const QList<QListWidgetItem*> selected = m_setList->selectedItems();
   if (entry < 0 || selected.isEmpty()) return;
-  g_voiceSetIndex[entry] = m_setList->row(selected.first());
+  const int row = m_setList->row(selected.first());
+  if (row < 0 || row >= int(m_sets.size())) return;
+  g_voiceSetIndex[entry] = m_sets[size_t(row)];
   if (m_pChanged) *m_pChanged = 1;
 }
 

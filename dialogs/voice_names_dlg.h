@@ -4,6 +4,9 @@
 // koru.cfg afterwards when the changed flag is set.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include <QDialog>
 
 class QCheckBox;
@@ -41,6 +44,7 @@ class CVoiceNamesDlg : public QDialog {
   QComboBox* m_portCombo = nullptr;
   QComboBox* m_channelCombo = nullptr;
   QListWidget* m_setList = nullptr;
+  std::vector<int32_t> m_sets;  // the set of each row of the list
   int m_port = -1;
   int m_channel = -1;
   int* m_pChanged;

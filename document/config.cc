@@ -32,7 +32,7 @@ int ConfigEntry(int port, int channel) {
 }
 
 void ClearConfig() {
-  g_voiceSetIndex.fill(0);
+  g_voiceSetIndex.fill(kDefaultVoiceSet);
   g_panicWithNotes.fill(0);
   g_routes.fill(ControllerRoute{});
 }

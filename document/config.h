@@ -20,8 +20,14 @@ inline constexpr int kPrograms = 128;
 inline constexpr int kVoiceComboItems = kPrograms + 1;  // "OFF", then 0-127
 inline constexpr const char* kConfigFileName = "koru.cfg";
 
-// 0 = "0 - 127", 1 = "1 - 128", 2 + k = instrument list k. Any other value
-// shows plain numbers.
+// The built-in "General MIDI" set (general_midi.h). Its index stands apart
+// from the user's lists, so the indexes koru.cfg holds for those keep their
+// meaning when lists are added; the default for a folder without koru.cfg.
+inline constexpr int32_t kGeneralMidiSet = kVoiceSetTitles;
+inline constexpr int32_t kDefaultVoiceSet = kGeneralMidiSet;
+
+// 0 = "0 - 127", 1 = "1 - 128", 2 + k = instrument list k, kGeneralMidiSet =
+// "General MIDI". Any other value shows plain numbers.
 extern std::array<int32_t, kConfigEntries> g_voiceSetIndex;
 // Not 0: the panic sequence on that port and channel also sends note events.
 extern std::array<int32_t, kConfigEntries> g_panicWithNotes;
@@ -45,7 +51,8 @@ inline constexpr const char* kConfigWriteFailedText =
 // Index of a port and channel in the tables; -1 when either is outside 0-15.
 int ConfigEntry(int port, int channel);
 
-// Zeroes g_voiceSetIndex, g_panicWithNotes and both routes.
+// The settings of a folder without koru.cfg: every port and channel names
+// its voices by General MIDI, no panic sends notes, both routes are off.
 void ClearConfig();
 
 // Reads koru.cfg into the three tables (a short file fills them as far as it
@@ -65,6 +72,13 @@ void LoadInstrumentLists(const CPrivateProfile& profile);
 bool LoadVoiceNames(const CPrivateProfile& profile);
 // Frees the names; every list then shows numbers.
 void FreeVoiceNames();
+
+// The voice-name sets a port and channel may choose, in the order the Voice
+// Names / Panic dialog lists them: the two numbered sets, General MIDI, then
+// the user's lists.
+std::vector<int32_t> VoiceSetsInListOrder();
+// The title of a set of that list.
+std::string VoiceSetTitle(int32_t set);
 
 // The text of program 'voice' (0-127) for an output channel and port index.
 std::string GetVoiceName(int voice, int channel, int port);

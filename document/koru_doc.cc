@@ -36,14 +36,14 @@ CKoruDoc::CKoruDoc(CMidiEngine& engine, const CPrivateProfile& profile, CDocShel
   m_valid = AllocPatchbank();
   g_routes.fill(ControllerRoute{});
   InitAllPatches();
-  g_voiceSetIndex.fill(0);
-  g_panicWithNotes.fill(0);
+  ClearConfig();
   if (!ReadConfig(profile, m_configPath)) ShowMessage(kVoiceNamesNoMemoryText);
   for (int router = 1; router <= 2; ++router) {
     const ControllerRoute& r = g_routes[router - 1];
     m_engine.SetControllerRouter(router, r.on, r.controller, r.inChannel, r.outChannel, r.outPort);
   }
   EmptyPlaylist();
+  m_history.Reset();
   if (m_shell) m_shell->EndWaitCursor();
 }
 
@@ -65,12 +65,16 @@ bool CKoruDoc::OnNewPatchbank() {
   m_pathName.clear();
   m_title = kNewPatchbankTitle;
   SetModifiedFlag(false);
+  ClearHistory();
   return true;
 }
 
 FileError CKoruDoc::OnOpenPatchbank(const std::string& path) {
   const FileError error = TransferRecords(path, Transfer::kLoad);
-  if (error == FileError::kNone) TakePath(path);
+  if (error == FileError::kNone) {
+    TakePath(path);
+    ClearHistory();
+  }
   return error;
 }
 
@@ -93,9 +97,34 @@ void CKoruDoc::TakePath(const std::string& path) {
 }
 
 void CKoruDoc::SetModifiedFlag(bool modified) {
+  m_history.Commit();
+  if (!modified) m_history.MarkSaved();
+  if (m_shell) m_shell->HistoryChanged();
   if (m_modified == modified) return;
   m_modified = modified;
   if (m_shell) m_shell->ModifiedChanged(modified);
+}
+
+void CKoruDoc::RecordEdit() {
+  m_history.Commit();
+  if (m_shell) m_shell->HistoryChanged();
+}
+
+void CKoruDoc::ClearHistory() {
+  m_history.Reset();
+  if (m_shell) m_shell->HistoryChanged();
+}
+
+const CEditHistory::Step* CKoruDoc::Undo() {
+  const CEditHistory::Step* step = m_history.Undo();
+  if (step) SetModifiedFlag(!m_history.AtSavedState());
+  return step;
+}
+
+const CEditHistory::Step* CKoruDoc::Redo() {
+  const CEditHistory::Step* step = m_history.Redo();
+  if (step) SetModifiedFlag(!m_history.AtSavedState());
+  return step;
 }
 
 std::string CKoruDoc::SaveQuestionText() const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "edit_history.h"
 #include "file_error.h"
 #include "patch_record.h"
 
@@ -69,6 +70,8 @@ class CDocShell {
   virtual std::string AskPatchListPath() { return {}; }
   // The modified flag was set or cleared (a session manager shows it).
   virtual void ModifiedChanged(bool modified) { (void)modified; }
+  // What can be undone or redone may have changed (an edit, an undo, a load).
+  virtual void HistoryChanged() {}
 };
 
 class CKoruDoc {
@@ -112,8 +115,27 @@ class CKoruDoc {
   FileError TransferRecords(const std::string& path, Transfer direction);
 
   bool IsModified() const { return m_modified; }
-  // Tells the shell when the flag changes.
+  // Tells the shell when the flag changes. Setting it records what the edit
+  // changed in the records as a step of the edit history; clearing it (a
+  // save) marks the records as the saved ones.
   void SetModifiedFlag(bool modified = true);
+
+  // The edit history: undo and redo of every edit of the records. New and
+  // Open start it afresh; ClearHistory starts it afresh too (Save As). Undo
+  // and Redo write the records back, set the flag by whether the records
+  // are the saved ones again, and return the step for the editor to make
+  // heard; null when there is nothing to undo or redo.
+  bool CanUndo() const { return m_history.CanUndo(); }
+  bool CanRedo() const { return m_history.CanRedo(); }
+  const CEditHistory::Step* Undo();
+  const CEditHistory::Step* Redo();
+  void ClearHistory();
+  // Records an edit that leaves the modified flag alone (Reset note low /
+  // high) as a step of the history.
+  void RecordEdit();
+  // Edits between these are one step of the history.
+  void BeginEditGroup() { m_history.BeginGroup(); }
+  void EndEditGroup() { m_history.EndGroup(); }
   // Full path of the file last opened or saved; empty for a new patchbank.
   const std::string& GetPathName() const { return m_pathName; }
   // "KORU" for a new patchbank, else the file's name without its folder.
@@ -151,4 +173,5 @@ class CKoruDoc {
   bool m_valid = false;
   bool m_configFailureShown = false;
   bool m_closed = false;
+  CEditHistory m_history;
 };

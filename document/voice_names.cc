@@ -1,6 +1,7 @@
 #include <string>
 
 #include "config.h"
+#include "general_midi.h"
 #include "private_profile.h"
 
 std::array<std::string, kVoiceSetTitles> g_voiceSetTitles{};
@@ -48,12 +49,25 @@ std::string GetVoiceName(int voice, int channel, int port) {
   const int32_t set = entry < 0 ? 0 : g_voiceSetIndex[entry];
   const bool listed = voice >= 0 && voice < kPrograms;
   if (set == 1) return std::to_string(voice + 1);
+  if (set == kGeneralMidiSet && listed) return std::string(kGeneralMidiNames[size_t(voice)]);
   // Only a set that is loaded names programs; g_voiceNames may have been
   // freed already at exit. The set comes from koru.cfg, so it is checked
   // before any arithmetic on it.
   if (!listed || set < 2 || set >= g_instrumentListCount + 2) return std::to_string(voice);
   const size_t index = size_t(set - 2) * kPrograms + size_t(voice);
   return index < g_voiceNames.size() ? g_voiceNames[index] : std::to_string(voice);
+}
+
+std::vector<int32_t> VoiceSetsInListOrder() {
+  std::vector<int32_t> sets{0, 1, kGeneralMidiSet};
+  for (int k = 0; k < g_instrumentListCount && k < kMaxInstrumentLists; ++k) sets.push_back(2 + k);
+  return sets;
+}
+
+std::string VoiceSetTitle(int32_t set) {
+  if (set == kGeneralMidiSet) return kGeneralMidiTitle;
+  if (set >= 0 && set < kVoiceSetTitles) return g_voiceSetTitles[size_t(set)];
+  return {};
 }
 
 std::vector<std::string> FillVoiceCombo(int channel, int port) {

@@ -55,8 +55,9 @@ void CMidiEngine::ReadSettings() {
   for (const Setting& setting : kSettings)
     StoreByte(m_table, setting.field,
               uint8_t(m_profile.GetInt(kSettingsSection, setting.key, setting.defaultValue)));
-  // Absent is off: the plain rule stays the default.
-  m_follow->SetEnabled(m_profile.GetInt(kSettingsSection, kReleaseWherePlayedKey, 0) != 0);
+  // Absent is on: a key held through a patch change is released where it
+  // sounds, never left hanging; 0 asks for the plain rule.
+  m_follow->SetEnabled(m_profile.GetInt(kSettingsSection, kReleaseWherePlayedKey, 1) != 0);
 }
 
 void CMidiEngine::SetReleaseWherePlayed(bool on) {

@@ -97,6 +97,31 @@ void LoadPatchLive(CMidiEngine& engine, const PatchRecord& patch) {
   }
 }
 
+void ApplyPatchChange(CMidiEngine& engine, const PatchRecord& was, const PatchRecord& now) {
+  const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+  for (int k = 0; k < kEffects; ++k) {
+    if (now.effectPort[k] != was.effectPort[k] || now.effectChannel[k] != was.effectChannel[k] ||
+        now.effectVoice[k] != was.effectVoice[k])
+      engine.SendPortProgram(now.effectPort[k], now.effectChannel[k], now.effectVoice[k]);
+  }
+  engine.SetTranspose(now.transpose);
+  for (int f = 0; f < kFilters; ++f) {
+    if (!IsOn(now, f)) {
+      if (IsOn(was, f)) engine.FreeSlot(f);
+      continue;
+    }
+    if (!IsOn(was, f)) {
+      UpdateFilterLive(engine, now, f);
+      continue;
+    }
+    SetFilterLiveFields(engine, now, f);
+    RebuildControllerRemaps(engine, now, f);
+    if (now.voice[f] != was.voice[f]) engine.SendFilterProgram(f, now.voice[f]);
+    if (now.volume[f] != was.volume[f]) engine.SendFilterController(f, 7, now.volume[f]);
+    if (now.pan[f] != was.pan[f]) engine.SendFilterController(f, 10, now.pan[f]);
+  }
+}
+
 void SendRefreshPatch(CMidiEngine& engine, const PatchRecord& patch) {
   SendEffectPrograms(engine, patch);
   for (int f = 0; f < kFilters; ++f) SendFilterInitials(engine, patch, f);

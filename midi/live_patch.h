@@ -35,6 +35,14 @@ void UpdateFilterLive(CMidiEngine& engine, const PatchRecord& patch, int filter)
 // external controllers and routers are not touched.
 void LoadPatchLive(CMidiEngine& engine, const PatchRecord& patch);
 
+// UI thread; never blocks. Makes a change of the live patch from 'was' to 'now' (an undo or a
+// redo) heard as the editor's edits make theirs, in one step for the input callback: an effect
+// program change that changed is sent; a filter switched on gets its slot, its fields and its
+// initial sends, one switched off loses its slot; a filter that stays on takes its live fields and
+// controller map again and sends its voice, volume or pan where they changed; the transpose is
+// written. Nothing else is sent.
+void ApplyPatchChange(CMidiEngine& engine, const PatchRecord& was, const PatchRecord& now);
+
 // UI thread; never blocks. The Refresh Patch sequence: the four effect program changes again, then
 // SendFilterInitials for filters 0-15. The live table is not touched.
 void SendRefreshPatch(CMidiEngine& engine, const PatchRecord& patch);

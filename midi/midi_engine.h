@@ -308,8 +308,8 @@ class CMidiEngine {
   // UI thread; may block (profile write). Notes and pedals follow through
   // patch changes: every note-off, key aftertouch and pedal release goes
   // where its note-on or press went, whatever the live patch is now (see
-  // note_follow.h). Off is the default and the plain rule: every message
-  // takes the live patch's route. Turning it on forgets what was recorded
+  // note_follow.h). On is the default (a profile without the key); off is
+  // the plain rule: every message takes the live patch's route. Turning it on forgets what was recorded
   // before. Stored as "Release Notes Where Played" (1 or 0) in "Settings".
   void SetReleaseWherePlayed(bool on);
   // UI thread; never blocks.

@@ -13,13 +13,20 @@ constexpr uint8_t kHighestKey = 127;  // G9
 constexpr uint8_t kB3 = 59;
 constexpr uint8_t kC4 = 60;
 
-// One switched-on filter: its keys (inclusive), output channel (0 = channel 1)
-// and shift in semitones. Input channel 1 and output port 1, as initialised.
+// General MIDI programs (0-based), so the examples sound right on a GM synth.
+constexpr uint8_t kPiano = 0;        // Acoustic Grand Piano
+constexpr uint8_t kFingerBass = 33;  // Electric Bass (finger)
+constexpr uint8_t kStrings = 48;     // String Ensemble 1
+
+// One switched-on filter: its keys (inclusive), output channel (0 = channel 1),
+// shift in semitones and the program it sends when the patch starts. Input
+// channel 1 and output port 1, as initialised.
 struct StarterFilter {
   uint8_t lowNote;
   uint8_t highNote;
   uint8_t outChannel;
   int8_t noteShift;
+  uint8_t voice;
 };
 
 struct StarterPatch {
@@ -28,10 +35,11 @@ struct StarterPatch {
 };
 
 const std::array<StarterPatch, 4> kStarterPatches{{
-    {"Full keyboard", {{kLowestKey, kHighestKey, 0, 0}}},
-    {"Split C4: bass 2, keys 1", {{kLowestKey, kB3, 1, 0}, {kC4, kHighestKey, 0, 0}}},
-    {"Layer: channels 1 and 2", {{kLowestKey, kHighestKey, 0, 0}, {kLowestKey, kHighestKey, 1, 0}}},
-    {"Octave up", {{kLowestKey, kHighestKey, 0, 12}}},
+    {"Full keyboard", {{kLowestKey, kHighestKey, 0, 0, kPiano}}},
+    {"Split C4: bass 2, piano 1", {{kLowestKey, kB3, 1, 0, kFingerBass}, {kC4, kHighestKey, 0, 0, kPiano}}},
+    {"Layer: piano 1, strings 2",
+     {{kLowestKey, kHighestKey, 0, 0, kPiano}, {kLowestKey, kHighestKey, 1, 0, kStrings}}},
+    {"Octave up", {{kLowestKey, kHighestKey, 0, 12, kPiano}}},
 }};
 
 void Apply(const StarterPatch& patch, PatchRecord& record) {
@@ -42,6 +50,7 @@ void Apply(const StarterPatch& patch, PatchRecord& record) {
     record.highNote[f] = filter.highNote;
     record.outChannel[f] = filter.outChannel;
     record.noteShift[f] = filter.noteShift;
+    record.voice[f] = filter.voice;
     ++f;
   }
   // The whole field, so no byte of the initial name is left after the zero.

@@ -8,8 +8,19 @@ build=$(cd "$1" && pwd)
 out="$build/screenshots"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
 cd "$work"
-QT_QPA_PLATFORM=offscreen KORU_MIDI=loopback KORU_INI="$work/KORU.INI" \
-  "$build/bin/koru" --screenshots "$out" 2> >(grep -v 'propagateSizeHints\|does not support raise' >&2)
-echo "Screenshots in $out"
+# render PLATFORM FOLDER [SCHEME]: one set of pictures on a fresh profile.
+render() {
+  rm -f "$work/KORU.INI"
+  KORU_COLOUR_SCHEME=${3:-light} QT_QPA_PLATFORM=$1 KORU_MIDI=loopback KORU_INI="$work/KORU.INI" \
+    "$build/bin/koru" --screenshots "$2" 2> >(grep -v 'propagateSizeHints\|does not support raise' >&2)
+}
+render offscreen "$out"
+# A 1024x600 screen with window frames: every window fits, status bar shown.
+small="offscreen:configfile=$source/tests/app/screens/small_screen.json"
+render "$small" "$out/1024x600"
+# The same under a dark desktop.
+render "$small" "$out/1024x600-dark" dark
+echo "Screenshots in $out (and $out/1024x600, $out/1024x600-dark)"

@@ -44,6 +44,11 @@ bool OnHeadless(CCommandLine& line, const std::string&) {
   return true;
 }
 
+bool OnDataFolder(CCommandLine& line, const std::string&) {
+  line.dataFolder = true;
+  return true;
+}
+
 bool OnName(CCommandLine& line, const std::string& name) {
   if (name.empty()) return Fail(line, "the MIDI client name of --name is empty");
   if (name.size() > kMaxClientName)
@@ -80,10 +85,11 @@ bool OnScreenshots(CCommandLine& line, const std::string& folder) {
   return true;
 }
 
-constexpr std::array<Option, 6> kOptions{{
+constexpr std::array<Option, 7> kOptions{{
     {"--help", false, OnHelp},
     {"--version", false, OnVersion},
     {"--headless", false, OnHeadless},
+    {"--data-folder", false, OnDataFolder},
     {"--name", true, OnName},
     {"--playlist", true, OnPlaylist},
     {"--screenshots", true, OnScreenshots},
@@ -157,12 +163,18 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool he
 std::string HelpText() {
   return "Usage: koru [OPTION]... [PATCHBANK]\n"
          "KORU, the MIDI master-keyboard controller. It opens PATCHBANK, else the\n"
-         "most recent patchbank, else KORU.PBK in the current folder.\n"
+         "most recent patchbank, else KORU.PBK in the current folder. koru.cfg is\n"
+         "kept in the current folder.\n"
          "\n"
          "  --headless          run without a window and without a display: the\n"
          "                      keyboard selects patches, steps the playlist and\n"
          "                      sends panic; messages go to standard error;\n"
          "                      SIGTERM or Ctrl+C ends KORU\n"
+         "  --data-folder       work in the user's data folder in place of the\n"
+         "                      current folder: $XDG_DATA_HOME/koru (default\n"
+         "                      ~/.local/share/koru), made on the first start with\n"
+         "                      a copy of the example bank (the menu entry and the\n"
+         "                      user unit start KORU so)\n"
          "  --name NAME         the name of KORU's client on JACK and ALSA\n"
          "                      (default KORU), so that two KORUs can run side by side\n"
          "  --playlist N,N,...  the playlist to step through, as patch numbers 1-128\n"

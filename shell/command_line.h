@@ -19,6 +19,7 @@ struct CCommandLine {
 
   Action action = Action::kRun;
   bool headless = false;          // --headless
+  bool dataFolder = false;        // --data-folder: work in the user's data folder
   std::string clientName;         // --name NAME; empty: the default "KORU"
   std::string bank;               // the patchbank; empty: the recent list's
   std::vector<int32_t> playlist;  // --playlist 1,5,9 as patch indexes 0-127

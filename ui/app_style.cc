@@ -10,6 +10,8 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include "koru_style.h"
+
 namespace {
 
 using Role = QPalette::ColorRole;
@@ -52,6 +54,10 @@ void SetDarkColours(QPalette& palette) {
 }
 
 ColourScheme AskQt(QApplication& app) {
+  // Chosen by hand (and by the screenshots of both looks).
+  const QByteArray chosen = qgetenv("KORU_COLOUR_SCHEME");
+  if (chosen == "dark") return ColourScheme::Dark;
+  if (chosen == "light") return ColourScheme::Light;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   switch (QGuiApplication::styleHints()->colorScheme()) {
     case Qt::ColorScheme::Dark:
@@ -125,7 +131,8 @@ bool CDesktopColours::eventFilter(QObject* watched, QEvent* event) {
 
 void ApplyDialogColours(QApplication& app) {
   // One style everywhere, so the form looks the same on every desktop.
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  // The application takes the style over.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(new CKoruStyle(fusion));
   auto* colours = new CDesktopColours(app);
   colours->Follow();
 }

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QLayout>
 
+#include "screen_fit.h"
+
 QSize DialogUnitsToPixels(const QWidget* widget, int x, int y) {
   const QFontMetrics metrics(widget->font());
   // The horizontal base unit is the mean width of the 52 Latin letters,
@@ -19,7 +21,7 @@ QSize DialogUnitsToPixels(const QWidget* widget, int x, int y) {
 void SizeFromTemplate(QDialog* dialog, int widthDu, int heightDu) {
   const QSize wanted = DialogUnitsToPixels(dialog, widthDu, heightDu);
   QSize hint = dialog->layout() ? dialog->layout()->sizeHint() : dialog->sizeHint();
-  dialog->resize(wanted.expandedTo(hint));
+  dialog->resize(FittedToScreen(*dialog, wanted.expandedTo(hint)));
 }
 
 void FillOneToSixteen(QComboBox* combo) {

@@ -21,7 +21,8 @@ W* WithId(W* widget, int id) {
 QSize DialogUnitsToPixels(const QWidget* widget, int x, int y);
 
 // Gives the dialog at least the size of its template (in dialog units),
-// and at least what its layout needs, so nothing is clipped.
+// and at least what its layout needs, so nothing is clipped; within the
+// screen's available area where the layout allows it.
 void SizeFromTemplate(QDialog* dialog, int widthDu, int heightDu);
 
 // Items "1" to "16" for the channel and port lists.

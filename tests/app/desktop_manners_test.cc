@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "app_style.h"
+#include "screen_fit.h"
 #include "window_placement.h"
 
 class DesktopMannersTest : public QObject {
@@ -126,9 +127,11 @@ void DesktopMannersTest::WithoutASavedPlaceTheWindowFitsTheForm() {
     const QByteArray profile = ProfileWith(lines);
     setup.profile = profile.constData();
     CAppFixture f(setup);
-    // Fitted before it was first shown: the form's size, within the screen.
-    QCOMPARE(f.Frame().size(),
-             f.Frame().sizeHint().boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+    // Fitted before it was first shown: the form's size, within the screen
+    // less the frame the window manager is still to draw.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() -
+                       QSize(kAssumedFrameWidth, kAssumedFrameHeight);
+    QCOMPARE(f.Frame().size(), f.Frame().sizeHint().boundedTo(room));
   }
 }
 

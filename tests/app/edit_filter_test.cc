@@ -211,8 +211,11 @@ void EditFilterTest::FilterSwitchSendsInitialsAndClearingRemovesTheFilter() {
   f.Check(Ctl::kFilterSwitch)->setChecked(false);
   QCOMPARE(p.filterOn[3], 0);
   QCOMPARE(f.engine->SlotOfFilter(3), -1);
-  // Not even the note-off of a note it let through passes any more.
+  // Only the note-off of the key it let through still reaches where that
+  // key sounds (released where played); nothing new passes.
   f.Play(Msg(0x80, 60, 0));
+  QCOMPARE(f.Sent(1), std::vector<uint32_t>{Msg(0x82, 60, 0)});
+  f.Play(Msg(0x90, 62, 100));
   QVERIFY(f.Sent().empty());
 }
 

@@ -3,9 +3,9 @@
 // KORU in this process, the patch changes from the keyboard (a program
 // change on the master channel, or the playlist's increment controller) and
 // the keys and the pedal are released under the new patch. With "Release
-// Notes Where Played" on, every release reaches exactly where its press went
-// and nothing reaches anywhere else; with it off, the releases take the new
-// patch's route, message for message.
+// Notes Where Played" on (also when the profile lacks the key), every release reaches exactly where its press
+// went and nothing reaches anywhere else; with it off, the releases take the new patch's route, message for
+// message.
 #include <unistd.h>
 
 #include <memory>
@@ -48,11 +48,14 @@ void WritePatches() {
   b.outChannel[0] = 4;
 }
 
+// What the profile says of "Release Notes Where Played".
+enum class Setting { kOn, kOff, kAbsent };
+
 // A whole KORU on JACK, played by an outside client with one keyboard output
 // and two sound-module inputs.
 class CJackKoru {
  public:
-  explicit CJackKoru(bool releaseWherePlayed) {
+  explicit CJackKoru(Setting setting) {
     m_ok = m_peer.Open() && (m_synthA = m_peer.AddInput("a")) >= 0 &&
            (m_synthB = m_peer.AddInput("b")) >= 0 && (m_keys = m_peer.AddOutput("keys")) >= 0 &&
            m_peer.Activate();
@@ -60,9 +63,12 @@ class CJackKoru {
     std::string note;
     m_ok = std::string(StartMidiSystem(&note).Name()) == "jack";
     if (!m_ok) return;
-    m_profile.Write("[Opend Ports]\nOut_0=" + m_peer.InputName(m_synthA) +
-                    "\nOut_1=" + m_peer.InputName(m_synthB) + "\nIn_0=" + m_peer.OutputName(m_keys) +
-                    "\n[Settings]\nRelease Notes Where Played=" + (releaseWherePlayed ? "1" : "0") + "\n");
+    std::string text = "[Opend Ports]\nOut_0=" + m_peer.InputName(m_synthA) +
+                       "\nOut_1=" + m_peer.InputName(m_synthB) + "\nIn_0=" + m_peer.OutputName(m_keys) + "\n";
+    if (setting != Setting::kAbsent)
+      text += std::string("[Settings]\nRelease Notes Where Played=") + (setting == Setting::kOn ? "1" : "0") +
+              "\n";
+    m_profile.Write(text);
     m_oldDir = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
     CScriptedPrompts::Install();
@@ -159,7 +165,7 @@ class FollowThroughJackTest : public QObject {
   void init() { EmptyPlaylist(); }
 
   void AChordIsReleasedWhereItWasPlayedAfterAProgramChange() {
-    CJackKoru koru(true);
+    CJackKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     QVERIFY(koru.Engine().ReleaseWherePlayed());  // read from the profile at the start
     koru.ClearReceived();
@@ -180,8 +186,27 @@ class FollowThroughJackTest : public QObject {
     QCOMPARE(koru.Lost(), uint64_t(0));
   }
 
+  // The stuck note on a patch change: a bass key held through a program
+  // change with a profile that never heard of the setting. Its note-off
+  // reaches the channel of its note-on, not the new patch's.
+  void AHeldNoteIsReleasedWhereItWasPlayedWithAFreshProfile() {
+    CJackKoru koru(Setting::kAbsent);
+    QVERIFY(koru.Ok());
+    QVERIFY(koru.Engine().ReleaseWherePlayed());
+    koru.ClearReceived();
+    koru.Play({Msg(0x90, 48, 100)});
+    QVERIFY(koru.WaitForReceived(1, 1));
+    koru.Play({Msg(0xC0, 1)});
+    QVERIFY(koru.WaitForLivePatch(1));
+    koru.Play({Msg(0x80, 48, 0)});
+    const auto [a, b] = koru.Heard();
+    QCOMPARE(a, (Messages{Msg(0x90, 60, 100), Msg(0x80, 60, 0)}));
+    QCOMPARE(b, (Messages{Msg(0x92, 48, 100), Msg(0x82, 48, 0)}));  // channel 3, never 5
+    QCOMPARE(koru.Lost(), uint64_t(0));
+  }
+
   void AChordIsReleasedWhereItWasPlayedAfterAPlaylistStep() {
-    CJackKoru koru(true);
+    CJackKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     g_playlist[0] = 0;
     g_playlist[1] = 1;
@@ -208,7 +233,7 @@ class FollowThroughJackTest : public QObject {
   }
 
   void APedalHeldAcrossTheChangeIsReleasedOldAndNew() {
-    CJackKoru koru(true);
+    CJackKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     koru.ClearReceived();
     koru.Play({Msg(0xB0, 64, 127), Msg(0x90, 60, 100)});
@@ -226,7 +251,7 @@ class FollowThroughJackTest : public QObject {
   }
 
   void WithTheSettingOffTheNewPatchTakesTheReleases() {
-    CJackKoru koru(false);
+    CJackKoru koru(Setting::kOff);
     QVERIFY(koru.Ok());
     QVERIFY(!koru.Engine().ReleaseWherePlayed());
     koru.ClearReceived();
@@ -247,7 +272,7 @@ class FollowThroughJackTest : public QObject {
   }
 
   void ThePanicReleasesWhatStillSoundsWherePlayed() {
-    CJackKoru koru(true);
+    CJackKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     koru.ClearReceived();
     koru.Play({Msg(0x90, 60, 100)});

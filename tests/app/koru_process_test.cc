@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,12 +118,13 @@ class KoruProcessTest : public ::testing::Test {
   }
 
   // As `make run` starts it: scripts/run.sh with the build tree, which makes
-  // the starter bank in the working folder and starts koru there.
+  // the starter bank in the working folder, in the user's data folder, and
+  // starts koru there.
   void StartAsMakeRunDoes() {
     std::string script = KORU_RUN_SCRIPT;
     std::string build = KORU_BUILD_DIR;
     Spawn({script.data(), build.data(), nullptr}, m_folder,
-          {"KORU_RUN_FOLDER=" + (m_folder / "run").string()});
+          {"XDG_DATA_HOME=" + (m_folder / "data").string()});
   }
 
   void Spawn(std::array<char*, 3> argv, const fs::path& folder, const std::vector<std::string>& more) {
@@ -133,7 +135,7 @@ class KoruProcessTest : public ::testing::Test {
       const std::string entry = *e;
       // A session manager of the developer's desktop is no business of the test.
       const bool ours = entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("KORU_", 0) == 0 ||
-                        entry.rfind("NSM_URL=", 0) == 0;
+                        entry.rfind("NSM_URL=", 0) == 0 || entry.rfind("XDG_DATA_HOME=", 0) == 0;
       if (!ours) env.push_back(entry);
     }
     std::vector<char*> envp;
@@ -225,14 +227,17 @@ TEST_F(KoruProcessTest, PlaysAnEveningThroughJack) {
 
   // The panic controller passes the layer like any controller, then the
   // panic follows: reset all controllers and all notes off on every channel
-  // of the open port.
-  const std::vector<uint32_t> panic = Exchange({Msg(0xB0, 123, 127)}, 33);
-  ASSERT_EQ(panic.size(), 33u);
+  // of the open port, then (notes are released where they were played, the
+  // default) a note-off for each key still held where it sounds.
+  const std::vector<uint32_t> panic = Exchange({Msg(0xB0, 123, 127)}, 35);
+  ASSERT_EQ(panic.size(), 35u);
   EXPECT_EQ(panic[0], Msg(0xB3, 123, 127));
   for (uint32_t channel = 0; channel < 16; ++channel) {
     EXPECT_EQ(panic[1 + 2 * channel], Msg(0xB0 + channel, 121, 0));
     EXPECT_EQ(panic[2 + 2 * channel], Msg(0xB0 + channel, 123, 0));
   }
+  const std::set<uint32_t> held{panic[33], panic[34]};
+  EXPECT_EQ(held, (std::set<uint32_t>{Msg(0x82, 72, 0), Msg(0x83, 30, 0)}));
 
   // Quitting (as when the desktop session ends) writes koru.cfg and the
   // recent-file list.
@@ -254,16 +259,18 @@ TEST_F(KoruProcessTest, AFirstStartAsMakeRunDoesPlaysTheStarterBank) {
   WriteProfile();
   ASSERT_TRUE(OurPortsAreAmongTheFirst16()) << "the server has more than 16 other MIDI ports";
   StartAsMakeRunDoes();
-  // Patch 1 of the starter bank becomes live: its one filter sends only its
-  // pan (centre), no program change and no volume.
-  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 1)) << "koru did not connect and send patch 1";
-  EXPECT_EQ(Received(), std::vector<uint32_t>{Msg(0xB0, 10, 63)});
+  // Patch 1 of the starter bank becomes live: its one filter sends the
+  // General MIDI piano and its pan (centre), no volume.
+  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 2)) << "koru did not connect and send patch 1";
+  EXPECT_EQ(Received(), (std::vector<uint32_t>{Msg(0xC0, 0), Msg(0xB0, 10, 63)}));
   EXPECT_EQ(Exchange({Msg(0x90, 60, 100)}, 1), std::vector<uint32_t>{Msg(0x90, 60, 100)});
   EXPECT_EQ(Exchange({Msg(0x80, 60, 0), Msg(0x90, 21, 40)}, 2),
             (std::vector<uint32_t>{Msg(0x80, 60, 0), Msg(0x90, 21, 40)}));
   // Program change 1 on the master channel: patch 2, the split at C4, with
-  // the pans of its two filters.
-  EXPECT_EQ(Exchange({Msg(0xC0, 1)}, 2), (std::vector<uint32_t>{Msg(0xB1, 10, 63), Msg(0xB0, 10, 63)}));
+  // the programs (a finger bass on channel 2, the piano on channel 1) and
+  // pans of its two filters.
+  EXPECT_EQ(Exchange({Msg(0xC0, 1)}, 4),
+            (std::vector<uint32_t>{Msg(0xC1, 33), Msg(0xB1, 10, 63), Msg(0xC0, 0), Msg(0xB0, 10, 63)}));
   EXPECT_EQ(Exchange({Msg(0x90, 59, 90), Msg(0x90, 60, 90)}, 2),
             (std::vector<uint32_t>{Msg(0x91, 59, 90), Msg(0x90, 60, 90)}));
 
@@ -271,8 +278,10 @@ TEST_F(KoruProcessTest, AFirstStartAsMakeRunDoesPlaysTheStarterBank) {
   const int status = WaitForExit(60s);
   ASSERT_TRUE(WIFEXITED(status)) << "koru did not end";
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(fs::file_size(m_folder / "run" / "KORU.PBK"), 174080u);
-  EXPECT_EQ(fs::file_size(m_folder / "run" / "koru.cfg"), 2070u);
+  // Outside the build tree, where make clean never reaches.
+  const fs::path run = m_folder / "data" / "koru" / "run";
+  EXPECT_EQ(fs::file_size(run / "KORU.PBK"), 174080u);
+  EXPECT_EQ(fs::file_size(run / "koru.cfg"), 2070u);
 }
 
 }  // namespace

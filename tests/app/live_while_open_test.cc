@@ -73,7 +73,7 @@ class LiveWhileOpenTest : public QObject {
     QCOMPARE(title, QStringLiteral("Effect Program Change"));
     QCOMPARE(current, 5);
     QCOMPARE(channelShown, QStringLiteral("10"));
-    QCOMPARE(voiceShown, QStringLiteral("42"));
+    QCOMPARE(voiceShown, QStringLiteral("Cello"));  // General MIDI program 42, the default names
     QCOMPARE(koru.View().EffectDialogWindow(), 0u);
   }
 

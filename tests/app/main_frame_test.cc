@@ -73,7 +73,7 @@ void MainFrameTest::FirstStartWithoutProfileOrPatchbank() {
   QCOMPARE(f.View().CurrentPatchIndex(), 0);
   QCOMPARE(f.View().CurrentFilter(), 0);
   QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("1 Initial Patch"));
-  QCOMPARE(f.Frame().windowTitle(), QString("KORU - Koru  Master Keyboard Controller"));
+  QCOMPARE(f.Frame().windowTitle(), QString("KORU[*] - Koru  Master Keyboard Controller"));
   QCOMPARE(f.engine->PanicController(), 123);
 }
 
@@ -89,7 +89,7 @@ void MainFrameTest::FirstStartFindsTheDefaultBankWhateverTheCaseOfItsName() {
     QVERIFY(f.started);
     QCOMPARE(int(CScriptedPrompts::messages.size()), 0);
     QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("Saved before"));
-    QCOMPARE(f.Frame().windowTitle(), QString(name) + " - Koru  Master Keyboard Controller");
+    QCOMPARE(f.Frame().windowTitle(), QString(name) + "[*] - Koru  Master Keyboard Controller");
     QCOMPARE(QString::fromStdString(f.Doc().ProposedSaveName()), f.Path(name));
   }
 }
@@ -167,7 +167,7 @@ void MainFrameTest::StartWithAPathOpensItAndIgnoresTheRecentList() {
   CAppFixture f(setup);
   QVERIFY(CScriptedPrompts::messages.empty());
   QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("Piano Split"));
-  QCOMPARE(f.Frame().windowTitle(), QString("live.pbk - Koru  Master Keyboard Controller"));
+  QCOMPARE(f.Frame().windowTitle(), QString("live.pbk[*] - Koru  Master Keyboard Controller"));
   QCOMPARE(f.app->RecentFiles().Paths().first(), bank);
   QVERIFY(!f.Doc().IsModified());
   QCOMPARE(f.engine->SlotOfFilter(0), 0);  // patch 1 of the file is live
@@ -363,7 +363,7 @@ void MainFrameTest::YesInTheSaveQuestionSavesFirst() {
   f.Frame().Action(Cmd::kFileNew)->trigger();
   QCOMPARE(QFileInfo(f.Path("saved.pbk")).size(), qint64(174080));
   QCOMPARE(f.Patch().filterOn[0], 0);  // New ran after the save
-  QCOMPARE(f.Frame().windowTitle(), QString("KORU - Koru  Master Keyboard Controller"));
+  QCOMPARE(f.Frame().windowTitle(), QString("KORU[*] - Koru  Master Keyboard Controller"));
 }
 
 void MainFrameTest::SaveAndOpenRoundTripWithTitleAndRecentFiles() {
@@ -371,9 +371,11 @@ void MainFrameTest::SaveAndOpenRoundTripWithTitleAndRecentFiles() {
   std::strcpy(f.Patch(7).name, "Organ");
   f.Doc().SetModifiedFlag();
   CScriptedPrompts::savePath = f.Path("set.pbk");
+  QVERIFY(f.Frame().isWindowModified());  // the desktop's mark in the title
   f.Frame().Action(Cmd::kFileSave)->trigger();
   QVERIFY(!f.Doc().IsModified());
-  QCOMPARE(f.Frame().windowTitle(), QString("set.pbk - Koru  Master Keyboard Controller"));
+  QVERIFY(!f.Frame().isWindowModified());
+  QCOMPARE(f.Frame().windowTitle(), QString("set.pbk[*] - Koru  Master Keyboard Controller"));
   f.Frame().Action(Cmd::kFileNew)->trigger();
   QCOMPARE(f.List(Ctl::kPatchList)->itemText(7), QString("8 Initial Patch"));
   QAction* recent = f.Frame().Action(Cmd::kRecentFile1);
@@ -381,7 +383,7 @@ void MainFrameTest::SaveAndOpenRoundTripWithTitleAndRecentFiles() {
   QVERIFY(recent->text().startsWith("&1 "));
   recent->trigger();
   QCOMPARE(f.List(Ctl::kPatchList)->itemText(7), QString("Organ"));
-  QCOMPARE(f.Frame().windowTitle(), QString("set.pbk - Koru  Master Keyboard Controller"));
+  QCOMPARE(f.Frame().windowTitle(), QString("set.pbk[*] - Koru  Master Keyboard Controller"));
 }
 
 void MainFrameTest::RefusedOpenLeavesThePatchbankAsItWas() {
@@ -396,7 +398,7 @@ void MainFrameTest::RefusedOpenLeavesThePatchbankAsItWas() {
   QVERIFY(f.Doc().IsModified());
   QCOMPARE(f.Patch().filterOn[3], 1);
   QCOMPARE(f.View().CurrentFilter(), 3);
-  QCOMPARE(f.Frame().windowTitle(), QString("KORU - Koru  Master Keyboard Controller"));
+  QCOMPARE(f.Frame().windowTitle(), QString("KORU[*] - Koru  Master Keyboard Controller"));
   QVERIFY(f.app->RecentFiles().Paths().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // Setup > Release notes where they were played in the whole program: the checked item
-// shows and changes the setting and the profile keeps it; with it on no
+// shows and changes the setting (on for a fresh profile) and the profile
+// keeps it; with it on no
 // patch change, filter switch or range edit in the editor leaves a held key
 // sounding, and with it off the editor's edits take the releases as before.
 #include <QAction>
@@ -14,7 +15,7 @@ class ReleaseWherePlayedTest : public QObject {
 
  private slots:
   void TheSetupItemShowsAndChangesTheSetting();
-  void AHandEditedProfileTurnsItOn();
+  void AHandEditedProfileTurnsItOff();
   void APatchChangeFromTheKeyboardLeavesNoNoteHanging();
   void SwitchingAFilterOffLeavesNoNoteHanging();
   void DraggingAZoneAwayLeavesNoNoteHanging();
@@ -44,32 +45,29 @@ void ReleaseWherePlayedTest::TheSetupItemShowsAndChangesTheSetting() {
   CAppFixture f;
   QCOMPARE(Item(f)->text(), QStringLiteral("&Release notes where they were played"));
   QVERIFY(Item(f)->isCheckable());
-  QVERIFY(!Item(f)->isChecked());
-  QVERIFY(!f.engine->ReleaseWherePlayed());
-  Item(f)->trigger();
   QVERIFY(Item(f)->isChecked());
   QVERIFY(f.engine->ReleaseWherePlayed());
-  CPrivateProfile profile(f.iniPath.toStdString());
-  QCOMPARE(profile.GetInt("Settings", "Release Notes Where Played", -1), 1);
   Item(f)->trigger();
+  QVERIFY(!Item(f)->isChecked());
   QVERIFY(!f.engine->ReleaseWherePlayed());
-  QCOMPARE(CPrivateProfile(f.iniPath.toStdString()).GetInt("Settings", "Release Notes Where Played", -1), 0);
+  CPrivateProfile profile(f.iniPath.toStdString());
+  QCOMPARE(profile.GetInt("Settings", "Release Notes Where Played", -1), 0);
+  Item(f)->trigger();
+  QVERIFY(f.engine->ReleaseWherePlayed());
+  QCOMPARE(CPrivateProfile(f.iniPath.toStdString()).GetInt("Settings", "Release Notes Where Played", -1), 1);
 }
 
-void ReleaseWherePlayedTest::AHandEditedProfileTurnsItOn() {
-  const QByteArray text = ProfileWithSetting("1");
+void ReleaseWherePlayedTest::AHandEditedProfileTurnsItOff() {
+  const QByteArray text = ProfileWithSetting("0");
   CAppFixture::Setup setup;
   setup.profile = text.constData();
   CAppFixture f(setup);
-  QVERIFY(f.engine->ReleaseWherePlayed());
-  QVERIFY(Item(f)->isChecked());
+  QVERIFY(!f.engine->ReleaseWherePlayed());
+  QVERIFY(!Item(f)->isChecked());
 }
 
 void ReleaseWherePlayedTest::APatchChangeFromTheKeyboardLeavesNoNoteHanging() {
-  const QByteArray text = ProfileWithSetting("1");
-  CAppFixture::Setup setup;
-  setup.profile = text.constData();
-  CAppFixture f(setup);
+  CAppFixture f;  // a fresh profile: on
   Layer(f);
   f.Play(Msg(0x90, 60, 100));
   f.Play(Msg(0xB0, 64, 127));
@@ -84,7 +82,6 @@ void ReleaseWherePlayedTest::APatchChangeFromTheKeyboardLeavesNoNoteHanging() {
 
 void ReleaseWherePlayedTest::SwitchingAFilterOffLeavesNoNoteHanging() {
   CAppFixture f;
-  Item(f)->trigger();
   Layer(f);
   f.Play(Msg(0x90, 60, 100));
   f.Check(Ctl::kFilterSwitch)->setChecked(false);  // filter 2, held on Synth B
@@ -97,7 +94,6 @@ void ReleaseWherePlayedTest::SwitchingAFilterOffLeavesNoNoteHanging() {
 
 void ReleaseWherePlayedTest::DraggingAZoneAwayLeavesNoNoteHanging() {
   CAppFixture f;
-  Item(f)->trigger();
   f.SwitchOn(0);
   f.Frame().FitToView();
   f.Frame().show();
@@ -119,7 +115,10 @@ void ReleaseWherePlayedTest::DraggingAZoneAwayLeavesNoNoteHanging() {
 }
 
 void ReleaseWherePlayedTest::WithTheSettingOffTheEditsTakeTheReleases() {
-  CAppFixture f;
+  const QByteArray text = ProfileWithSetting("0");
+  CAppFixture::Setup setup;
+  setup.profile = text.constData();
+  CAppFixture f(setup);
   Layer(f);
   f.Play(Msg(0x90, 60, 100));
   f.Check(Ctl::kFilterSwitch)->setChecked(false);

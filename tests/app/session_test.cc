@@ -75,7 +75,7 @@ void SessionTest::JoinsAndKeepsItsFilesInTheSessionsFolder() {
   QCOMPARE(QFileInfo(clientPath + "/KORU.PBK").size(), qint64(kPatchbankFileSize));
   QCOMPARE(QFileInfo(clientPath + "/koru.cfg").size(), qint64(2070));
   QVERIFY(QFileInfo::exists(clientPath + "/KORU.INI"));
-  QCOMPARE(run.app->Frame().windowTitle(), QString("KORU.PBK - Koru  Master Keyboard Controller"));
+  QCOMPARE(run.app->Frame().windowTitle(), QString("KORU.PBK[*] - Koru  Master Keyboard Controller"));
   QVERIFY(run.WaitFor("/nsm/client/is_clean"));
   // The first start keeps the window hidden.
   QVERIFY(run.WaitFor("/nsm/client/gui_is_hidden"));

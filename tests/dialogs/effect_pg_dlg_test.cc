@@ -48,7 +48,9 @@ class EffectPGDlgTest : public QObject {
     m_fixture->StartUp();
     m_doc = std::make_unique<CKoruDoc>(*m_fixture->engine, *m_fixture->profile, nullptr,
                                        m_dir.filePath(QStringLiteral("koru.cfg")).toStdString());
-    // Port 2 channel 4 shows the set "1 - 128", everything else "0 - 127".
+    // Port 2 channel 4 shows the set "1 - 128", everything else "0 - 127"
+    // (not General MIDI, the default), so the lists show program numbers.
+    g_voiceSetIndex.fill(0);
     g_voiceSetIndex[1 * 16 + 3] = 1;
     m_patch = g_patchbank[0];
     SetEffects(*m_patch, {{{0, 0, 10}, {3, 1, kOff}, {5, 2, 40}, {15, 1, 127}}});

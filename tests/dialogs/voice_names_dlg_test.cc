@@ -45,21 +45,40 @@ class VoiceNamesDlgTest : public QObject {
     QCOMPARE(Control<QComboBox>(&dlg, 218)->currentText(), QStringLiteral("1"));
     QCOMPARE(Control<QComboBox>(&dlg, 218)->count(), 16);
     auto* sets = Control<QListWidget>(&dlg, 259);
-    QCOMPARE(sets->count(), 4);
-    QCOMPARE(sets->item(2)->text(), QStringLiteral("Strings"));
-    QCOMPARE(SelectedRow(sets), 3);
+    QCOMPARE(sets->count(), 5);
+    QCOMPARE(sets->item(2)->text(), QStringLiteral("General MIDI"));
+    QCOMPARE(sets->item(3)->text(), QStringLiteral("Strings"));
+    QCOMPARE(SelectedRow(sets), 4);  // Brass
     QVERIFY(Control<QCheckBox>(&dlg, 260)->isChecked());
     QCOMPARE(Control<QPushButton>(&dlg, 1)->text(), QStringLiteral("Ok"));
     QCOMPARE(changed, 0);
   }
 
-  void withoutNamedSetsTheListHoldsTheTwoNumberedSets() {
+  void withoutNamedSetsTheListHoldsTheNumberedSetsAndGeneralMidi() {
     g_instrumentListCount = 0;
     int changed = 0;
     CVoiceNamesDlg dlg(&changed);
-    QCOMPARE(dlg.SetList()->count(), 2);
+    QCOMPARE(dlg.SetList()->count(), 3);
     QCOMPARE(dlg.SetList()->item(0)->text(), QStringLiteral("0 - 127"));
     QCOMPARE(dlg.SetList()->item(1)->text(), QStringLiteral("1 - 128"));
+    QCOMPARE(dlg.SetList()->item(2)->text(), QStringLiteral("General MIDI"));
+    QCOMPARE(SelectedRow(dlg.SetList()), 2);  // the default
+  }
+
+  // Each row stands for its set; the user's lists keep the indexes
+  // koru.cfg holds for them, General MIDI has one of its own.
+  void eachRowChoosesItsSet() {
+    const int32_t expected[] = {0, 1, kGeneralMidiSet, 2, 3};
+    int changed = 0;
+    CVoiceNamesDlg dlg(&changed);
+    dlg.show();
+    for (int row = 0; row < 5; ++row) {
+      ClickRow(dlg.SetList(), row);
+      QCOMPARE(g_voiceSetIndex[0], expected[row]);
+      dlg.ChannelCombo()->setCurrentIndex(1);
+      dlg.ChannelCombo()->setCurrentIndex(0);
+      QCOMPARE(SelectedRow(dlg.SetList()), row);
+    }
   }
 
   void browsingShowsEachEntryAndChangesNothing() {
@@ -71,10 +90,10 @@ class VoiceNamesDlgTest : public QObject {
     CVoiceNamesDlg dlg(&changed);
     dlg.PortCombo()->setCurrentIndex(5);
     dlg.ChannelCombo()->setCurrentIndex(7);
-    QCOMPARE(SelectedRow(dlg.SetList()), 2);
+    QCOMPARE(SelectedRow(dlg.SetList()), 3);  // Strings
     QVERIFY(dlg.PanicNotes()->isChecked());
     dlg.ChannelCombo()->setCurrentIndex(8);
-    QCOMPARE(SelectedRow(dlg.SetList()), 0);
+    QCOMPARE(SelectedRow(dlg.SetList()), 2);  // General MIDI, the default
     QVERIFY(!dlg.PanicNotes()->isChecked());
     QCOMPARE(changed, 0);
     QVERIFY(sets == g_voiceSetIndex);
@@ -87,9 +106,10 @@ class VoiceNamesDlgTest : public QObject {
     dlg.show();
     dlg.PortCombo()->setCurrentIndex(2);
     dlg.ChannelCombo()->setCurrentIndex(9);
-    ClickRow(dlg.SetList(), 2);
+    ClickRow(dlg.SetList(), 3);  // Strings
     QCOMPARE(changed, 1);
-    for (int e = 0; e < kConfigEntries; ++e) QCOMPARE(g_voiceSetIndex[e], e == 2 * 16 + 9 ? 2 : 0);
+    for (int e = 0; e < kConfigEntries; ++e)
+      QCOMPARE(g_voiceSetIndex[e], e == 2 * 16 + 9 ? 2 : kGeneralMidiSet);
   }
 
   void panicSwitchChangesOnlyThatPortAndChannel() {
@@ -124,7 +144,7 @@ class VoiceNamesDlgTest : public QObject {
     QCOMPARE(SelectedRow(dlg.SetList()), -1);
     QCOMPARE(g_voiceSetIndex[16], 9);
     QCOMPARE(changed, 0);
-    ClickRow(dlg.SetList(), 3);
+    ClickRow(dlg.SetList(), 4);  // Brass
     QCOMPARE(g_voiceSetIndex[16], 3);
   }
 
@@ -132,7 +152,7 @@ class VoiceNamesDlgTest : public QObject {
     int changed = 0;
     CVoiceNamesDlg dlg(&changed);
     dlg.show();
-    ClickRow(dlg.SetList(), 2);
+    ClickRow(dlg.SetList(), 3);  // Strings
     QTest::keyClick(&dlg, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(g_voiceSetIndex[0], 2);

@@ -73,8 +73,13 @@ TEST_F(ConfigTest, SixteenListsAtMost) {
   g_voiceSetIndex[ConfigEntry(15, 15)] = 17;
   EXPECT_EQ(GetVoiceName(127, 15, 15), "Last");
   EXPECT_EQ(GetVoiceName(126, 15, 15), "126");
-  g_voiceSetIndex[ConfigEntry(15, 15)] = 18;  // names no set
+  g_voiceSetIndex[ConfigEntry(15, 15)] = 19;  // names no set
   EXPECT_EQ(GetVoiceName(127, 15, 15), "127");
+  // General MIDI keeps its place after the sixteenth list.
+  const std::vector<int32_t> sets = VoiceSetsInListOrder();
+  ASSERT_EQ(sets.size(), 19u);
+  EXPECT_EQ(sets[2], kGeneralMidiSet);
+  EXPECT_EQ(VoiceSetTitle(sets[18]), "Set 15");
 }
 
 struct NameCase {
@@ -86,17 +91,32 @@ struct NameCase {
 TEST_F(ConfigTest, VoiceNamesByTheSetOfThePortAndChannel) {
   Load("[Instrument List]\n0=Piano\n[Piano]\n0=Grand\n4=Upright\n6=E-Piano\n");
   const NameCase cases[] = {
-      {0, 0, "0"},     {0, 127, "127"},           {1, 0, "1"},
-      {1, 127, "128"}, {2, 0, "Grand"},           {2, 4, "Upright"},
-      {2, 5, "5"},     {2, 6, "E-Piano"},         {3, 4, "4"},
-      {-1, 4, "4"},    {-2147483647 - 1, 9, "9"}, {2147483647, 9, "9"},
+      {0, 0, "0"},
+      {0, 127, "127"},
+      {1, 0, "1"},
+      {1, 127, "128"},
+      {2, 0, "Grand"},
+      {2, 4, "Upright"},
+      {2, 5, "5"},
+      {2, 6, "E-Piano"},
+      {3, 4, "4"},
+      {-1, 4, "4"},
+      {-2147483647 - 1, 9, "9"},
+      {2147483647, 9, "9"},
+      // The built-in set, whatever the profile holds.
+      {kGeneralMidiSet, 0, "Acoustic Grand Piano"},
+      {kGeneralMidiSet, 33, "Electric Bass (finger)"},
+      {kGeneralMidiSet, 48, "String Ensemble 1"},
+      {kGeneralMidiSet, 127, "Gunshot"},
+      {kGeneralMidiSet, 128, "128"},
+      {kGeneralMidiSet + 1, 4, "4"},
   };
   for (const auto& c : cases) {
     g_voiceSetIndex[ConfigEntry(3, 9)] = c.set;
     EXPECT_EQ(GetVoiceName(c.voice, 9, 3), c.expected) << "set " << c.set << " voice " << c.voice;
   }
-  // Other ports and channels keep their own set.
-  EXPECT_EQ(GetVoiceName(4, 9, 2), "4");
+  // Other ports and channels keep their own set: General MIDI, the default.
+  EXPECT_EQ(GetVoiceName(4, 9, 2), "Electric Piano 1");
 }
 
 TEST_F(ConfigTest, PortsAndChannelsOutOfRangeShowNumbers) {
@@ -107,6 +127,18 @@ TEST_F(ConfigTest, PortsAndChannelsOutOfRangeShowNumbers) {
     EXPECT_EQ(GetVoiceName(0, channel, port), "0") << channel << " " << port;
   EXPECT_EQ(ConfigEntry(15, 15), 255);
   EXPECT_EQ(ConfigEntry(16, 0), -1);
+}
+
+TEST_F(ConfigTest, TheSetsAreListedNumbersFirstThenGeneralMidiThenTheUsersOwn) {
+  Load("[Instrument List]\n0=Piano\n1=Strings\n[Strings]\n3=Cellos\n");
+  const std::vector<int32_t> sets = VoiceSetsInListOrder();
+  EXPECT_EQ(sets, (std::vector<int32_t>{0, 1, kGeneralMidiSet, 2, 3}));
+  std::vector<std::string> titles;
+  for (const int32_t set : sets) titles.push_back(VoiceSetTitle(set));
+  EXPECT_EQ(titles, (std::vector<std::string>{"0 - 127", "1 - 128", "General MIDI", "Piano", "Strings"}));
+  // A user's list keeps the index koru.cfg holds for it.
+  g_voiceSetIndex[0] = 3;
+  EXPECT_EQ(GetVoiceName(3, 0, 0), "Cellos");
 }
 
 TEST_F(ConfigTest, AVoiceListHas129EntriesOffFirst) {
@@ -154,9 +186,11 @@ TEST_F(ConfigTest, WriteThenReadRestoresAllThreeBlocks) {
   EXPECT_EQ(+g_routes[1].outPort, 255u);
 }
 
-TEST_F(ConfigTest, MissingOrShortFileKeepsZerosBeyondItsEnd) {
+TEST_F(ConfigTest, MissingOrShortFileKeepsTheDefaultsBeyondItsEnd) {
   ASSERT_TRUE(ReadConfig(Profile("[Instrument List]\n0=Piano\n"), m_dir.File("none.cfg")));
-  EXPECT_EQ(g_voiceSetIndex, decltype(g_voiceSetIndex){});
+  decltype(g_voiceSetIndex) generalMidi;
+  generalMidi.fill(kGeneralMidiSet);
+  EXPECT_EQ(g_voiceSetIndex, generalMidi);
   EXPECT_EQ(+g_routes[0].on, 0u);
   EXPECT_EQ(g_instrumentListCount, 1);  // the voice names are read all the same
 

@@ -55,11 +55,14 @@ TEST_F(DocTest, ConstructionReadsTheConfigAndHandsBothRoutesToTheLiveTable) {
   g_playlistCount = 0;
 }
 
-TEST_F(DocTest, WithoutKoruCfgEverythingIsZeroAndTheRoutesAreOff) {
+TEST_F(DocTest, WithoutKoruCfgEverySetIsGeneralMidiAndTheRoutesAreOff) {
   g_voiceSetIndex.fill(7);
+  g_panicWithNotes.fill(1);
   g_routes[0].on = 1;
   MakeDoc();
-  EXPECT_EQ(g_voiceSetIndex, decltype(g_voiceSetIndex){});
+  decltype(g_voiceSetIndex) generalMidi;
+  generalMidi.fill(kGeneralMidiSet);
+  EXPECT_EQ(g_voiceSetIndex, generalMidi);
   EXPECT_EQ(g_panicWithNotes, decltype(g_panicWithNotes){});
   EXPECT_EQ(+g_routes[0].on, 0u);
   EXPECT_EQ(LoadWord(m_engine->LiveTable(), RouteField(1, LiveOffset::routeOn)), 0u);

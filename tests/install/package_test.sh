@@ -134,9 +134,11 @@ packaged=$(cd "$root" && find . -type f | sort)
 case $(file -b "$prefix/usr/bin/koru") in *", stripped"*) ;; *) fail "cmake --install --strip leaves koru unstripped" ;; esac
 [ "$(stat -c %s "$root/usr/share/koru/KORU.PBK")" -eq 174080 ] || fail "the example bank is not 174080 bytes"
 "$validate" "$root/usr/share/applications/koru.desktop" || fail "the desktop entry does not validate"
-grep -qx 'Exec=koru %f' "$root/usr/share/applications/koru.desktop" || fail "the menu entry does not start koru"
+grep -qx 'Exec=koru --data-folder %f' "$root/usr/share/applications/koru.desktop" ||
+  fail "the menu entry does not start koru in the user's data folder"
 grep -qx 'Icon=koru' "$root/usr/share/applications/koru.desktop" || fail "the menu entry has not the icon koru"
-grep -q '^ExecStart=koru --headless' "$root/usr/lib/systemd/user/koru.service" || fail "the unit does not run koru headless"
+grep -qx 'ExecStart=koru --data-folder --headless' "$root/usr/lib/systemd/user/koru.service" ||
+  fail "the unit does not run koru headless in the user's data folder"
 dynamic=$(find "$root" -type f \( -name '*.so' -o -perm -u+x \) -exec readelf -d {} + 2>/dev/null || true)
 case $dynamic in *"$build"*) fail "a file of the package looks for libraries in the build tree" ;; esac
 case $dynamic in *'$ORIGIN/../lib/koru'*) ;; *) fail "the programs do not look for koru's libraries in lib/koru" ;; esac
@@ -168,22 +170,49 @@ for library in liblivefilter.so libkoruplatform.so libkorufiles.so; do
   esac
 done
 
-(cd "$work" && exec "${run_env[@]}" koru --headless) 2>"$scratch/koru.err" &
-koru_pid=$!
-ready=
-for _ in $(seq 600); do  # a safety net only: koru says when it runs
-  if grep -q 'KORU runs without a window' "$scratch/koru.err"; then ready=1; break; fi
-  kill -0 "$koru_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$ready" ] || fail "the installed koru did not start headless: $(cat "$scratch/koru.err")"
-kill -TERM "$koru_pid"
-status=0
-wait "$koru_pid" || status=$?
-koru_pid=
-[ "$status" -eq 0 ] || fail "the installed koru ended with status $status on SIGTERM"
+# Starts the installed koru headless in folder $1 with the options that
+# follow, waits until it runs and ends it with SIGTERM as systemd does.
+run_headless() {
+  local folder=$1
+  shift
+  (cd "$folder" && exec "${run_env[@]}" koru "$@" --headless) 2>"$scratch/koru.err" &
+  koru_pid=$!
+  local ready=
+  for _ in $(seq 600); do  # a safety net only: koru says when it runs
+    if grep -q 'KORU runs without a window' "$scratch/koru.err"; then ready=1; break; fi
+    kill -0 "$koru_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$ready" ] || fail "the installed koru did not start headless: $(cat "$scratch/koru.err")"
+  kill -TERM "$koru_pid"
+  local status=0
+  wait "$koru_pid" || status=$?
+  koru_pid=
+  [ "$status" -eq 0 ] || fail "the installed koru ended with status $status on SIGTERM"
+}
+
+run_headless "$work"
 [ "$(stat -c %s "$work/koru.cfg" 2>/dev/null || echo 0)" -eq 2070 ] || fail "koru.cfg was not written at the end"
 [ -f "$home/.config/koru/KORU.INI" ] || fail "the profile was not written at the end"
+
+# As the menu entry and the user unit start it (the unit in $HOME): the data
+# folder is made with a copy of the example bank, koru.cfg lives there, and
+# nothing lands in $HOME.
+run_headless "$home" --data-folder
+data=$home/.local/share/koru
+cmp -s "$data/KORU.PBK" "$root/usr/share/koru/KORU.PBK" || fail "the data folder did not get the example bank"
+[ "$(stat -c %s "$data/koru.cfg" 2>/dev/null || echo 0)" -eq 2070 ] || fail "koru.cfg is not kept in the data folder"
+[ ! -e "$home/koru.cfg" ] || fail "koru --data-folder wrote koru.cfg into \$HOME"
+# The user's own bank there is never replaced by the example.
+printf 'mine' >"$data/KORU.PBK"
+run_headless "$home" --data-folder
+[ "$(cat "$data/KORU.PBK")" = mine ] || fail "a second start replaced the user's bank in the data folder"
+
+# Started in the installation's own folder, KORU writes nothing there.
+example_sum=$(md5sum <"$root/usr/share/koru/KORU.PBK")
+run_headless "$root/usr/share/koru"
+[ ! -e "$root/usr/share/koru/koru.cfg" ] || fail "koru wrote koru.cfg into its installation"
+[ "$(md5sum <"$root/usr/share/koru/KORU.PBK")" = "$example_sum" ] || fail "koru changed the example bank"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "package $package: all checks passed"

@@ -1,5 +1,5 @@
 // "Release Notes Where Played" in the engine: the setting in the profile
-// (absent is off, a hand edit turns it on), the record beside the table for
+// (absent is on, a hand edit turns it off), the record beside the table for
 // the callback, and the panic that releases what still sounds where it was
 // played.
 #include "engine_fixture.h"
@@ -28,17 +28,23 @@ class FollowSettingTest : public EngineTest {
   void Play(uint32_t message) { system->loop.Inject(0, message); }
 };
 
-TEST_F(FollowSettingTest, OffUnlessTheProfileSaysOtherwise) {
+// A fresh profile must not leave a key held through a patch change hanging.
+TEST_F(FollowSettingTest, OnUnlessTheProfileSaysOtherwise) {
+  Open();
+  EXPECT_TRUE(engine->ReleaseWherePlayed());
+  EXPECT_EQ(profile->GetString("Settings", "Release Notes Where Played", "<missing>"), "<missing>");
+  engine->SetReleaseWherePlayed(false);
+  EXPECT_FALSE(engine->ReleaseWherePlayed());
+  EXPECT_EQ(profile->GetInt("Settings", "Release Notes Where Played", -1), 0);
+  engine->SetReleaseWherePlayed(true);
+  EXPECT_EQ(profile->GetInt("Settings", "Release Notes Where Played", -1), 1);
+  // A hand edit, read at the next start like the other settings.
+  profile->WriteString("Settings", "release notes where played", "0");
+  engine.reset();
   Open();
   EXPECT_FALSE(engine->ReleaseWherePlayed());
-  EXPECT_EQ(profile->GetString("Settings", "Release Notes Where Played", "<missing>"), "<missing>");
-  engine->SetReleaseWherePlayed(true);
-  EXPECT_TRUE(engine->ReleaseWherePlayed());
-  EXPECT_EQ(profile->GetInt("Settings", "Release Notes Where Played", -1), 1);
-  engine->SetReleaseWherePlayed(false);
-  EXPECT_EQ(profile->GetInt("Settings", "Release Notes Where Played", -1), 0);
-  // A hand edit, read at the next start like the other settings.
-  profile->WriteString("Settings", "release notes where played", "1");
+  // Anything that reads as a number other than 0 is on.
+  profile->WriteString("Settings", "release notes where played", "2");
   engine.reset();
   Open();
   EXPECT_TRUE(engine->ReleaseWherePlayed());
@@ -111,6 +117,7 @@ TEST_F(FollowSettingTest, AKeyPressedDuringThePanicsReleaseKeepsItsOwnNoteOff) {
 
 TEST_F(FollowSettingTest, WithTheSettingOffThePanicIsTheSequenceAlone) {
   Open();
+  engine->SetReleaseWherePlayed(false);
   LoadPatchLive(*engine, Zone(0, 2));
   Play(Msg(0x90, 60, 100));
   Sent();

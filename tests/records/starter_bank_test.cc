@@ -1,5 +1,7 @@
 // The starter bank of a new installation: patch 1 plays the whole keyboard,
-// three named examples follow, the rest are initial patches.
+// three named examples follow, the rest are initial patches. Each filter
+// sends a General MIDI program (piano, bass, strings) so that the examples
+// sound right on a GM synth.
 #include "starter_bank.h"
 
 #include <cstring>
@@ -15,6 +17,7 @@ struct ExpectedFilter {
   int filter;
   uint8_t lowNote, highNote, outChannel;
   int8_t noteShift;
+  uint8_t voice;
 };
 
 struct ExpectedPatch {
@@ -24,19 +27,20 @@ struct ExpectedPatch {
   friend void PrintTo(const ExpectedPatch& p, std::ostream* os) { *os << p.name; }
 };
 
-// Keys inclusive; middle C = C4 = 60; channel 1 is 0.
+// Keys inclusive; middle C = C4 = 60; channel 1 is 0. GM programs 0-based:
+// 0 Acoustic Grand Piano, 33 Electric Bass (finger), 48 String Ensemble 1.
 const ExpectedPatch kExamples[] = {
-    {0, "Full keyboard", {{0, 0, 127, 0, 0}}},
-    {1, "Split C4: bass 2, keys 1", {{0, 0, 59, 1, 0}, {1, 60, 127, 0, 0}}},
-    {2, "Layer: channels 1 and 2", {{0, 0, 127, 0, 0}, {1, 0, 127, 1, 0}}},
-    {3, "Octave up", {{0, 0, 127, 0, 12}}},
+    {0, "Full keyboard", {{0, 0, 127, 0, 0, 0}}},
+    {1, "Split C4: bass 2, piano 1", {{0, 0, 59, 1, 0, 33}, {1, 60, 127, 0, 0, 0}}},
+    {2, "Layer: piano 1, strings 2", {{0, 0, 127, 0, 0, 0}, {1, 0, 127, 1, 0, 48}}},
+    {3, "Octave up", {{0, 0, 127, 0, 12, 0}}},
 };
 
 class StarterExample : public testing::TestWithParam<ExpectedPatch> {};
 
 // Every byte is that of the initial patch but the switched-on filters' keys,
-// channel and shift, and the name: input channel 1, output port 1, full
-// velocity, voice and volume not sent.
+// channel, shift and voice, and the name: input channel 1, output port 1,
+// full velocity, volume not sent.
 TEST_P(StarterExample, IsTheInitialPatchWithItsFiltersOnAndItsName) {
   CTestBank bank;
   MakeStarterBank(bank.Pointers());
@@ -49,6 +53,7 @@ TEST_P(StarterExample, IsTheInitialPatchWithItsFiltersOnAndItsName) {
     expected.highNote[f.filter] = f.highNote;
     expected.outChannel[f.filter] = f.outChannel;
     expected.noteShift[f.filter] = f.noteShift;
+    expected.voice[f.filter] = f.voice;
   }
   std::memset(expected.name, 0, sizeof expected.name);
   std::strcpy(expected.name, e.name);

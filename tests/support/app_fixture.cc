@@ -14,12 +14,16 @@ void CScriptedPrompts::Install() {
   numberingQuestions.clear();
   numberingAnswer = NumberingAnswer::kMoveUp;
   offers.clear();
+  proposedSavePaths.clear();
   SetAppPrompts({[](QWidget*, const QString& text) { messages.push_back(text); },
                  [](QWidget*, const QString& question) {
                    questions.push_back(question);
                    return answer;
                  },
-                 [](QWidget*) { return QString(); }, [](QWidget*, const QString&) { return savePath; },
+                 [](QWidget*) { return QString(); }, [](QWidget*, const QString& proposed) {
+                   proposedSavePaths << proposed;
+                   return savePath;
+                 },
                  [](QWidget*, const QString& text) { messages.push_back(text); },
                  [](QWidget*, const QString& question) {
                    numberingQuestions.push_back(question);

@@ -55,6 +55,7 @@ struct CScriptedPrompts {
     std::function<void()> run;
   };
   static inline std::vector<Offer> offers;
+  static inline QStringList proposedSavePaths;  // what each Save As proposed
   static void Install();
 };
 
