@@ -70,6 +70,10 @@ if(TARGET koru)
   install(TARGETS koru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The link, installed as a link: started by that name KORU runs headless.
   install(FILES $<TARGET_FILE_DIR:koru>/koru-headless DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page is koru's.
+  file(MAKE_DIRECTORY ${koru_share}/man)
+  file(CREATE_LINK koru.1.gz ${koru_share}/man/koru-headless.1.gz SYMBOLIC)
+  install(FILES ${koru_share}/man/koru-headless.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/app/help/koru.html DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${koru_package_dir}/koru.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/install/medium/koru.svg

@@ -211,7 +211,7 @@ run_headless "$home" --data-folder
 # Started in the installation's own folder, KORU writes nothing there.
 example_sum=$(md5sum <"$root/usr/share/koru/KORU.PBK")
 run_headless "$root/usr/share/koru"
-[ ! -e "$root/usr/share/koru/koru.cfg" ] || fail "koru wrote koru.cfg into its installation"
+[ ! -e "$root/usr/share/koru/koru.cfg" ] || fail "koru wrote koru.cfg into its installation: $(cat "$scratch/koru.err")"
 [ "$(md5sum <"$root/usr/share/koru/KORU.PBK")" = "$example_sum" ] || fail "koru changed the example bank"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi

@@ -25,9 +25,17 @@ void Silent(const char*) {}
 
 int OpenPidFd(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
+// Read with plain read(2): a process that ends meanwhile makes the read fail
+// with ESRCH, which a stream would throw as an exception.
 std::vector<std::string> CommandLineOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, size_t(got));
+    ::close(fd);
+  }
   std::vector<std::string> words;
   size_t start = 0;
   while (start < all.size()) {
