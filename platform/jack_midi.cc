@@ -15,6 +15,7 @@
 #include "midi_event_split.h"
 #include "midi_handles.h"
 #include "midi_message.h"
+#include "played_keys.h"
 
 namespace {
 
@@ -471,6 +472,7 @@ int CJackMidiSystem::OnXrun(void* self) {
 
 // JACK process thread; wait-free.
 void CJackMidiSystem::Process(jack_nframes_t frames) {
+  const CPlayedKeysCycle keys;  // the zone map hears of the keys once, at the end
   t_processing = this;
   m_inProcess.store(true);
   // Entered before the rings are drained: the sends of a load that has
