@@ -570,6 +570,18 @@ void CJackMidiSystem::Deliver(const InCursor& cursor) {
   const jack_midi_event_t& event = cursor.event;
   m_currentFrame = event.time;
   const auto milliseconds = uint32_t(uint64_t(cursor.base + event.time) * 1000 / m_sampleRate);
+  // The common event, one whole channel message, without the splitter.
+  const uint8_t* bytes = event.buffer;
+  if (event.size == 3 && bytes[0] >= 0x80 && bytes[0] < 0xF0 && ShortMessageLength(bytes[0]) == 3 &&
+      ((bytes[1] | bytes[2]) & 0x80) == 0)
+    return HandOver(*cursor.slot, cursor.handle, PackShortMessage(bytes[0], bytes[1], bytes[2]),
+                    milliseconds);
+  DeliverSplit(cursor, milliseconds);
+}
+
+// Any other event, split into its messages. JACK process thread; wait-free.
+__attribute__((noinline)) void CJackMidiSystem::DeliverSplit(const InCursor& cursor, uint32_t milliseconds) {
+  const jack_midi_event_t& event = cursor.event;
   SplitMidiEvent(
       event.buffer, event.size,
       [&](uint32_t message) { HandOver(*cursor.slot, cursor.handle, message, milliseconds); },

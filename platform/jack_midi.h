@@ -209,6 +209,7 @@ class CJackMidiSystem final : public CMidiSystem {
   void DispatchInputs(jack_nframes_t frames);
   bool Advance(InCursor& cursor);
   void Deliver(const InCursor& cursor);
+  void DeliverSplit(const InCursor& cursor, uint32_t milliseconds);
   void WriteFromCallback(OutSlot& slot, uint32_t message, int length);
   void SendShortChecked(uint32_t handle, uint32_t message);
   void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
