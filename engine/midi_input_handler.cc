@@ -374,6 +374,19 @@ __attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uin
     Filter(CTableReader<false>{t}, packed, traffic);
 }
 
+// While a window watches: the keys played, and the monitor's record of
+// every message. Apart, so the plain entry needs no stack frame.
+__attribute__((noinline)) void HandleWatched(uint32_t wanted, uint32_t handle, const LivePatchTable* table,
+                                             uintptr_t param1, bool channelMessage) {
+  if (wanted & kTrafficKeys) NotePlayedKey(uint32_t(param1));
+  if (!(wanted & kTrafficRing)) {
+    if (channelMessage) FilterChannelMessage(table, uint32_t(param1), nullptr);
+    return;
+  }
+  CTrafficBatch traffic(handle, uint32_t(param1));
+  if (channelMessage) FilterChannelMessage(table, uint32_t(param1), &traffic);
+}
+
 }  // namespace
 
 // The entry only sorts out what needs no table, so clock and active sensing
@@ -389,15 +402,6 @@ extern "C" __attribute__((visibility("default"))) void MidiInputHandler(uint32_t
   const auto status = uint8_t(param1);
   const bool channelMessage = status >= 0x80 && status < kSystem;
   const uint32_t wanted = MidiTrafficWanted();
-  if (wanted == 0) {
-    if (channelMessage) FilterChannelMessage(table, uint32_t(param1), nullptr);
-    return;
-  }
-  if (wanted & kTrafficKeys) NotePlayedKey(uint32_t(param1));
-  if (!(wanted & kTrafficRing)) {
-    if (channelMessage) FilterChannelMessage(table, uint32_t(param1), nullptr);
-    return;
-  }
-  CTrafficBatch traffic(handle, uint32_t(param1));
-  if (channelMessage) FilterChannelMessage(table, uint32_t(param1), &traffic);
+  if (wanted != 0) return HandleWatched(wanted, handle, table, param1, channelMessage);
+  if (channelMessage) FilterChannelMessage(table, uint32_t(param1), nullptr);
 }

@@ -15,6 +15,7 @@
 #include "midi_event_split.h"
 #include "midi_handles.h"
 #include "midi_message.h"
+#include "played_keys.h"
 
 namespace {
 
@@ -314,6 +315,27 @@ inline bool CJackMidiSystem::OnProcessThread() const { return t_processing == th
 // JACK process thread (from the input callback) or the UI thread; wait-free.
 // The callback's path is the short one: the slot is found inline.
 void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
+  if (OnProcessThread()) {
+    // The port as this cycle began: its handle and buffer were taken once,
+    // at the cycle's start (CloseOut waits for the cycle's end).
+    const size_t index = handle & kHandleSlotMask;
+    if (index < kSlots && handle != 0) {
+      CycleOut& out = m_cycleOut[index];
+      const int length = ShortMessageLengthOf(message);
+      if (out.handle == handle && length != 0) {
+        if (!out.full && WriteEvent(out.buffer, m_currentFrame, message, length)) return;
+        out.full = true;
+        m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
+        return;
+      }
+    }
+  }
+  SendShortChecked(handle, message);
+}
+
+// Every send the short path above does not take: from outside the
+// callback, to a port opened during the cycle, or no complete message.
+__attribute__((noinline)) void CJackMidiSystem::SendShortChecked(uint32_t handle, uint32_t message) {
   OutSlot* slot = FindHandleSlot(m_outSlots, handle, true);
   if (!slot) return;
   const int length = ShortMessageLengthOf(message);
@@ -391,6 +413,7 @@ int CJackMidiSystem::OnXrun(void* self) {
 
 // JACK process thread; wait-free.
 void CJackMidiSystem::Process(jack_nframes_t frames) {
+  const CPlayedKeysCycle keys;  // the zone map hears of the keys once, at the end
   t_processing = this;
   m_inProcess.store(true);
   // Entered before the rings are drained: the sends of a load that has
@@ -402,6 +425,7 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   DispatchInputs(frames);
   StopReading();
   for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
+  m_cycleOut = {};
   m_inProcess.store(false);
   t_processing = nullptr;
   m_cycles.fetch_add(1, std::memory_order_release);
@@ -420,13 +444,15 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
   slot.buffer = jack_port_get_buffer(port, frames);
   jack_midi_clear_buffer(slot.buffer);
   slot.full = false;
-  if (m_reserveBytes == 0) m_reserveBytes = jack_midi_max_event_size(slot.buffer) / 4 + 1;
   const uint32_t handle = slot.handle.load(std::memory_order_acquire);
+  m_cycleOut[size_t(&slot - m_outSlots.data())] = CycleOut{slot.buffer, handle, false};
+  if (m_reserveBytes == 0) m_reserveBytes = jack_midi_max_event_size(slot.buffer) / 4 + 1;
   while (const QueuedSend* send = slot.ring.Front()) {
     if (send->handle == handle) {
       if (jack_midi_max_event_size(slot.buffer) < m_reserveBytes) break;
       if (!WriteEvent(slot.buffer, 0, send->message, ShortMessageLengthOf(send->message))) {
         slot.full = true;
+        m_cycleOut[size_t(&slot - m_outSlots.data())].full = true;
         break;
       }
     }
@@ -481,6 +507,18 @@ void CJackMidiSystem::Deliver(const InCursor& cursor) {
   const jack_midi_event_t& event = cursor.event;
   m_currentFrame = event.time;
   const auto milliseconds = uint32_t(uint64_t(cursor.base + event.time) * 1000 / m_sampleRate);
+  // The common event, one whole channel message, without the splitter.
+  const uint8_t* bytes = event.buffer;
+  if (event.size == 3 && bytes[0] >= 0x80 && bytes[0] < 0xF0 && ShortMessageLength(bytes[0]) == 3 &&
+      ((bytes[1] | bytes[2]) & 0x80) == 0)
+    return HandOver(*cursor.slot, cursor.handle, PackShortMessage(bytes[0], bytes[1], bytes[2]),
+                    milliseconds);
+  DeliverSplit(cursor, milliseconds);
+}
+
+// Any other event, split into its messages. JACK process thread; wait-free.
+__attribute__((noinline)) void CJackMidiSystem::DeliverSplit(const InCursor& cursor, uint32_t milliseconds) {
+  const jack_midi_event_t& event = cursor.event;
   SplitMidiEvent(
       event.buffer, event.size,
       [&](uint32_t message) { HandOver(*cursor.slot, cursor.handle, message, milliseconds); },

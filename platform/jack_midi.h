@@ -149,6 +149,13 @@ class CJackMidiSystem final : public CMidiSystem {
     void* buffer = nullptr;       // this cycle's buffer; process thread
     bool full = false;            // the buffer refused a send this cycle; process thread
   };
+  // What a send from the callback needs of an output, taken at the cycle's
+  // start; all 0 outside a cycle and for a port without a buffer.
+  struct CycleOut {
+    void* buffer;
+    uint32_t handle;
+    bool full;  // the buffer refused a send this cycle
+  };
   // An input message kept while a patch load ran.
   struct KeptMessage {
     uint32_t handle;
@@ -195,7 +202,9 @@ class CJackMidiSystem final : public CMidiSystem {
   void DispatchInputs(jack_nframes_t frames);
   bool Advance(InCursor& cursor);
   void Deliver(const InCursor& cursor);
+  void DeliverSplit(const InCursor& cursor, uint32_t milliseconds);
   void WriteFromCallback(OutSlot& slot, uint32_t message, int length);
+  void SendShortChecked(uint32_t handle, uint32_t message);
   void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
   void Keep(const KeptMessage& message);
   void ReleaseKept();
@@ -217,6 +226,7 @@ class CJackMidiSystem final : public CMidiSystem {
   std::vector<Device> m_outDevices;
   std::array<InSlot, kSlots> m_inSlots;
   std::array<OutSlot, kSlots> m_outSlots;
+  std::array<CycleOut, kSlots> m_cycleOut{};  // process thread
   CHandleSerial m_handles;
   jack_nframes_t m_sampleRate = 48000;
 

@@ -1,7 +1,11 @@
 // The keys held on the keyboard, for the zone map's lights: while recording
 // runs, the input callback sets a key's bit on a note-on and clears it on a
 // note-off (any channel, any input); while the window watches, the first
-// change after it last looked posts it WM_PLAYED_KEYS once. So the
+// change after it last looked posts it WM_PLAYED_KEYS once. Inside a
+// backend's cycle (CPlayedKeysCycle: JACK hands over a cycle's input at
+// once) the keys are compared once at the cycle's end with what the window
+// last took, and only a difference posts: a stream of short notes that are
+// all up again by the cycle's end wakes nobody. So the
 // user-interface thread wakes at most once per look however dense the
 // playing, never while nothing changes and never while the window is
 // hidden, and what it finds when it is shown again is exact. The real-time
@@ -25,6 +29,18 @@ void WatchPlayedKeys(bool on);
 // note-off changes its key; anything else nothing). Call only while
 // MidiTrafficWanted() has kTrafficKeys.
 void NotePlayedKey(uint32_t message);
+
+// The real-time thread of a backend that hands over input in cycles, for
+// one cycle: the changes of the cycle post (as NotePlayedKey would) only
+// at its end, and only when the keys then differ from what the window last
+// took. Wait-free.
+class CPlayedKeysCycle {
+ public:
+  CPlayedKeysCycle();
+  ~CPlayedKeysCycle();
+  CPlayedKeysCycle(const CPlayedKeysCycle&) = delete;
+  CPlayedKeysCycle& operator=(const CPlayedKeysCycle&) = delete;
+};
 
 // UI thread. The keys held now; while watched, the next change posts the
 // window again.
