@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "patch_text.h"
 #include "patchbank.h"
 #include "playlist.h"
 
-QString PatchNameText(int index) {
-  if (index < 0 || index >= kPatches || !g_patchbank[size_t(index)]) return QString();
-  const char* name = g_patchbank[size_t(index)]->name;
-  return QString::fromLatin1(name, int(qstrnlen(name, kPatchNameMax)));
-}
-
 QString PlaylistEntryText(int32_t entry) {
   if (entry < 0 || entry >= kPatches) return QString();
-  return QStringLiteral("%1 - %2").arg(entry + 1).arg(PatchNameText(entry));
+  return PatchNumberedText(entry);
 }
 
 // The same walk as the playlist steps, without moving.

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "patch_text.h"
+
 struct StagePort {
   QString name;
   bool input = false;
@@ -32,10 +34,8 @@ struct StageState {
   bool Differs() const { return livePatch != shownPatch || soloFilter >= 0; }
 };
 
-// The name of patch 'index' (0-127) as the patch list shows it; empty for
-// an index that is no patch.
-QString PatchNameText(int index);
-
+// PatchNameText (the name of patch 'index' as the patch list shows it)
+// comes from ui/patch_text.h.
 // The playlist item text of an entry: "%i - %s", empty for an empty entry.
 QString PlaylistEntryText(int32_t entry);
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "config.h"
+#include "control_learner.h"
 #include "controller_names.h"
 #include "dialog_layout.h"
 #include "midi_engine.h"
@@ -19,13 +20,13 @@ namespace {
 
 // Control ids of router 1 and router 2.
 struct RouterIds {
-  int inChannel, outChannel, port, controller, on;
+  int inChannel, outChannel, port, controller, on, learn;
 };
 constexpr std::array<RouterIds, 2> kRouterIds = {{
     {CcRouterCtl::kRouter1InChannel, CcRouterCtl::kRouter1OutChannel, CcRouterCtl::kRouter1Port,
-     CcRouterCtl::kRouter1Controller, CcRouterCtl::kRouter1On},
+     CcRouterCtl::kRouter1Controller, CcRouterCtl::kRouter1On, CcRouterCtl::kRouter1Learn},
     {CcRouterCtl::kRouter2InChannel, CcRouterCtl::kRouter2OutChannel, CcRouterCtl::kRouter2Port,
-     CcRouterCtl::kRouter2Controller, CcRouterCtl::kRouter2On},
+     CcRouterCtl::kRouter2Controller, CcRouterCtl::kRouter2On, CcRouterCtl::kRouter2Learn},
 }};
 
 // Item index = stored value; a value without an item (255 = not set) shows
@@ -43,6 +44,7 @@ CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent) : QDialog(paren
   QStringList controllers;
   for (int c = 0; c < 128; ++c) controllers.append(ControllerName(c));
 
+  m_learner = new CControlLearner(m_engine, this);
   auto* groups = new QHBoxLayout;
   for (int r = 0; r < 2; ++r) {
     const RouterIds& ids = kRouterIds[r];
@@ -64,7 +66,14 @@ CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent) : QDialog(paren
     grid->addWidget(controls.inChannel, 1, 0);
     grid->addWidget(controls.outChannel, 1, 1);
     grid->addWidget(controls.port, 1, 2);
-    grid->addWidget(controls.controller, 2, 0, 1, 3);
+    // Each combo commits its field as it changes, as a choice by hand does.
+    auto* learn = m_learner->AddButton(ids.learn, CControlLearner::Kind::kController,
+                                       [&controls](const CControlLearner::Heard& heard) {
+                                         controls.inChannel->setCurrentIndex(heard.channel);
+                                         controls.controller->setCurrentIndex(heard.number);
+                                       });
+    grid->addWidget(controls.controller, 2, 0, 1, 2);
+    grid->addWidget(learn, 2, 2);
     grid->addWidget(controls.on, 3, 0, 1, 3, Qt::AlignLeft);
     groups->addWidget(group);
 

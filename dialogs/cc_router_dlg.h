@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class CMidiEngine;
+class CControlLearner;
 
 // Control ids; each control's object name is "id" and its number.
 namespace CcRouterCtl {
@@ -23,6 +24,10 @@ inline constexpr int kRouter2OutChannel = 289;
 inline constexpr int kRouter2Controller = 291;
 inline constexpr int kRouter2Port = 292;
 inline constexpr int kRouter2On = 293;
+// "Learn" beside each router's controller: the next controller fills its
+// number and In Ch.
+inline constexpr int kRouter1Learn = 1281;
+inline constexpr int kRouter2Learn = 1291;
 }  // namespace CcRouterCtl
 
 class CCcRouterDlg : public QDialog {
@@ -40,6 +45,7 @@ class CCcRouterDlg : public QDialog {
   explicit CCcRouterDlg(CMidiEngine& engine, QWidget* parent = nullptr);
 
   const RouterControls& Router(int index) const { return m_routers[index]; }
+  CControlLearner* Learner() const { return m_learner; }
 
  private:
   enum class Field { InChannel, OutChannel, Port, Controller, On };
@@ -47,4 +53,5 @@ class CCcRouterDlg : public QDialog {
 
   CMidiEngine& m_engine;
   std::array<RouterControls, 2> m_routers;
+  CControlLearner* m_learner = nullptr;
 };

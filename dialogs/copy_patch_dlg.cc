@@ -9,6 +9,7 @@
 
 #include "dialog_feedback.h"
 #include "dialog_layout.h"
+#include "patch_finder.h"
 #include "patch_text.h"
 #include "patchbank.h"
 
@@ -27,26 +28,31 @@ CCopyPatchDlg::CCopyPatchDlg(int currentPatch, int* pChanged, QWidget* parent)
   auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), CopyPatchCtl::kExit);
   exit->setDefault(true);
 
+  m_sourceFind = WithId(new CPatchFinder(m_sourceList, this), CopyPatchCtl::kSourceFind);
+  m_destFind = WithId(new CPatchFinder(m_destList, this), CopyPatchCtl::kDestFind);
+
   auto* grid = new QGridLayout(this);
   grid->addWidget(sourceLabel, 0, 0);
   grid->addWidget(destLabel, 0, 1);
-  grid->addWidget(m_sourceList, 1, 0);
-  grid->addWidget(m_destList, 1, 1);
+  grid->addWidget(m_sourceFind, 1, 0);
+  grid->addWidget(m_destFind, 1, 1);
+  grid->addWidget(m_sourceList, 2, 0);
+  grid->addWidget(m_destList, 2, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(undo);
   buttons->addStretch();
   buttons->addWidget(copy);
   buttons->addStretch();
   buttons->addWidget(exit);
-  grid->addLayout(buttons, 2, 0, 1, 2);
+  grid->addLayout(buttons, 3, 0, 1, 2);
 
   connect(copy, &QPushButton::clicked, this, &CCopyPatchDlg::OnCopy);
   connect(undo, &QPushButton::clicked, this, &CCopyPatchDlg::OnUndoLast);
   connect(exit, &QPushButton::clicked, this, &CCopyPatchDlg::accept);
 
   for (int i = 0; i < kPatches; ++i) {
-    m_sourceList->addItem(PatchNameText(i));
-    m_destList->addItem(PatchNameText(i));
+    m_sourceList->addItem(PatchNumberedText(i));
+    m_destList->addItem(PatchNumberedText(i));
   }
   if (m_currentPatch >= 0 && m_currentPatch < kPatches) {
     m_sourceList->setCurrentRow(m_currentPatch);
@@ -98,9 +104,11 @@ void CCopyPatchDlg::OnUndoLast() {
 void CCopyPatchDlg::ReplaceName(int index) {
   // A new item, so the destination is no longer selected: pressing "&Copy"
   // twice cannot copy over the undo record with the copy itself.
-  const QString name = PatchNameText(index);
+  const QString name = PatchNumberedText(index);
   for (QListWidget* list : {m_destList, m_sourceList}) {
     std::unique_ptr<QListWidgetItem> old(list->takeItem(index));
     list->insertItem(index, name);
   }
+  m_sourceFind->Apply();  // the new name may no longer match, or match now
+  m_destFind->Apply();
 }

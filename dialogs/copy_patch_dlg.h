@@ -8,6 +8,7 @@
 #include "patch_record.h"
 
 class QListWidget;
+class CPatchFinder;
 class QPushButton;
 
 // Control ids; each control's object name is "id" and its number.
@@ -15,6 +16,9 @@ namespace CopyPatchCtl {
 inline constexpr int kExit = 1;
 inline constexpr int kSourceList = 250;
 inline constexpr int kDestList = 251;
+// The find fields above the lists (a name's part or a patch number).
+inline constexpr int kSourceFind = 1250;
+inline constexpr int kDestFind = 1251;
 inline constexpr int kCopy = 252;
 inline constexpr int kUndoLast = 257;
 }  // namespace CopyPatchCtl
@@ -38,6 +42,8 @@ class CCopyPatchDlg : public QDialog {
 
   QListWidget* m_sourceList = nullptr;
   QListWidget* m_destList = nullptr;
+  CPatchFinder* m_sourceFind = nullptr;
+  CPatchFinder* m_destFind = nullptr;
   int m_currentPatch;
   PatchRecord m_undoPatch{};
   int m_undoIndex = -1;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "control_learner.h"
 #include "controller_names.h"
 #include "dialog_layout.h"
 #include "midi_engine.h"
@@ -23,12 +24,14 @@ CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
     const char* label;
     QComboBox* combo;
     uint8_t controller;
+    int learnId;
   };
   const Row rows[] = {
-      {"Panic ", m_panic, m_engine.PanicController()},
-      {"Decrement", m_decrement, m_engine.DecrementController()},
-      {"Increment ", m_increment, m_engine.IncrementController()},
+      {"Panic ", m_panic, m_engine.PanicController(), ExtControllerCtl::kPanicLearn},
+      {"Decrement", m_decrement, m_engine.DecrementController(), ExtControllerCtl::kDecrementLearn},
+      {"Increment ", m_increment, m_engine.IncrementController(), ExtControllerCtl::kIncrementLearn},
   };
+  m_learner = new CControlLearner(m_engine, this);
   auto* grid = new QGridLayout(this);
   const QStringList items = ControllerListItems();
   int row = 0;
@@ -39,9 +42,15 @@ CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
     r.combo->setMaxVisibleItems(16);
     r.combo->setCurrentIndex(IndexFromController(r.controller));
     grid->addWidget(label, row++, 0);
-    grid->addWidget(r.combo, row++, 0);
+    QComboBox* combo = r.combo;
+    auto* learn = m_learner->AddButton(r.learnId, CControlLearner::Kind::kController,
+                                       [combo](const CControlLearner::Heard& heard) {
+                                         combo->setCurrentIndex(IndexFromController(uint8_t(heard.number)));
+                                       });
+    grid->addWidget(r.combo, row, 0);
+    grid->addWidget(learn, row++, 1);
   }
-  grid->addWidget(ok, 0, 1, 2, 1, Qt::AlignTop);
+  grid->addWidget(ok, 0, 2, 2, 1, Qt::AlignTop);
   grid->setColumnStretch(0, 1);
   grid->setRowStretch(row, 1);
 

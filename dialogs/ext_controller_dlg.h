@@ -8,6 +8,7 @@
 
 class QComboBox;
 class CMidiEngine;
+class CControlLearner;
 
 // Control ids; each control's object name is "id" and its number.
 namespace ExtControllerCtl {
@@ -15,6 +16,10 @@ inline constexpr int kOk = 1;
 inline constexpr int kPanic = 261;
 inline constexpr int kDecrement = 264;
 inline constexpr int kIncrement = 290;
+// "Learn" beside each list: the next controller's number fills it.
+inline constexpr int kPanicLearn = 1261;
+inline constexpr int kDecrementLearn = 1264;
+inline constexpr int kIncrementLearn = 1290;
 }  // namespace ExtControllerCtl
 
 class CExtControllerDlg : public QDialog {
@@ -25,6 +30,7 @@ class CExtControllerDlg : public QDialog {
   QComboBox* PanicCombo() const { return m_panic; }
   QComboBox* DecrementCombo() const { return m_decrement; }
   QComboBox* IncrementCombo() const { return m_increment; }
+  CControlLearner* Learner() const { return m_learner; }
 
  public slots:
   void accept() override;  // OK: panic, decrement, increment, in this order
@@ -34,4 +40,5 @@ class CExtControllerDlg : public QDialog {
   QComboBox* m_panic = nullptr;
   QComboBox* m_decrement = nullptr;
   QComboBox* m_increment = nullptr;
+  CControlLearner* m_learner = nullptr;
 };

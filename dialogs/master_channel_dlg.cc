@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "control_learner.h"
 #include "dialog_feedback.h"
 #include "dialog_layout.h"
 #include "midi_engine.h"
@@ -46,16 +47,23 @@ CMasterChannelDlg::CMasterChannelDlg(CMidiEngine& engine, QWidget* parent)
   auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), MasterChannelCtl::kOk);
   auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), MasterChannelCtl::kCancel);
   ok->setDefault(true);
+  m_learner = new CControlLearner(m_engine, this);
+  auto* learn = m_learner->AddButton(MasterChannelCtl::kLearn, CControlLearner::Kind::kControllerOrProgram,
+                                     [this](const CControlLearner::Heard& heard) {
+                                       m_channel = heard.channel + 1;
+                                       ShowChannel();
+                                     });
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(label, 0, 0, 1, 2);
   grid->addWidget(m_edit, 1, 0);
   grid->addWidget(m_arrows, 1, 1);
+  grid->addWidget(learn, 1, 2);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   buttons->addStretch();
-  grid->addLayout(buttons, 0, 2, 3, 1);
+  grid->addLayout(buttons, 0, 3, 3, 1);
   grid->setColumnStretch(0, 1);
   grid->setRowStretch(2, 1);
 

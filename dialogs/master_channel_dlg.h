@@ -1,5 +1,6 @@
 // The Master Channel dialog (template 104): the input channel whose program
-// changes select patches and on which the external controllers count.
+// changes select patches and on which the external controllers count;
+// "Learn" takes the channel of the next program change or controller.
 // Commits through the engine on OK only.
 #pragma once
 
@@ -8,6 +9,7 @@
 class QLineEdit;
 class QScrollBar;
 class CMidiEngine;
+class CControlLearner;
 
 // Control ids; each control's object name is "id" and its number.
 namespace MasterChannelCtl {
@@ -15,6 +17,7 @@ inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 inline constexpr int kChannelEdit = 244;
 inline constexpr int kArrows = 258;
+inline constexpr int kLearn = 1244;  // fills the channel edit
 }  // namespace MasterChannelCtl
 
 class CMasterChannelDlg : public QDialog {
@@ -23,6 +26,7 @@ class CMasterChannelDlg : public QDialog {
   explicit CMasterChannelDlg(CMidiEngine& engine, QWidget* parent = nullptr);
 
   int Channel() const { return m_channel; }
+  CControlLearner* Learner() const { return m_learner; }
 
  public slots:
   void accept() override;  // OK: validate, then SetMasterChannel
@@ -36,5 +40,6 @@ class CMasterChannelDlg : public QDialog {
   CMidiEngine& m_engine;
   QLineEdit* m_edit = nullptr;
   QScrollBar* m_arrows = nullptr;
+  CControlLearner* m_learner = nullptr;
   int m_channel = 1;  // 1-16 as shown
 };

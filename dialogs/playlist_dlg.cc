@@ -9,6 +9,7 @@
 
 #include "dialog_feedback.h"
 #include "dialog_layout.h"
+#include "patch_finder.h"
 #include "patch_record.h"
 #include "patch_text.h"
 #include "playlist.h"
@@ -34,14 +35,17 @@ CPlaylistDlg::CPlaylistDlg(QWidget* parent) : QDialog(parent) {
   auto* exit = WithId(new QPushButton(QStringLiteral("&Exit"), this), PlaylistCtl::kExit);
   exit->setDefault(true);
 
+  auto* find = WithId(new CPatchFinder(m_patchList, this), PlaylistCtl::kPatchFind);
+
   auto* grid = new QGridLayout(this);
   grid->addWidget(patchLabel, 0, 0);
   grid->addWidget(playLabel, 0, 1);
-  grid->addWidget(m_patchList, 1, 0);
-  grid->addWidget(m_playList, 1, 1);
+  grid->addWidget(find, 1, 0);
+  grid->addWidget(m_patchList, 2, 0);
+  grid->addWidget(m_playList, 1, 1, 2, 1);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {add, remove, clear, exit}) buttons->addWidget(button);
-  grid->addLayout(buttons, 2, 0, 1, 2);
+  grid->addLayout(buttons, 3, 0, 1, 2);
 
   connect(add, &QPushButton::clicked, this, &CPlaylistDlg::OnAdd);
   connect(remove, &QPushButton::clicked, this, &CPlaylistDlg::OnRemove);
@@ -50,7 +54,7 @@ CPlaylistDlg::CPlaylistDlg(QWidget* parent) : QDialog(parent) {
   connect(m_patchList, &QListWidget::itemDoubleClicked, this, &CPlaylistDlg::OnAdd);
   connect(m_playList, &QListWidget::itemDoubleClicked, this, &CPlaylistDlg::OnRemove);
 
-  for (int i = 0; i < kPatches; ++i) m_patchList->addItem(PatchNameText(i));
+  for (int i = 0; i < kPatches; ++i) m_patchList->addItem(PatchNumberedText(i));
   for (int i = 0; i < kPlaylistSize && g_playlist[i] >= 0; ++i) AppendItem(g_playlist[i]);
   SizeFromTemplate(this, 236, 146);
 }
@@ -61,7 +65,7 @@ int CPlaylistDlg::SelectedRow(const QListWidget* list) const {
 }
 
 void CPlaylistDlg::AppendItem(int patch) {
-  m_playList->addItem(QStringLiteral("%1 - %2").arg(patch + 1).arg(PatchNameText(patch)));
+  m_playList->addItem(PatchNumberedText(patch));
   m_playList->item(m_playList->count() - 1)->setData(kPatchRole, patch);
 }
 

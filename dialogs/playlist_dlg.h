@@ -14,6 +14,7 @@ class QListWidgetItem;
 namespace PlaylistCtl {
 inline constexpr int kExit = 1;
 inline constexpr int kPatchList = 269;
+inline constexpr int kPatchFind = 1269;  // the find field above the patches
 inline constexpr int kPlayList = 271;
 inline constexpr int kAdd = 273;
 inline constexpr int kRemove = 275;

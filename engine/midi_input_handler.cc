@@ -237,9 +237,24 @@ void MasterController(auto t, const Incoming& m, auto& sink) {
   }
 }
 
+inline bool IsNoteLearning(uint32_t learnMode) { return learnMode != 0 && learnMode != kLearnControls; }
+
+// While a stage control learns, the keyboard only teaches: a controller or
+// program change is reported; of the rest only a note's release goes by
+// the table, so a key held when learning began does not hang.
+__attribute__((noinline)) void LearnControl(auto t, const Incoming& m, auto& sink) {
+  if (m.type == kController || m.type == kProgramChange) return Notify(t, UM_LEARN_CONTROL, m.data1, m);
+  const uint32_t slotCount = t.Word(O::slotCount);
+  if (slotCount > 0 && (m.type == kNoteOff || (m.type == kNoteOn && m.data2 == 0)))
+    RunSlots(t, slotCount, m, sink);
+}
+
 // The plain rule for one channel message: the live table's route.
 __attribute__((always_inline)) inline void FilterByTable(auto t, const Incoming& m, auto& sink) {
-  const bool learning = t.Word(O::learnMode) != 0;
+  const uint32_t learnMode = t.Word(O::learnMode);
+  if (learnMode == kLearnControls) [[unlikely]]
+    return LearnControl(t, m, sink);
+  const bool learning = learnMode != 0;
   const bool onMaster = m.channel == t.Byte(O::masterChannel);
   const uint32_t slotCount = t.Word(O::slotCount);
 
@@ -277,7 +292,7 @@ __attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, 
   }
   if (aftertouch) return true;
   CNoteFollow::Release(entry);
-  if (m.type == kNoteOn && t.Word(O::learnMode) != 0) Notify(t, UM_LEARN_NOTE, m.data1, m);
+  if (m.type == kNoteOn && IsNoteLearning(t.Word(O::learnMode))) Notify(t, UM_LEARN_NOTE, m.data1, m);
   return true;
 }
 

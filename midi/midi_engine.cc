@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "live_companion.h"
+#include "midi_input_handler.h"
 
 namespace O = LiveOffset;
 
@@ -73,10 +74,36 @@ void CMidiEngine::ResetSlot(int slot) {
   }
 }
 
+// While a control learns, both take effect when it ends.
 void CMidiEngine::SetNotifyWindow(uint32_t window) {
-  if (m_table) StoreWord(m_table, O::notifyWindow, window);
+  if (m_controlLearning)
+    m_learnWindowBefore = window;
+  else if (m_table)
+    StoreWord(m_table, O::notifyWindow, window);
 }
 
 void CMidiEngine::SetLearnMode(bool on) {
-  if (m_table) StoreWord(m_table, O::learnMode, on ? 1 : 0);
+  if (m_controlLearning)
+    m_learnModeBefore = on ? 1 : 0;
+  else if (m_table)
+    StoreWord(m_table, O::learnMode, on ? 1 : 0);
+}
+
+// The mode goes first and comes back last: a message between the two
+// stores is at worst a learning report to the window that ignores it,
+// never a program change or panic posted to the dialog.
+void CMidiEngine::BeginControlLearning(uint32_t window) {
+  if (!m_table || m_controlLearning) return;
+  m_controlLearning = true;
+  m_learnModeBefore = LoadWord(m_table, O::learnMode);
+  m_learnWindowBefore = LoadWord(m_table, O::notifyWindow);
+  StoreWord(m_table, O::learnMode, kLearnControls);
+  StoreWord(m_table, O::notifyWindow, window);
+}
+
+void CMidiEngine::EndControlLearning() {
+  if (!m_table || !m_controlLearning) return;
+  m_controlLearning = false;
+  StoreWord(m_table, O::notifyWindow, m_learnWindowBefore);
+  StoreWord(m_table, O::learnMode, m_learnModeBefore);
 }

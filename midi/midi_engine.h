@@ -233,6 +233,14 @@ class CMidiEngine {
   void SetNotifyWindow(uint32_t window);
   // UI thread; never blocks. While on, notes are reported, not forwarded.
   void SetLearnMode(bool on);
+  // UI thread; never blocks. A dialog learns a stage control: until
+  // EndControlLearning nothing leaves but the release of a sounding note,
+  // and every controller and program change is posted to 'window' as
+  // UM_LEARN_CONTROL instead of being played. The notify window and learn
+  // mode of before come back at the end.
+  void BeginControlLearning(uint32_t window);
+  void EndControlLearning();
+  bool IsLearningControl() const { return m_controlLearning; }
 
   // --- slots -------------------------------------------------------------
 
@@ -382,6 +390,9 @@ class CMidiEngine {
   void CloseInHandle(uint32_t handle);
 
   LivePatchTable* m_table = nullptr;
+  bool m_controlLearning = false;
+  uint32_t m_learnWindowBefore = 0;  // the notify window while no control learns
+  uint32_t m_learnModeBefore = 0;
   std::unique_ptr<CNoteFollow> m_follow;  // beside the table, for the callback
   std::array<uint32_t, kPorts> m_inHandle{};
   // The device name each port index holds open (empty where none is).

@@ -9,3 +9,6 @@ struct PatchRecord;
 QString PatchNameText(const PatchRecord& patch);
 // The name of patch index 0-127 of g_patchbank; empty when it is not there.
 QString PatchNameText(int index);
+// "12 - Grand Piano": the patch number (index + 1) beside the name, as the
+// patch lists of the dialogs show it.
+QString PatchNumberedText(int index);

@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +22,14 @@ void MakeDistinctPatches() {
 }
 
 QString RowText(QListWidget* list, int row) { return list->item(row)->text(); }
+
+// The rows the find field leaves shown.
+QList<int> Shown(QListWidget* list) {
+  QList<int> rows;
+  for (int row = 0; row < list->count(); ++row)
+    if (!list->item(row)->isHidden()) rows.append(row);
+  return rows;
+}
 
 void Select(QListWidget* list, int row) {
   list->clearSelection();
@@ -51,7 +60,7 @@ class CopyPatchDlgTest : public QObject {
     auto* dest = Control<QListWidget>(&dlg, 251);
     QCOMPARE(source->count(), kPatches);
     QCOMPARE(dest->count(), kPatches);
-    QCOMPARE(RowText(dest, 127), QStringLiteral("128 Initial Patch"));
+    QCOMPARE(RowText(dest, 127), QStringLiteral("128 - 128 Initial Patch"));
     QCOMPARE(source->selectedItems().size(), 1);
     QCOMPARE(source->row(source->selectedItems().first()), 2);
     QVERIFY(dest->selectedItems().isEmpty());
@@ -93,6 +102,39 @@ class CopyPatchDlgTest : public QObject {
     QVERIFY(std::memcmp(g_patchbank[2], g_patchbank[40], sizeof(PatchRecord)) == 0);
   }
 
+  // A destination the find field hides is no longer chosen, so it is not
+  // copied over; a copy's new name is found at once.
+  void findFieldsFilterEachListAndFollowACopy() {
+    std::strcpy(g_patchbank[4]->name, "Strings");
+    CCopyPatchDlg dlg(2, nullptr);
+    auto* sourceFind = Control<QLineEdit>(&dlg, CopyPatchCtl::kSourceFind);
+    auto* destFind = Control<QLineEdit>(&dlg, CopyPatchCtl::kDestFind);
+    QVERIFY(sourceFind && destFind);
+    QCOMPARE(RowText(dlg.SourceList(), 4), QStringLiteral("5 - Strings"));
+    QTest::keyClicks(sourceFind, "str");
+    QCOMPARE(Shown(dlg.SourceList()), QList<int>{4});
+    QCOMPARE(Shown(dlg.DestList()).size(), kPatches);
+    Select(dlg.SourceList(), 4);
+    Select(dlg.DestList(), 8);
+    QTest::keyClicks(destFind, "Str");
+    QVERIFY(dlg.DestList()->selectedItems().isEmpty());
+    const PatchRecord old9 = *g_patchbank[8];
+    dlg.OnCopy();
+    QCOMPARE(CFeedbackRecorder::beeps, 1);
+    QVERIFY(std::memcmp(g_patchbank[8], &old9, sizeof(PatchRecord)) == 0);
+
+    destFind->clear();
+    Select(dlg.DestList(), 8);
+    destFind->setText(QStringLiteral("9"));  // patch 9 by its number
+    QCOMPARE(Shown(dlg.DestList()), (QList<int>{8,  18, 28, 38, 48, 58, 68, 78, 88,  89, 90,
+                                                91, 92, 93, 94, 95, 96, 97, 98, 108, 118}));
+    dlg.OnCopy();
+    QCOMPARE(RowText(dlg.DestList(), 8), QStringLiteral("9 - Strings"));
+    QCOMPARE(Shown(dlg.SourceList()), (QList<int>{4, 8}));  // "str" finds the copy too
+    QCOMPARE(Shown(dlg.DestList()), (QList<int>{8,  18, 28, 38, 48, 58, 68, 78, 88,  89, 90,
+                                                91, 92, 93, 94, 95, 96, 97, 98, 108, 118}));
+  }
+
   void copyThenUndoRestoresTheDestination() {
     const PatchRecord old9 = *g_patchbank[8];
     const PatchRecord patch5 = *g_patchbank[4];
@@ -103,14 +145,14 @@ class CopyPatchDlgTest : public QObject {
     QTest::mouseClick(Control<QPushButton>(&dlg, 252), Qt::LeftButton);
     // All 1360 bytes, the name included: two patches now carry one name.
     QVERIFY(std::memcmp(g_patchbank[8], &patch5, sizeof(PatchRecord)) == 0);
-    QCOMPARE(RowText(dlg.DestList(), 8), QStringLiteral("5 Initial Patch"));
-    QCOMPARE(RowText(dlg.SourceList(), 8), QStringLiteral("5 Initial Patch"));
+    QCOMPARE(RowText(dlg.DestList(), 8), QStringLiteral("9 - 5 Initial Patch"));
+    QCOMPARE(RowText(dlg.SourceList(), 8), QStringLiteral("9 - 5 Initial Patch"));
     QCOMPARE(changed, 1);
 
     QTest::mouseClick(Control<QPushButton>(&dlg, 257), Qt::LeftButton);
     QVERIFY(std::memcmp(g_patchbank[8], &old9, sizeof(PatchRecord)) == 0);
-    QCOMPARE(RowText(dlg.DestList(), 8), QStringLiteral("9 Initial Patch"));
-    QCOMPARE(RowText(dlg.SourceList(), 8), QStringLiteral("9 Initial Patch"));
+    QCOMPARE(RowText(dlg.DestList(), 8), QStringLiteral("9 - 9 Initial Patch"));
+    QCOMPARE(RowText(dlg.SourceList(), 8), QStringLiteral("9 - 9 Initial Patch"));
     QCOMPARE(changed, 1);  // the patchbank still counts as modified
 
     // A second undo has nothing left to restore.

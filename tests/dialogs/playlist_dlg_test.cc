@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -57,10 +58,50 @@ class PlaylistDlgTest : public QObject {
     CPlaylistDlg dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Playlist"));
     QCOMPARE(Control<QListWidget>(&dlg, 269)->count(), kPatches);
-    QCOMPARE(Control<QListWidget>(&dlg, 269)->item(9)->text(), QStringLiteral("Grand Piano"));
+    QCOMPARE(Control<QListWidget>(&dlg, 269)->item(9)->text(), QStringLiteral("10 - Grand Piano"));
     QCOMPARE(Texts(Control<QListWidget>(&dlg, 271)),
              (QStringList{"10 - Grand Piano", "1 - 1 Initial Patch", "10 - Grand Piano"}));
     QVERIFY(Control<QPushButton>(&dlg, 1)->isDefault());
+  }
+
+  // The find field shows the patches whose name holds the text (capitals
+  // or not) or whose number it is; a patch it hides is not added.
+  void findShowsMatchingNamesAndNumbers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("part of a name") << "pIAn" << QList<int>{9, 40};
+    QTest::newRow("a number") << "41" << QList<int>{40};
+    QTest::newRow("a number in names too")
+        << "12" << QList<int>{11, 111, 119, 120, 121, 122, 123, 124, 125, 126, 127};
+    QTest::newRow("no match") << "Organ" << QList<int>{};
+    QTest::newRow("blanks around") << "  grand " << QList<int>{9};
+  }
+  void findShowsMatchingNamesAndNumbers() {
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, shown);
+    std::strcpy(g_patchbank[9]->name, "Grand Piano");
+    std::strcpy(g_patchbank[40]->name, "E-Piano");
+    CPlaylistDlg dlg;
+    auto* find = Control<QLineEdit>(&dlg, PlaylistCtl::kPatchFind);
+    QVERIFY(find);
+    QTest::keyClicks(find, typed);
+    QList<int> visible;
+    for (int row = 0; row < kPatches; ++row)
+      if (!dlg.PatchList()->item(row)->isHidden()) visible.append(row);
+    QCOMPARE(visible, shown);
+    find->clear();
+    for (int row = 0; row < kPatches; ++row) QVERIFY(!dlg.PatchList()->item(row)->isHidden());
+  }
+
+  void aPatchHiddenByFindIsNotAdded() {
+    CPlaylistDlg dlg;
+    Select(dlg.PatchList(), 5);
+    QTest::keyClicks(Control<QLineEdit>(&dlg, PlaylistCtl::kPatchFind), "7");
+    QVERIFY(dlg.PatchList()->selectedItems().isEmpty());
+    dlg.OnAdd();
+    QCOMPARE(dlg.PlayList()->count(), 0);
+    AddPatch(dlg, 6);  // "7 - 7 Initial Patch" is shown
+    QCOMPARE(Texts(dlg.PlayList()), QStringList{"7 - 7 Initial Patch"});
   }
 
   void exitStoresTheListAndRestartsStepping() {

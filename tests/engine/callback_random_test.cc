@@ -33,6 +33,14 @@ class CReferenceFilter {
     if (status < 0x80 || type == 0xF0) return m_out;
     if (d1 > 127 || d2 > 127) return m_out;
     const bool onMaster = channel == m_table.masterChannel;
+    if (m_table.learnMode == kLearnControls) {  // a stage control learns: only a release passes
+      if (type == 0xB0 || type == 0xC0) Post(UM_LEARN_CONTROL, d1);
+      const bool release = type == 0x80 || (type == 0x90 && d2 == 0);
+      const uint32_t count = m_table.slotCount > 16 ? 16 : m_table.slotCount;
+      if (release)
+        for (uint32_t slot = 0; slot < count; ++slot) SlotPass(int(slot), type, channel, d1, d2);
+      return m_out;
+    }
 
     const bool passOne = m_table.learnMode == 0 && m_table.slotCount > 0;
     if (passOne) {
@@ -133,7 +141,8 @@ class RandomCallbackTest : public CallbackTest {
     auto* table = reinterpret_cast<LivePatchTable*>(block);
     namespace O = LiveOffset;
     StoreWord(table, O::notifyWindow, Chance(95) ? kView : 0);
-    StoreWord(table, O::learnMode, Chance(80) ? 0 : uint32_t(Pick(1, 1 << 30)));
+    StoreWord(table, O::learnMode,
+              Chance(80) ? 0 : Chance(50) ? kLearnControls : uint32_t(Pick(1, 1 << 30)));
     StoreByte(table, O::masterChannel, Small(3));
     StoreWord(table, O::slotCount, Chance(95) ? uint32_t(Pick(0, 17)) : uint32_t(m_rng()));
     for (const size_t field : {O::panicController, O::incrementController, O::decrementController})

@@ -24,6 +24,9 @@ struct Case {
 Setup Learn() {
   return [](LivePatchTable* t) { StoreWord(t, O::learnMode, 1); };
 }
+Setup LearnControls() {
+  return [](LivePatchTable* t) { StoreWord(t, O::learnMode, kLearnControls); };
+}
 Setup Master(uint8_t channel) {
   return [channel](LivePatchTable* t) { StoreByte(t, O::masterChannel, channel); };
 }
@@ -229,6 +232,25 @@ std::vector<Case> Cases() {
        Msg(0xB0, 20, 3), {{2, Msg(0xB5, 20, 3)}}, {}},
       {"learn: panic still posted", {Slot{}}, Learn(), Msg(0xB0, 123, 0), {}, {{UM_PANIC, 0}}},
       {"no learn: note posts nothing", {}, nullptr, Msg(0x90, 60, 1), {}, {}},
+      // --- a stage control learns: the keyboard teaches, nothing leaves ---
+      {"learn control: controller posted, not routed or sent", {Slot{}},
+       Both(LearnControls(), Routers(kRouteCc20, kRouteCc20)), Msg(0xB0, 20, 3), {},
+       {{UM_LEARN_CONTROL, 20}}},
+      {"learn control: panic controller posted, no panic", {Slot{}}, LearnControls(), Msg(0xB0, 123, 0), {},
+       {{UM_LEARN_CONTROL, 123}}},
+      {"learn control: controller off master posted", {Listen(6)}, LearnControls(), Msg(0xB6, 7, 90), {},
+       {{UM_LEARN_CONTROL, 7}}},
+      {"learn control: master program change posted, no patch change", {Slot{}}, LearnControls(),
+       Msg(0xC0, 12), {}, {{UM_LEARN_CONTROL, 12}}},
+      {"learn control: program change off master posted, not forwarded", {Listen(4)}, LearnControls(),
+       Msg(0xC4, 12), {}, {{UM_LEARN_CONTROL, 12}}},
+      {"learn control: note on neither sent nor posted", {Slot{}}, LearnControls(), Msg(0x90, 60, 100), {},
+       {}},
+      {"learn control: pitch bend not sent", {Slot{}}, LearnControls(), Msg(0xE0, 0, 64), {}, {}},
+      {"learn control: note off still released", {To(2, 1)}, LearnControls(), Msg(0x80, 60, 0),
+       {{1, Msg(0x82, 60, 0)}}, {}},
+      {"learn control: velocity 0 still released, no note learned", {To(2, 1)}, LearnControls(),
+       Msg(0x90, 60, 0), {{1, Msg(0x92, 60, 0)}}, {}},
       // --- message codes and malformed input ---
       {"code 965 filtered like 963", {Slot{}}, nullptr, Msg(0x90, 60, 1), {{0, Msg(0x90, 60, 1)}}, {},
        MIM_ERROR},
