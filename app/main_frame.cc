@@ -161,7 +161,8 @@ void CMainFrame::CreateStatusBar() {
   m_portWarningPane->setFont(bold);
   m_portWarningPane->setToolTip(QStringLiteral("Choose the ports under Setup -> Midi Ports"));
   m_portWarningPane->hide();
-  bar->addWidget(m_portWarningPane);
+  // Permanent, so that no temporary message hides it or is drawn over it.
+  bar->addPermanentWidget(m_portWarningPane);
   m_midiPane = MakePane(bar, QStringLiteral("JACK: 16 out, 16 in"), Pane::kMidi);
   bar->addPermanentWidget(m_midiPane);
   m_lostPane = new CLostMessagesPane(bar);
