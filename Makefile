@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make run      - installs what is missing, builds the program and starts KORU
 #                 in ~/.local/share/koru/run ($XDG_DATA_HOME/koru/run), beside
 #                 the starter bank KORU.PBK; make clean leaves that folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: program icon, name and version, the licence, the support
 // lines, OK.
 #pragma once

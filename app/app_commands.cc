@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu commands: which handler each command id runs, and the enable
 // rules and check marks of the commands.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the document needs of the windowed program: the wait cursor, message
 // boxes, the Copy Patch and Voice Names / Panic dialogs and the save dialog
 // of the patch list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic hub's place in the application: it starts with the main
 // window, lights the zone map's keys and the stage view's lamps, and feeds
 // the MIDI monitor, which the View menu opens where it was last; each of

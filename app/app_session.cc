@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's side of the application: its patchbank at start, its save,
 // and the window shown or hidden at its request.
 #include "app_session.h"

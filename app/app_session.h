@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed KORU in a session: the session's save saves without a
 // dialog, the modified flag is reported, warnings are sent on as the
 // session's messages, and the session may hide and show the main window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the application shows in the stage view: the state gathered from
 // the editor, the patchbank, the playlist and the status bar's loss count,
 // shown whenever the commands' state changes and, while the stage view is

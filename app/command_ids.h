@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command ids of the menus, the accelerators and the toolbar, and the ids of
 // the status-bar panes. The numbers are those of the program's resources.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menus, their items, accelerators and status-bar prompts, and the
 // toolbar: data only. CMainFrame builds the menu bar and the toolbar from it.
 #pragma once

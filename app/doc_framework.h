@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document commands of the File menu as the user knows them: New, Open,
 // Save, Save As, the recent files and the save question before anything
 // that would lose changes. The file logic is CKoruDoc's; this shows the

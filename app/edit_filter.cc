@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter editor: form values, showing a patch and a filter, and the
 // common pattern of an edit (write the field, live action, modified flag).
 #include "edit_filter.h"

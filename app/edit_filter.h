@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter editor: the form that fills the main window. It shows one patch
 // and one filter of it; every change in a control is written into the patch
 // record at once, marks the patchbank modified and reaches the live patch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "edit_filter_controls.h"
 
 #include "patch_record_fields.h"

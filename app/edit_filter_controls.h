@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the filter editor that edit a field of the patch record:
 // data only. One row per control, with its resource id, the list it shows,
 // how it reads and writes its field and which live action follows an edit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the filter editor's controls and laying them out from one table:
 // the patch group along the top, the filter buttons along the left, the
 // lists of the filter in two columns, the controller groups stacked at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's undo and redo: the document writes the records back, the
 // editor shows them, and the live patch sounds as the edit made it sound.
 #include <cstring>

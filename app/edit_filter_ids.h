@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource ids of the filter editor's controls (form 102). Each control's
 // object name is "id" and its number, which is how the tests and the
 // screenshot command find it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Remote control and live actions of the filter editor: what it shows of
 // the notifications of the input callback (the live control acts on them)
 // and of the document, and the quick commands used while playing (copy and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's keyboard zone map: built under the form, kept in step with
 // the current patch and filter, and its clicks and drags made into edits
 // like those of the form's fields.

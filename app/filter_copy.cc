@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filter_copy.h"
 
 #include "patch_record_fields.h"

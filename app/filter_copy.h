@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paste Filter's copy: the per-filter fields that the editor shows, from one
 // filter of a patch to a filter of another (or the same) patch. The
 // patch-wide fields and the reserved ranges are not copied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The static lists of the filter editor and how a list index maps to the
 // stored value and back. Every list is a drop-down list that is not sorted,
 // so an item's index is its position.

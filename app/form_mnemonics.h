@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alt with a letter that is both a mnemonic of the form and of a menu title
 // (Alt+W: "Filter S&witch On/Off" and "Vie&w") goes to the form, as in a
 // dialog: the check box is clicked, a label's control gets the focus.

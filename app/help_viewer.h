@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help > KORU Help (F1): the program's HTML help in KORU's own help window,
 // so it works on a stage machine without a desktop: links, back and
 // forward, find. "Open in browser" hands the page to the desktop's viewer

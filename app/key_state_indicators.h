@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's key-state panes "CAP", "NUM" and "SCRL": each shows its
 // text while its lock key is on. The lock states are read from the
 // keyboard LEDs the kernel exposes; where there are none the panes stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application: creates the document, the main window and the editor in
 // the start-up order, routes the menu commands, keeps the commands' enable
 // rules and check marks current, and takes everything down in the shutdown

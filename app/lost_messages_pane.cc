@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lost_messages_pane.h"
 
 #include <QMouseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's lost-message pane: how many MIDI messages and window
 // messages were lost since the start (or since the last click on it), by
 // every counter the MIDI system, the record of followed notes and the

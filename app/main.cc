@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru: the MIDI master-keyboard controller. The command line is read
 // first, then the MIDI system is chosen (under the client name the command
 // line gives), then the engine is built (it lists the devices and allocates

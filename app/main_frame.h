@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: menu bar, toolbar and status bar around the filter
 // editor. It handles no command itself; CKoruApp connects the actions.
 #pragma once

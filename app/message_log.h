@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seam for the tests of the real program: with KORU_MESSAGE_LOG naming a
 // file, the text of every message box is appended to that file, one box a
 // line (its line breaks written as \n), and the box is answered with OK at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI monitor: a window that lists, decoded, what comes in and what
 // goes out (time, direction, port, channel, kind and values, note names as
 // in the editor), newest at the bottom, with Pause, Clear and a filter per

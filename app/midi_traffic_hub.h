@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user-interface end of the MIDI traffic: at most at the display's
 // frame rate it takes every record the callback and the program's sends
 // left in the traffic ring, turns them into messages in order, and hands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the MIDI monitor shows one packed short message: its kind, channel
 // and values in words, note names as the editor writes them. Any thread.
 #pragma once

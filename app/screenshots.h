@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru --screenshots FOLDER: renders the main window in its typical states
 // (a filter that is on, one that is off, solo), the zone map, the stage
 // view, the MIDI monitor, the About box and every setup dialog into PNG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the stage view shows, gathered from the editor, the patchbank and the
 // playlist: plain values, so the view only draws them and tests compare
 // them. UI thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage view: what a musician needs to see from two metres away, drawn
 // in the main window while it is full screen (View > Stage View, F11): the
 // live patch's number and name in very large type, the playlist position

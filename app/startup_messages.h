@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the start-up has to tell (the profile that cannot be read, the ports
 // that are not there, the start file that cannot be opened) may not wait for
 // an answer before the music plays. These texts are held while the start-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbar's button images and the program icon, drawn in code so the
 // program carries no image files. They are drawn at the size they are shown
 // in, so they are sharp at every scale of the screen (200 % included).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a window stood when KORU last ended: its normal position and size
 // and whether it was maximized or full screen, kept in a profile section of
 // the window's own so a hand edit finds it. A place that no screen shows any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard zone map under the editor form: the 128 keys drawn as a
 // keyboard with the octave labels (C-1 ... C9, middle C = C4 = key 60
 // marked), and above it one coloured bar per filter that is on over its key

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Hardening of release builds (Release, RelWithDebInfo, MinSizeRel): fortified
 # libc calls, stack protection, and a GOT made read-only before main runs.
 # The distribution's own flags (dpkg-buildflags, which `make deb` passes in

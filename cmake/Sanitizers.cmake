@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one sanitizer mechanism of the build.
 #
 # KORU_SANITIZE=address builds every target of the tree under

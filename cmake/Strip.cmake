@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install --strip and the package strip the programs and libraries
 # as Debian's own tools do: the symbols and the compiler's .comment notes go.
 # The wrapper holds the real strip of the cache, so a new configure run

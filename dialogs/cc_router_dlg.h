@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Global Controller Router dialog (template 112): the two routers that
 // copy one controller of the master channel to another channel and port.
 // Every change reaches g_routes and the live patch table at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Learn" buttons of the stage controls' dialogs: a click listens for the
 // next controller or program change from the keyboard and hands its channel
 // and number to the dialog's fields; a second click or Escape cancels. While

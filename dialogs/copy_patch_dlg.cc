@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "copy_patch_dlg.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Copy Patch dialog (template 105): copies whole patches of g_patchbank
 // in place, one at a time, with a one-step undo. Never overwrites the live
 // patch.

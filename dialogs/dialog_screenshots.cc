@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNGs of every dialog as it opens now, for the application's screenshot
 // command. The dialogs are shown off screen and closed untouched.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry points: each builds its dialog, runs it modally and leaves the
 // committing to the dialog itself.
 #include "dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup dialogs: one entry point per dialog. Each builds its dialog,
 // runs it modally and commits exactly as the dialog's own rules say, before
 // it returns; callers ignore the outcome unless a changed flag is given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Effect Program Change dialog (template 109): the four effect program
 // changes of the patch shown in the editor. Every change is stored in the
 // patch and sent at once. While open it follows the editor's current patch

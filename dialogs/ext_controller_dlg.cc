@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ext_controller_dlg.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The External Controller dialog (template 108): the controllers that, on
 // the master channel, trigger panic and step through the playlist. Commits
 // through the engine on OK only; there is no Cancel button, Escape and the

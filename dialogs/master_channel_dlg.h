@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Master Channel dialog (template 104): the input channel whose program
 // changes select patches and on which the external controllers count;
 // "Learn" takes the channel of the next program change or controller.

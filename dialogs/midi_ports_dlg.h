@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI Ports dialog (template 103): which input and output devices are
 // opened, and at which port index (list position). The engine fills both
 // lists and applies them after OK; Cancel applies nothing. A saved port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch name dialog (template 106): edits one patch name, at most 30
 // characters of Latin-1, the single bytes the patch record holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Playlist dialog (template 111): builds the list of patches to step
 // through live. The stored playlist (g_playlist, g_playlistCount) changes on
 // "&Exit" and "&Clear" only, so leaving with Escape keeps what is stored,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Voice Names / Panic dialog (template 107): per output port and
 // channel, the voice-name set and whether a panic also sends note events.
 // Edits g_voiceSetIndex and g_panicWithNotes in place; the caller writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The studio set-up kept in koru.cfg (voice-name set and panic notes per
 // output port and channel, the two controller routes) and the voice-name sets
 // read from the private profile. Module-level storage, UI thread only; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the patchbank's edits. The history keeps a copy of the
 // 128 records as they were after the last step; each commit compares the
 // records with it and keeps what changed as one step (the records before

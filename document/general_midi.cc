@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "general_midi.h"
 
 // General MIDI Level 1 program names, program 0 (shown 1) first.

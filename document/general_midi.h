@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in "General MIDI" voice-name set: the 128 program names of the
 // General MIDI standard, offered for every port and channel beside the
 // numbered sets and the user's own lists of KORU.INI.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patchbank document: sets up and tears down the shared storage (the 128
 // patch records, the koru.cfg tables and voice names, the playlist), loads and
 // saves patchbank files, and carries the four document commands. There is one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live patch table: the one block through which koru tells the input
 // callback what to do. Its layout is a wire format shared by two separately
 // built deliverables: 810 bytes, packed, little-endian, read and written in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block of the live patch table: zero-filled, two bytes past a cache-line
 // boundary, and at one address for its whole life. Inline, so the table's
 // owner (the MIDI engine) and the tests allocate it without a library of its

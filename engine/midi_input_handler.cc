@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi_input_handler.h"
 
 #include "live_companion.h"

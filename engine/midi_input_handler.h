@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input callback of every MIDI input port koru opens. Its instance data
 // is the address of the live patch table.
 #pragma once

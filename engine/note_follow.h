@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes and pedals that follow through a patch change: for every input
 // channel and key, where its sounding note went (the ports, channels and
 // shifted notes its note-on was sent to), and for every input channel and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one writer of the files the user keeps (patchbank, koru.cfg, KORU.INI,
 // the patch list, the migration tools' files, the installed files): the data
 // goes to a temporary file beside the target, is flushed to disk and renamed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outcomes of reading and writing the program's files, and the message the
 // shell shows for each. No device, no window: the shell puts the text into a
 // message box with an OK button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a file whose name differs from the expected one only in the case of
 // its letters: KORU proposes and looks for names such as KORU.PBK, but users
 // and other programs write koru.pbk or live.Pbk on file systems that tell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads of the files the user keeps. Only regular files are read, and the
 // open never waits: a pipe or a device named like one of KORU's files (after
 // following links) is refused rather than read, which could block for ever.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program manager's command language: a sequence of commands, each
 // [Name(argument,argument,...)], blanks allowed between them. An argument is
 // either quoted, "...", where \" stands for a quote and \\ for a backslash, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files the installer copies, in order, with where each goes and when.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files of a freedesktop menu: desktop entries for the items, a
 // .directory file naming the menu folder, and the merged menu layout that
 // puts the items into that folder.

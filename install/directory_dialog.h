@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog 105: asks for the program directory. Install ends it with 1, Abort,
 // Escape and the close box with 0.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command lines as the Exec key of a desktop entry writes them: arguments
 // holding a reserved character are put in double quotes, in which `"`, `` ` ``,
 // `$` and `\` take a backslash; a literal percent sign is written twice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The expanding copy: a file stored SZDD-compressed (the format of the old
 // compress.exe, made here with mscompress) is written expanded, any other
 // file unchanged.

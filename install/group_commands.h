@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command text that registers KORU's program group with the program
 // manager, and the names of what it creates.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the installer reads from and writes to. It knows koru's files only by
 // name, so the folders koru reads are worked out here the same way koru does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's main window "KORU Install": runs the directory dialog when
 // it is created and, when the dialog was left with Install, the installation.
 #pragma once

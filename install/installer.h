@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // InstallFiles: creates the program directory, copies the medium's files by
 // the copy table and registers the program group, telling the window what to
 // draw where as it goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // install: copies KORU from the installation medium into a program directory
 // and puts KORU's program group into the desktop's menu.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_initial_bank FILE: writes the starter bank (records/starter_bank.h)
 // with KORU's own record code, for the installation medium and for the
 // working folder of `make run`.

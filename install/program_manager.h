@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program manager: runs CreateGroup, ShowGroup and AddItem by writing
 // freedesktop menu files. A group is a folder of the user's applications
 // folder with a .directory file and a merged menu layout; an item is one

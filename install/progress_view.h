@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer window's client area: white, with the progress texts drawn at
 // their pixel positions in the default font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the installer for its documentation and the medium's trial
 // run: when KORU_INSTALL_SNAPSHOT names a folder, the dialog and the window
 // are saved there as PNG files. Without it nothing happens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small text files written whole: under a temporary name first, then renamed
 // over the old file, so a reader never sees half a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // uninstall [--yes] [--everything] [DIRECTORY]: removes KORU from its program
 // directory (the folder this program is in, unless one is named) and its
 // entries from the menu. Without --yes it asks first in a box, which also

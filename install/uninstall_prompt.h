@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The uninstaller's questions and its report, as message boxes with the
 // installer's icon.
 #pragma once

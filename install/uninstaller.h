@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Removes what the installer put in place: the program's files in the
 // program directory (those the copy table always replaces), the icon, and
 // the program group's menu files, these only when they start the program of

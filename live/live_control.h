@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Remote control from the master keyboard: the notifications the input
 // callback posts to KORU's window (a program change on the master channel,
 // the panic controller, the playlist controllers, a key played while a note

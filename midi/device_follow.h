@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following devices that come and go with the live patch: an output that is
 // connected again (a synthesizer restarted, a cable put back, the server
 // back) gets at once what loading the live patch sends to its port, so it

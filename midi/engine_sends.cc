@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own sends: voices, volumes, pans, effect program changes and
 // the panic sequence. Each message is handed whole to the MIDI system; the
 // callback may send to the same ports at the same time.

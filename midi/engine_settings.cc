@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch-independent settings: master channel and the panic, increment
 // and decrement controllers (kept in the profile) and the two controller
 // routers (kept in koru.cfg by the document).

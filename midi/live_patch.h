@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making a patch live: the operations through which the filter editor carries
 // its current patch into the live patch table and to the outputs. They read
 // the record and call the engine; they keep no state, so the editor calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which filter holds which slot of the live table, and the per-filter
 // setters. The callback reads the slots while they change, so the stores are
 // made in a fixed order: a new slot is counted before its fields are written,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Construction and teardown of the engine, and the table fields that no
 // other part of it owns.
 #include "midi_engine.h"

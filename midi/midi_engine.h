@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CMidiEngine: koru's MIDI engine. It lists, opens and closes the MIDI ports,
 // owns the live patch table and is its writer, keeps the table in step with
 // the live patch, and makes the program's own sends (program changes,

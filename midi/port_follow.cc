@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Devices that come and go: after the backend announced a change, the
 // devices are listed again, open ports whose devices are back are connected
 // by the backend under their handles, and saved ports whose devices appeared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list the MIDI Ports dialog shows for one direction: one line per
 // device, any number of lines selected. A saved port whose device is absent
 // has a line marked absent, and an empty line stands for a port index that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI Ports dialog's lists: filled from the devices and the ports saved
 // in the profile, applied back by opening the chosen ports and saving them.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port manager: device names and lookups, opening ports at their port
 // index, the ports saved in the profile at start-up, and closing everything
 // at exit.

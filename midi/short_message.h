@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building packed short messages and naming notes: the small free helpers of
 // the program's own sends and of the editor's note fields.
 #pragma once

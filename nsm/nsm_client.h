@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client side of the NSM session protocol: Open Sound Control messages
 // over the session manager's transport (UDP as a rule), sent and received
 // with liblo. A session manager starts its programs with NSM_URL set; the

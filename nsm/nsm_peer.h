@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who speaks for the session manager. liblo binds the client's socket to
 // every interface, so anybody who can reach it can send the client an open
 // or a save; the client takes a message only from the address NSM_URL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an event of the ALSA sequencer's announce port (system client 0,
 // port 1) means for KORU's device lists. The input thread reads it; any
 // change it names makes the user-interface thread list the devices again.

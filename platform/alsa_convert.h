@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between ALSA sequencer events and packed short messages, both
 // ways. Only the event's type and data are read or written; addressing and
 // scheduling are the caller's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA backend's devices that come and go. KORU's client subscribes a
 // hidden port of its own to the sequencer's announce port; the input thread
 // reads what it announces (alsa_announce.h) and only announces the change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA sequencer backend: one client named MidiClientName() ("KORU");
 // devices are other clients' ports with the matching capabilities (readable and subscribable for
 // inputs, writable and subscribable for outputs), named by port name, made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much of a burst an ALSA output's receivers can take now. The
 // sequencer gives a sender of direct events no back-pressure: a receiver
 // whose input pool is full refuses the event, and at its next read the

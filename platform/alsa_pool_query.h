@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What another client's input pool holds free: the sequencer's own ioctl,
 // which alsa-lib offers only for the caller's own client. Apart from
 // alsa-lib's headers, whose types clash with the kernel's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device names as the MIDI Ports dialog and the profile know them: at most
 // 31 bytes (the product-name field of a device description), unique within
 // one direction, and the same from run to run for the same ports.

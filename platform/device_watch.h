@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the MIDI backends tell the user-interface thread that devices came,
 // went or were renamed, or that the MIDI server stopped: each backend calls
 // AnnounceDevicesChanged on its own thread (JACK's notification thread,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends that an output cannot take yet, held on the non-real-time side in
 // order per output, and the feeder thread that passes them on as room
 // comes. The backend says what "passing on" is and when there is room: the

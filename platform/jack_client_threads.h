@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The threads libjack runs for one client, so that a client whose server
 // stopped is closed only once its notification thread has ended.
 //

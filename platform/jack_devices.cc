@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK backend's devices and server that come and go. The server's
 // notifications (ports registered, unregistered or renamed, clients that
 // come and go, its own stop) arrive on libjack's notification thread; they

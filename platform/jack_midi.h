@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK backend. Devices are the MIDI ports of other JACK clients, listed
 // when the backend starts and again by RefreshDevices, after the server
 // announced ports or clients that came, went or were renamed (or its own

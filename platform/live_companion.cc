@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "live_companion.h"
 
 std::atomic<const void*> g_liveCompanionTable{nullptr};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A block that stands beside the live patch table. The table's layout is a
 // fixed format and the input callback gets nothing but the table's address,
 // so whatever else the callback needs of the table's owner (where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The load gate: a patch load rewrites many fields of the live table, and
 // no input message may be filtered by the table half-way through. The gate
 // stands beside the table (the table's layout is a fixed format) and is

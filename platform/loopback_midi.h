@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process virtual MIDI devices: for tests, and for machines without any
 // MIDI system (then it has no devices at all). A test adds named inputs and
 // outputs, injects messages into an input (the callback runs on the caller's

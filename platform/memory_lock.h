@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping KORU's memory from being paged out during a show: mlockall of what
 // is mapped now and of everything mapped later. Only where RLIMIT_MEMLOCK is
 // unlimited: with a finite limit every later allocation would count against

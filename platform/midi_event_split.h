@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits the raw bytes of one incoming MIDI event (a JACK event may carry
 // running status, several messages, interleaved real-time bytes or system
 // exclusive) into the short messages handed to an input callback.

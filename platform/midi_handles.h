@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handles of the MIDI backends: a serial number above a direction bit and
 // the index of the backend's slot. A handle is not given out again for
 // millions of opens, so a stale one never reaches a new port, and a send

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packed short MIDI messages: status in the low byte, data 1 and data 2 in
 // the next two, 0 in the top byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI system: one small interface, one backend per file (ALSA, JACK,
 // loopback), one active backend per process. Everything the MIDI engine and
 // the input callback need of the system's MIDI goes through here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What passes through KORU's MIDI, for the MIDI monitor: every message that
 // comes in and every message that goes out, with the time it passed and the
 // port handle. One process-wide fixed-size ring of records; producers are

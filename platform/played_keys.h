@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys held on the keyboard, for the zone map's lights: while recording
 // runs, the input callback sets a key's bit on a note-on and clears it on a
 // note-off (any channel, any input); while the window watches, the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's private profile: an INI file that users also edit by hand,
 // so it keeps their layout. Section and key names are compared without
 // regard to case; a written key replaces its value where it stands, a new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time scheduling for a thread of KORU's own (the ALSA input thread):
 // SCHED_FIFO at a priority below JACK's usual 70-80, so the sound server's
 // own threads still come first, and no higher than RLIMIT_RTPRIO grants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bounded lock-free ring for exactly one producer thread and one consumer
 // thread, with fixed roles. Storage is allocated once, at construction; Push
 // and Pop never allocate, lock or wait. A full ring refuses the item.

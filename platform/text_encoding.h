@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text encodings of files users edit by hand: UTF-8, and Latin-1 for older
 // files written by other editors.
 #pragma once

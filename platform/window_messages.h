@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window messages: posted from any thread, lock-free and without allocation,
 // into one fixed-size queue per process, and delivered in order on the
 // user-interface thread to the window that registered the id.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru.cfg: the per-port, per-channel settings and the two controller routes,
 // 2070 bytes, little-endian, no header.
 #pragma once

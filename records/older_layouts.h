@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The older layouts with 16-bit switches and configuration integers, and the
 // conversions between them and the current ones. Used only by the migration
 // tools.

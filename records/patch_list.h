@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch list export: a text file with the names of all 128 patches,
 // every line ending in CR LF, in UTF-8 (names are converted from Latin-1).
 //   "-- KORU Master Keyboard Controller --", two empty lines,

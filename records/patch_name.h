@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patch names as text: the stored bytes are Latin-1, up to the zero byte and
 // never more than 30 characters; text files and the console get UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch record: one patch of the patchbank, byte for byte the same in
 // memory and in the patchbank file. Packed, little-endian, 1360 bytes.
 #pragma once

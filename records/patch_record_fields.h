@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing one element of a per-filter array of the packed patch
 // record through a member pointer. The 32-bit arrays lie at odd offsets, and
 // a member pointer does not carry the packing, so elements are copied byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patchbank storage owned by the document, and the editor's position in it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patchbank file: 128 PatchRecords back to back, 174080 bytes, no header.
 // Patch n (1-128) starts at byte 1360 x (n-1). The file's length is the only
 // thing that tells it from the older layout of 128 x 1008 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist: patch indexes to step through live. Global for the run, kept
 // in no file; emptied by the document's constructor, edited by the Playlist
 // dialog, stepped by the editor view. UI thread.

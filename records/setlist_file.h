@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setlist file (.setlist): a gig's running order as UTF-8 text a
 // musician edits in any text editor, one key per line, so a diff shows each
 // change on its own line. The format is described in this folder's README.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patchbank a new installation starts with, so that a first start plays
 // as soon as the ports are chosen: patch 1 plays the whole keyboard on
 // channel 1 of output port 1, and a few named examples show what patches are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts KORU's licence identifier into every source file that lacks it, in
 # the file's comment style, as the first line or right after a shebang:
 #   scripts/add_spdx.sh [ROOT]        (ROOT: this tree)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the benchmarks, which `make bench` builds optimised; each prints what
 # it measured and every figure with its unit. The ALSA benchmark needs a
 # sequencer: it runs in the ALSA test guest (tests/support/alsa_guest), or

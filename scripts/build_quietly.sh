@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds some targets of a build tree and says only what it builds; the
 # compiler's output is kept in BUILD/build.log and shown when the build fails.
 #   scripts/build_quietly.sh BUILD JOBS TARGET...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package of a build: scripts/deb.sh BUILD [FOLDER]
 # CPack installs the build into a staging folder with the install rules
 # (install/package/package.cmake) and dpkg-shlibdeps computes the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the tree the Debian package is made from, as a distribution builds
 # it: with the flags dpkg-buildflags gives (hardening included), without the
 # tests and the benchmarks. scripts/deb_build.sh BUILD JOBS [CMAKE-OPTION]...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build and the tests need, if any is missing.
 # QEMU, Debian's kernel and busybox make the guest in which the ALSA tests
 # run on a real sequencer (tests/support/alsa_guest).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Assembles the installation medium from a build: scripts/dist.sh BUILD [FOLDER]
 # The medium is the folder dist/ at the top of the tree unless FOLDER is given.
 # It holds install, koru and the libraries koru loads from the build tree,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts KORU from the build tree the way an installation starts it: in a
 # working folder that holds the starter bank KORU.PBK (and, after the first
 # run, koru.cfg): $XDG_DATA_HOME/koru/run (default ~/.local/share/koru/run),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the main window, the zone map, the stage view, the MIDI monitor
 # and every dialog into PNG files, offscreen, on a fresh profile, played by
 # a keyboard and heard by two sound modules of KORU's own loopback MIDI

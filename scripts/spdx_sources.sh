@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The source files of the tree that lack KORU's licence identifier, one a
 # line as "PATH<TAB>LINE" (PATH relative to ROOT, LINE the comment line it
 # needs): scripts/spdx_sources.sh ROOT

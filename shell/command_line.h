@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru's command line: options, and at most one patchbank to open. The
 // options may stand before or after the patchbank; "--" ends them, so a
 // patchbank whose name starts with "-" can be given too. Parsing has no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console_shell.h"
 
 void CConsoleShell::SetWarningListener(std::function<void(const std::string&)> listener) {

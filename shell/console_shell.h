@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the document and the MIDI engine would show in message boxes, for the
 // run without a window: each text written to standard error as it is, on
 // its own lines. The document's dialogs are not there, so those commands do

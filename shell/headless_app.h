@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU without a window (koru --headless): the same document, engine and
 // ports as the windowed program, the keyboard's remote control through a
 // CLiveControl, and messages on standard error. It needs only Qt Core: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU's licence as the program names it: --version and the About box.
 #pragma once
 

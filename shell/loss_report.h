@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's lost-message pane shows, for the run without a window: a
 // line on standard error whenever more messages were lost than at the last
 // look (the MIDI system's counters, the releases the record of followed

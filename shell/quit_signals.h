@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending the program from outside: SIGTERM (the desktop session ends),
 // SIGINT (Ctrl+C in the terminal) and SIGHUP (the terminal closes) ask to
 // quit the same way as closing the main window, so koru.cfg and the recent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What KORU does after start-up to keep its timing during a show: memory is
 // locked when the profile's "Lock memory" (section "Settings", default 1)
 // asks for it and the limits allow it; and what the user should know when

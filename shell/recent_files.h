@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent-file list of the File menu: the 4 most recently used
 // patchbanks, most recent first, kept in the profile section
 // "Recent File List" under "File1" to "File4".

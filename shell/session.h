@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU in a session of an NSM session manager. When NSM_URL names one, KORU
 // announces itself before anything else starts and waits for the session to
 // open it: its patchbank, koru.cfg and profile then live in the folder the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where KORU keeps the user's work when nobody chose a folder for it (the
 // menu entry, the user unit: --data-folder), and where the installation lies
 // that KORU never writes into. Standard library, files/ and records/ only.

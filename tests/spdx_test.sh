@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every source file carries KORU's licence identifier in its first lines;
 # names each that does not. What a source file is and where the line stands:
 # scripts/spdx_sources.sh. scripts/add_spdx.sh puts the missing lines in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ConvertConfig and ConvertPatchbank of both directions. Each reads the
 // source in full, writes the target as a new file that appears only when it
 // is complete (it never replaces an existing file), and reports success.

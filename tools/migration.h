@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main sequence shared by banknarrow and bankwiden: convert koru.cfg
 // when it has the source layout, then the one patchbank named on the command
 // line. Each program gives the values that differ for its direction. Output

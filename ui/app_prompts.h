@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program asks and tells the user in its own boxes: messages with
 // an OK button (waiting for it, or not), the save question, and the file
 // dialogs of Open and Save As.

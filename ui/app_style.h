@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look of every window. Under a light desktop (and wherever the desktop
 // says nothing) dialogs and the editor form are drawn on light grey
 // (192, 192, 192) with black text; under a dark desktop they follow it with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller-name list of the editor's controller lists: item 0 is
 // "OFF", item n + 1 stands for controller n. Some items carry names; their
 // texts are kept exactly, blanks included.

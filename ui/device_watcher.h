@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Follows the MIDI devices for the windows. It is the device watch window:
 // on WM_MIDI_DEVICES_CHANGED it lets the engine list the devices and connect
 // again, sending the live patch to every output that came back. While the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the dialogs tell the user without a dialog of their own: the
 // framework's validation messages (in a message box with an OK button) and
 // the short warning beep. Tests replace both to see what the user would see.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the dialogs: object names from resource ids, so
 // tests and screenshots find every control, and dialog units, so a dialog
 // keeps the proportions of its template at any font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU's one style: Fusion, with the dot of a checked radio button (the
 // selected filter) drawn in the palette's highlight colour, so it stands
 // out as clearly on a dark desktop as on a light one. UI thread only.

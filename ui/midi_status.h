@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI connection in words, for the status bar's pane and its tool tip:
 // the MIDI system, the server's state, the connected outputs and inputs,
 // and the saved ports that are not connected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find field above a list of the 128 patches (row = patch index): typing
 // a part of a name, or a patch number, shows only the patches whose name
 // holds the text (capitals or not) or whose number it is; an empty field

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patch names as the lists show them: the record's Latin-1 bytes up to the
 // first zero, at most 30 of them.
 #pragma once

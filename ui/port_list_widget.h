@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's port list on a Qt list widget, so the MIDI Ports dialog's
 // lists are filled and applied by the engine itself. A line's device name
 // is kept apart from its shown text: an absent port is shown with a mark,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows that fit the screen they open on: a size is bounded by the
 // screen's available area less the window manager's frame, so a window and
 // its status bar stay whole on a 1024x600 screen; a larger screen leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse wheel changes a list (combo box), a number field (spin box) or
 // a slider only after the user chose that control: clicked it, reached it
 // with Tab or Shift+Tab or with its mnemonic. The focus a window gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU's ALSA backend against a plain ALSA copy client, both on the same
 // sequencer in the same run (`make bench` runs this in the ALSA test guest,
 // on its emulated CPU, so only the ratios carry over to a real machine).

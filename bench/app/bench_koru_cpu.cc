@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What KORU costs the machine as a whole: the CPU time of every thread of
 // the process (from /proc/PID/task/*/schedstat), beside a same-cycle copy
 // client (the least any JACK MIDI client can cost), both measured in the

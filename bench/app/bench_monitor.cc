@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI monitor while 1000 messages a second come in, each sent on
 // through 16 filters: one drain of the traffic ring (the hub drains every
 // 30 ms, so 30 messages and their 480 sends) into a shown monitor window,

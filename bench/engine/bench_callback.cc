@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the input callback per message, sending to loopback outputs. The
 // loopback send is measured on its own, so the callback's share can be read:
 // callback cost = time - sends x send cost.

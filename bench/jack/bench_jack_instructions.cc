@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instructions KORU spends per input message inside its JACK process
 // callback, counted by callgrind: a count of instructions does not depend on
 // the machine's load, so the figure is the same on a busy machine.

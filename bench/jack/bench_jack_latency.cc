@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of KORU's JACK backend, on a private dummy server (48 kHz, 128
 // frames) that this program starts and ends. A note is sent at a known
 // frame by an outside client, passes KORU's backend through a pass-through

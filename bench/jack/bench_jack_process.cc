@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of KORU's JACK process callback, on a private dummy server (48 kHz,
 // 128 frames) that this program starts and ends. The backend runs with four
 // open outputs and one open input, a pass-through input callback fanning

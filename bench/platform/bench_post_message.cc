@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of PostMessage on a thread that is not the UI thread, as the input
 // callback posts: one message into an empty queue (it has to wake the UI
 // thread), and a burst of messages before the UI thread drains. Only the

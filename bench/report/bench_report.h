@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table `make bench` prints: one line per benchmark that says what was
 // measured and each figure with its meaning and unit, in place of the
 // benchmark library's banner and columns. Options such as

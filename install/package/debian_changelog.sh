@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the Debian changelog (gzip, reproducible) from CHANGELOG.md:
 #   debian_changelog.sh CHANGELOG.md PACKAGE VERSION MAINTAINER OUT.gz
 # Each "## [VERSION] - YYYY-MM-DD" becomes an entry, each "### Kind" a

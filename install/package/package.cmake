@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules in the GNUInstallDirs layout, and the Debian package that
 # `make deb` builds with CPack (dependencies computed by dpkg-shlibdeps).
 # Included by the top-level CMakeLists.txt once every target exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt_window_target.h"
 
 CQtWindowTarget::CQtWindowTarget(QObject* parent) : QObject(parent), m_window(RegisterWindow(this)) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window of the window-message system for Qt objects: registers an id on
 // construction, forgets it on destruction, and emits each message it
 // receives. Connected directly (same thread), the slot runs inside the

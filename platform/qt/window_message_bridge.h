@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge between the window-message queue and Qt's event loop: a socket
 // notifier on the queue's eventfd delivers queued messages on the UI thread,
 // in order, also while a modal dialog runs its own loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box names the program, its version and its licence.
 #include <QLabel>
 #include <QtTest>

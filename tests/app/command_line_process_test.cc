@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru's command line: --help and --version answer on standard
 // output and end with 0 without starting anything; a command line koru
 // cannot run says why on standard error and ends with 2.

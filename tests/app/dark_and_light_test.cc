@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Light and dark desktops: the help page names no colour of its own and
 // takes those of the palette (also when the desktop's theme changes while it
 // is open), the toolbar images stand out from the toolbar, and the dot of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop manners: the main window comes back where it was left (a profile
 // section of its own, which a hand edit may change), a place no screen shows
 // is moved onto one, and the palette follows the desktop's light or dark

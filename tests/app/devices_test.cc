@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU following its MIDI devices, on loopback devices that come and go and
 // a loopback server that stops: the status bar tells the connection, a
 // synthesizer that comes back gets the live patch for its port, a stopped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every menu command and editor button that opens a dialog opens it, also
 // on a machine without any MIDI device, and the command does not depend on
 // how the dialog was left. OK in the patch name dialog renames the patch

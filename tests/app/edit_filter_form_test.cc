@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter editor form as it is built from its table: the order Tab walks,
 // where each label's mnemonic leads, which group holds which control, and
 // where the controls sit relative to each other.

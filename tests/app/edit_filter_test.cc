@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter editor form: every control writes its field and reaches the
 // live table or the outputs, the enable rule over the filter area, the
 // lists and their value mappings, note learning.

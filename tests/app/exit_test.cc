@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quitting: every way out (File > Exit, closing the window, the quit
 // signals) asks the save question at most once, Cancel keeps the program
 // running, and the messages of the shutdown never sit on a window that is

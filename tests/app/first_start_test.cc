@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru started the way `make run` starts it (scripts/run.sh), on a
 // fresh profile and the loopback MIDI system, which has no devices: the start
 // shows the missing-ports warning and no other box, because the working

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes and pedals through a patch change, on the test run's private JACK
 // server: an outside client plays chords and the sustain pedal into a whole
 // KORU in this process, the patch changes from the keyboard (a program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor form as a musician works it on stage: note learning shows
 // plainly while it lasts, the filter buttons are one group that the arrow
 // keys walk, Tab walks the form in reading order and reaches every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru in headless mode on the test run's private JACK server, with
 // no display variable and no Qt platform set: played from an outside JACK
 // client, it routes notes, switches patches by program change and ends on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help page: its worked example names keys as the editor shows them
 // (middle C = C4 = key 60), states that both limits of a key range belong to
 // it, and every link of the page leads to a section of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where F1 finds the help: beside the program (the build tree, the
 // installer's program directory) or in the documentation folder of an
 // installed package, relative to the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F1 shows the help in KORU's own window, also where no desktop viewer
 // exists: the page with its links, back and forward, find, and "Open in
 // browser" as an extra.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU never writes into its installation: the example bank opened from the
 // installation's data folder (a folder of the test standing in for
 // /usr/share/koru) is saved elsewhere through Save As, after a message, and

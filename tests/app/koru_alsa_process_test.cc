@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru on the ALSA sequencer (run in the ALSA test guest, a real
 // kernel's sequencer), played from an outside ALSA client that is the
 // keyboard and two sound modules: a split reaches each module on its own

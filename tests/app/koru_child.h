@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru program as a child process of a test: started with a
 // command line, a working folder and an environment of the test's choice
 // (the inherited one without the variables that would change KORU's

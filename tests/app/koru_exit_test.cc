@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru program ended from outside (the desktop session ends,
 // Ctrl+C, the terminal closes) in a folder where koru.cfg can or cannot be
 // written, with a profile that can or cannot be written: it writes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru program on the test run's private JACK server, played from
 // an outside JACK client as a keyboard and heard as a sound module: a profile
 // names the client's ports, a patchbank comes from the command line, notes

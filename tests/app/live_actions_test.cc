@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Remote control from the keyboard and the live commands: patch selection
 // by program change, the playlist walk, panic, copy and paste of a filter,
 // reset of the key range, solo with its indicator, filter steps, refresh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard keeps control while a dialog is open: a program change on
 // the master channel reaches an open Effect Program Change dialog through the
 // editor, and playlist steps and panic work with any dialog up. The whole

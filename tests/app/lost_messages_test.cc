@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lost-message pane of the status bar: blank while nothing is lost; it
 // counts what the MIDI system, the record of followed notes and the
 // window-message queue drop, names the kinds in its tool tip, and a click

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown in their orders, the main window's menus, toolbar and
 // status bar, and the document commands with the save question, the error
 // messages and the recent-file list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI monitor: the View menu opens it; it lists, decoded, the messages
 // the traffic ring carried (in and out, with the port's saved name), pauses,
 // clears and filters by kind, counts and shows what the full ring dropped,

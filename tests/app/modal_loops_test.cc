@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No modal loop holds what nobody needs to confirm. Every box and dialog the
 // program can wait in is opened for real (the boxes of Qt, offscreen), in a
 // session of the tests' own and outside one, and while it waits: a saved keyboard that was

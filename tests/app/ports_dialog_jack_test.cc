@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first evening on the test run's private JACK server: a keyboard and a
 // synthesizer that stands on the second output line are chosen in the real
 // MIDI Ports dialog of a whole KORU in this process; OK and the default

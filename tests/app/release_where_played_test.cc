@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setup > Release notes where they were played in the whole program: the checked item
 // shows and changes the setting (on for a fresh profile) and the profile
 // keeps it; with it on no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru started by a session manager of the test's own (NSM on
 // liblo): headless on the test run's private JACK server it announces
 // itself, keeps its files in the session's folder and none in the user's,

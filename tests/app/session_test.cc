@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed KORU in a session played by a session manager of the test's
 // own: joining, the session's files in the session's folder, the modified
 // flag reported, the session's save without any dialog, the window hidden

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window on a 1024x600 screen (with window frames): the first window
 // with its status bar, the help window, the MIDI monitor and every dialog
 // lie wholly inside the screen's available area. On a large screen the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage view: it follows the patches the keyboard selects at once, shows
 // the playlist around the position, marks a sound that is not the patch the
 // editor shows, fills a 1024x600 screen with readable type, and while it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real koru started in the orders a stage rig starts in, on the test
 // run's private JACK server, with every start-up box left unanswered: the
 // saved keyboard comes after KORU and is played through, SIGTERM ends KORU;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traffic reaches the user-interface thread only while a view that
 // shows it is up: with the MIDI monitor closed, the stage view off and the
 // zone map hidden, nothing is recorded, no drain runs and nothing is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo in the whole program, on loopback devices: for each kind of
 // edit (a field of a filter, the voice, a zone dragged, the patch name, an
 // effect program change, a pasted filter, a copied patch) undo puts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse wheel on stage: scrolling while the pointer passes over the
 // patch list, a list of the editor or of a dialog changes nothing unless
 // that list has the keyboard focus; the patch list then never switches the

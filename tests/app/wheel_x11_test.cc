@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse wheel on a real X server with a window manager (run by
 // with_window_manager.sh): real wheel turns, sent by xdotool as buttons 4 and
 // 5 at the middle of each kind of control of a freshly started KORU, change

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a private X server with a window manager, as a
 # desktop runs KORU: Xvfb picks a free display itself, openbox manages the
 # windows, the program uses Qt's xcb platform. Skips (77) with the reason when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard zone map under the editor form: a bar per filter that is on
 // with its port and channel, the shifted range as a second bar, a click
 // selects a filter, and dragging a bar's end changes that limit as an edit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Learn" in the stage controls' dialogs, on the loopback MIDI system: a
 // control moved on the keyboard while a button listens fills the dialog's
 // fields and reaches no output, no panic and no patch change; a second

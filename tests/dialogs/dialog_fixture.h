@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the dialog tests: records what a dialog would have shown or
 // sounded instead of opening message boxes, and finds controls by id.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A MIDI engine on loopback devices with a profile in a temporary folder,
 // for the dialogs that commit through the engine. Messages the input
 // callback posts to the notify window are collected.

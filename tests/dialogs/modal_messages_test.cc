@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages posted from another thread, as the input callback posts them,
 // are handled while each dialog runs modally: remote patch changes, panic
 // and playlist steps keep working with a dialog open.

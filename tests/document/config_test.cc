@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru.cfg storage and the voice-name sets of the profile.
 #include "config.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document as the program builds it: on a MIDI engine with loopback
 // outputs, a profile in a temporary folder and koru.cfg beside it, with a
 // shell that records what the document asks of the windowed side.

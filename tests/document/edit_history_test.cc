@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit history on its own: a commit keeps exactly what changed, a group
 // is one step, the oldest steps go beyond the limit, and the saved state is
 // known while undo and redo can reach it.

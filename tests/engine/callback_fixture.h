@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live table wired to loopback outputs, with helpers to fill slots the way
 // the MIDI engine does and to read what the callback sent and posted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes and pedals that follow through a change of the live table, played
 // as scenes: the table is set, messages are played, the table changes (a
 // patch change, a filter switched off, a key range edited) and the rest is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random tables and random 32-bit messages against a second, deliberately
 // plain statement of the filtering rules. The table lives in a block of
 // exactly 810 bytes, so the sanitizer build catches any read past it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input callback, case by case: each row sets up the live table, plays
 // one message and lists exactly what must leave KORU and what must be posted.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built with ThreadSanitizer: one thread rewrites table fields (bytes and
 // 32-bit words, at odd offsets too) while another runs the callback and a
 // third reads words directly. Clean means no data race, and no value read is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one atomic writer against the odd targets a user's files can be: pipes
 // and sockets, links to them, links that name no file yet, the longest
 // names, files with their own owner and permission bits. Every target is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding KORU.PBK as koru.pbk, live.pbk as live.PBK.
 #include "file_names.h"
 

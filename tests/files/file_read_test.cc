@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of the user's files never wait on a pipe, never read a special
 // file and never take more memory than the file's purpose needs. Every
 // target is made in the test's own folder.

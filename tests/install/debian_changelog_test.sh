@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian changelog made from CHANGELOG.md: the project's own changelog
 # gives entries dpkg-parsechangelog reads, newest first, with no line over
 # 80 columns; an Unreleased section is left out; a newest release other than

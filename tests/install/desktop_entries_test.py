@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installer's desktop entries, read back by GLib and the desktop-file
 checker: for a program directory whose name holds quotes, blanks and the
 characters the Exec and key-file rules treat specially, every item must start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // install_into MEDIUM DIRECTORY: runs the installer's InstallFiles without a
 // window, for the tests that read the written desktop entries with other
 // programs. Exit code 0 when every file was copied and the group registered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installer's window and dialog, driven in-process on the offscreen
 // platform.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the installer tests share: a temporary HOME with its XDG folders, and
 // a small installation medium with some files stored SZDD-compressed by
 // mscompress. Temporary folders and file bytes come from the test support.

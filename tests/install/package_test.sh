@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: make deb's script builds it from this build tree; its
 # dependencies were computed; lintian finds no error, warning or
 # informational tag (koru.lintian-overrides carries the few that are false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Install, then uninstall: what the installer put in place goes, the user's
 // files stay unless asked for, another installation's menu is left alone.
 #include "uninstaller.h"

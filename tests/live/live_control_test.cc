@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Remote control without a window, as the headless run has it: played on a
 // loopback keyboard, the callback's posts reach the live control, which
 // selects patches, steps the playlist and sends panic; a view, where there is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller map built from a patch, heard through the input callback.
 #include <functional>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Devices that come and go, on loopback devices added and removed while the
 // engine runs: saved ports connect at their port indexes when their devices
 // appear, keep their handles while absent, and a reconnected output gets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A MIDI engine on loopback devices and a profile in a temporary file, with
 // the MIDI system's calls recorded, the start-up warning captured and a plain
 // port list standing in for the dialog's list widgets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine writing the live table while the input callback filters on
 // another thread, under ThreadSanitizer: every field the engine writes is
 // read by the callback without a lock, so each access must be indivisible

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking device announcements as the user-interface thread does, for the
 // engine tests on a real server: wait for WM_MIDI_DEVICES_CHANGED, take it,
 // FollowDeviceChanges with the live patch, until the test's condition holds.

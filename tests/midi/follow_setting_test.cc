@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Release Notes Where Played" in the engine: the setting in the profile
 // (absent is on, a hand edit turns it off), the record beside the table for
 // the callback, and the panic that releases what still sounds where it was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes and pedals that follow through patch changes, under ThreadSanitizer:
 // the callback notes and reads where each sounding note went on the
 // driver's thread while the user-interface thread changes patches, turns

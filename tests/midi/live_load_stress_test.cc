@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patch loads while notes are filtered on another thread: thousands of
 // LoadPatchLive of patches that route every key differently, against a
 // driver thread that plays notes through the loopback backend's input. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Carrying a patch record into the live table.
 #include "engine_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Slot bookkeeping and the per-filter setters of the live table.
 #include <cstring>
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine when its JACK server stops (SIGTERM) and starts again under the
 // same name, and when KORU starts before any server: on a second private
 // server of the test's own. KORU reports the stop, retries without starting

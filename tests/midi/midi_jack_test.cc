@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on the real JACK path: ports found by the names saved in the
 // profile, a layered patch made live, notes from an outside client filtered
 // by the input callback to the right ports; a program change on the master

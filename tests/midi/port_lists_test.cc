@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI Ports dialog's lists: filling from the profile, applying back.
 #include "engine_fixture.h"
 

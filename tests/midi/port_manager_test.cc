@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up from the profile, opening at port indices, closing at exit.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patches that route every key differently, for the tests of patch loads
 // made while notes are filtered: under each patch a note has exactly one
 // destination (port, channel and shifted key), and no two patches share one,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own sends, panic, the patch's start messages, note names.
 #include <functional>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch-independent settings, the routers, and an engine without table.
 #include <fstream>
 #include <sstream>

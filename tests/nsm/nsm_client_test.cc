@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client side of the session protocol against a session manager of the
 // test's own: the announce and its answers, the one open, saves, the GUI
 // requests, the client's reports, what it does with messages out of turn

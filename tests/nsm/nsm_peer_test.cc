@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who speaks for the session manager: a received message's source against
 // the address NSM_URL names, resolved as the client resolves it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the ALSA sequencer's announce port says, read with events built here:
 // which event changes which port, and which change nothing KORU lists.
 #include <gtest/gtest.h>

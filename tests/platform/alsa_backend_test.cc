@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA backend under loads a real sequencer refuses: a burst larger than
 // a receiver's input pool or a virtual MIDI card's rawmidi buffer, and input
 // faster than KORU reads it. Run in the ALSA test guest (a real kernel's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sequencer events and packed short messages, both ways.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One MIDI backend under test with one source device and one destination
 // device the test controls: the loopback backend with virtual devices, the
 // JACK backend with CJackPeer clients on the private server of the run, or

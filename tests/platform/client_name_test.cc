@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name KORU's client carries on the MIDI system: the one set before the
 // backend starts, on JACK and on the ALSA sequencer; "KORU" when none is set.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device names: at most 31 bytes, unique, and the same from run to run.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Announcing device changes: one message for any number of announcements
 // until the user-interface thread takes it, from any thread, to the watch
 // window only.

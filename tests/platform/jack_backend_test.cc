@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK backend against the private server of the test run, with the
 // project's own outside clients: device list, same-cycle pass-through,
 // bursts, sends from the user-interface thread, the event splitting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JACK backend when its server stops (SIGTERM) and starts again under
 // the same name: the stop is seen, nothing crashes, no server is started by
 // KORU, and once the server is back the same handles carry messages again

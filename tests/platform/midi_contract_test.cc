@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every MIDI backend promises, run against the loopback backend, the
 // JACK backend on the private server of the test run, and the ALSA backend
 // where the machine has a sequencer (skipped, saying so, where it has none).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw bytes of one incoming event, and the calls the input callback gets.
 #include <gtest/gtest.h>
 

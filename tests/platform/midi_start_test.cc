@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the MIDI system at start: KORU_MIDI=jack with no server gives a
 // clear message and falls back, without starting a server and without a
 // crash.

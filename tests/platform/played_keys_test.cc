@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zone map's played keys: changes inside a backend's cycle post only
 // at its end, and only when the keys then differ from what the window last
 // took; outside a cycle the first change after a look posts at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private profile behaves like a Windows private profile, because users
 // edit KORU.INI by hand.
 #include <fcntl.h>

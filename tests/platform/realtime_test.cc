@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA input thread's request for real-time scheduling and the memory
 // lock, with the system calls replaced: what is asked for under each limit,
 // and what is said when it is refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window messages through the Qt bridge: order across producer threads,
 // delivery while a modal dialog runs, one message at a time when a handler
 // runs a loop of its own, and a full queue counted without a crash.

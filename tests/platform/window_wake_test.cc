@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wake-up of the window-message queue, with a consumer that waits on the
 // eventfd with poll() and drains, as the UI thread does: a burst from several
 // threads writes the fd once, a post made during a drain is taken by that

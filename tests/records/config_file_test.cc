@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru.cfg: bytes as written by hand, round trip, short and missing files.
 #include "config_file.h"
 

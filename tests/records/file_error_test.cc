@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The messages shown for failed file operations, and how system errors map
 // to them.
 #include "file_error.h"

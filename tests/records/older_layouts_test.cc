@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The older 16-bit layouts and the conversions to and from them, checked at
 // the byte offsets of the older record table.
 #include "older_layouts.h"

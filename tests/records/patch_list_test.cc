@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patch list export against an expected file written by hand.
 #include "patch_list.h"
 

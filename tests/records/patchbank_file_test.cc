@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patchbank file: bytes as written by hand, round trips, refused lengths
 // and saves that fail.
 #include "patchbank_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A playlist given as a whole: entries in order, the rest empty, stepping
 // starts from the beginning, and nothing beyond the table is written.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setlist file: files written by hand read and written byte for byte,
 // bad inputs refused whole with the line named, the largest setlist round
 // trip, and the file rules of every KORU file (special files, permissions,

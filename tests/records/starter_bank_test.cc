@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The starter bank of a new installation: patch 1 plays the whole keyboard,
 // three named examples follow, the rest are initial patches. Each filter
 // sends a General MIDI program (piano, bass, strings) so that the examples

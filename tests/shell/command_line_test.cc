@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru's command line: what each accepted form runs, and what each refused
 // form says (those end with exit status 2).
 #include <gtest/gtest.h>

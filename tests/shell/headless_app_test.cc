@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless run in the test process, on loopback devices and a Qt Core
 // application only: its start-up opens the profile's ports and the
 // patchbank, the keyboard's remote control arrives through the event loop,

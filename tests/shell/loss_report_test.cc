@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless run's report of lost messages: a line on the console when the
 // MIDI system, the record of followed notes or the notification queue lost
 // more than at the last look, counted from the report's start, and nothing

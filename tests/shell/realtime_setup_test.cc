@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // After start-up: memory is locked when "Lock memory" in section Settings
 // asks for it (the default) and the limit allows it, and each refusal is
 // one line for the user. The system's calls are replaced.

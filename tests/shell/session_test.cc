@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KORU's side of a session, with a session manager of the test's own:
 // joining (or why not), the session's folder and places, the user's
 // profile taken into a new session, reports sent only when they change,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's data folder of --data-folder: where it lies by the XDG rules,
 // made and given the example bank once, never over the user's own bank; and
 // the path check that keeps KORU out of its installation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CAlsaPeer: the project's own small, plain ALSA sequencer client that
 // stands outside KORU in the tests, as CJackPeer does on JACK. It owns
 // source ports (readable: KORU lists them as inputs) and destination ports

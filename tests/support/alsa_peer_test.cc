@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outside ALSA client itself: what one peer sends from a source reaches
 // the other's destination complete and in order. Skipped where the machine
 // has no sequencer.

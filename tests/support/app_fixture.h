@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The offscreen application: a whole KORU in the test process. Loopback MIDI
 // with one keyboard input and two sound-module outputs named in a fresh
 // profile, the engine, and the application started as the program starts it

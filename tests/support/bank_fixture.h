@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 128 patch records of a test's own, apart from g_patchbank.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's warning box in tests: keeps each text it would have shown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CFakeSessionManager: a small session manager of the tests' own, on liblo:
 // an OSC server on a free UDP port of this machine, with a thread of its
 // own, that answers a client's announce (welcome, then the open of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole files as bytes, for tests that write inputs and check outputs.
 #pragma once
 

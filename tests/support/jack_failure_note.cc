@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every program of JACK tests: when a test fails while JACK
 // servers of other test runs are up on this machine (this run's own are the
 // run's server and its restart server), the output names them and says

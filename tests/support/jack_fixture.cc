@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private JACK server of a test run: `koru_jack_fixture start NAME` and
 // `koru_jack_fixture stop NAME`, run by CTest as the fixture's setup and
 // cleanup tests. A run is recorded under the process id of its ctest; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CJackPeer: the project's own small, plain libjack client that stands
 // outside KORU in the tests and the benchmark. It registers MIDI ports,
 // connects them by name, sends queued messages at chosen frames of chosen

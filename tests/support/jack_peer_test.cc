@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outside client itself, against the private server of the test run:
 // what one peer sends in a cycle the other receives complete, in order, at
 // the same frames and in the same server cycle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // koru_jack_peer: CJackPeer on the command line, for process tests of the
 // koru program.
 //   koru_jack_peer [-n CLIENT] [-i SOURCE-PORT]... [-o DESTINATION-PORT]...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting and ending a private JACK server with the dummy driver, for the
 // test run and the benchmarks. The server is ended with SIGTERM and a wait,
 // never killed: a killed server leaves its entry in JACK's registry of at

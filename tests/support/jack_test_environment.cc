@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every test program that uses the private JACK server of the
 // test run (koru_jack_gtest): points libjack and KORU at that server before
 // main runs, also when the program is started by hand. Variables that are

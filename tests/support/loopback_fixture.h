@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loopback MIDI system with named virtual devices, installed as the
 // process's MIDI system for the fixture's life; afterwards a fresh loopback
 // system without devices takes its place, so no test sees another's devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short MIDI message packed as the MIDI system carries it: status in the
 // low byte, then the two data bytes.
 #pragma once

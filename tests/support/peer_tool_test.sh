@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The koru_jack_peer program, as process tests of koru use it: one instance
 # waits for two messages, another sends them once the first one's port
 # exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session manager of the tests' own, the windowed KORU joined to it and
 // started in the session's places as main starts it (the offscreen
 // application of app_fixture.h; link koru_test_app and

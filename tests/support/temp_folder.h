@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh folder under the system's temporary folder (TMPDIR), removed with
 // everything in it when the object goes. Path() is empty when none could be
 // made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private profile (KORU.INI) in a temporary folder of its own, with the
 // folder for any other file a test writes beside it.
 #pragma once

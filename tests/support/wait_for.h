@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting on another thread or process without depending on its speed: the
 // limit is only a safety net, never part of what a test checks.
 #pragma once

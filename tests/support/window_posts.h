@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-message queue as tests see it: what the callback and the engine
 // posted, taken without dispatching, and a window that records what is
 // dispatched to it. UI thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failure steps of the migration that a process run cannot provoke: a
 // conversion that fails after the source was moved aside.
 #include <cerrno>

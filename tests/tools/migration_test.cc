@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // banknarrow and bankwiden as the user runs them: in a folder of their own,
 // with koru.cfg and the patchbank beside them.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wheel guard: a combo box or spin box changes with the wheel only while
 // it has the keyboard focus that the user gave it (a click, Tab, Shift+Tab,
 // its mnemonic); otherwise the turn scrolls the scroll area around it. The

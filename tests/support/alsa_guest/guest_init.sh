@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # init of the ALSA test guest (in its initramfs): loads the virtio, 9p and
 # overlay modules, mounts the host's root file system (9p share "root",
 # read-only) under a tmpfs overlay, mounts the run's folder (9p share

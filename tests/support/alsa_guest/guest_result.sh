@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reports one test of the ALSA test guest's run to CTest:
 #   guest_result.sh RUN NAME
 # Prints what the test printed in the guest and ends with its exit status;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The ALSA test guest's session (process 1 once the guest's init has
 # handed over; with the argument "host", a run on the machine itself):
 # loads the sequencer's modules, runs each test of KORU_RUN/list with its

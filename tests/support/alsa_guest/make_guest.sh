@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the ALSA test guest from the installed Debian packages, cached in a
 # folder of the build tree:
 #   make_guest.sh FOLDER

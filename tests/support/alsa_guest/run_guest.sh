@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the tests that need the ALSA sequencer in the ALSA test guest, one
 # boot for all of them, and keeps what each one printed and its exit status:
 #   run_guest.sh GUEST RUN LIST
