@@ -211,7 +211,7 @@ void CJackMidiSystem::WaitUntilCycleEnds() {
 // ---- inputs ----------------------------------------------------------------
 
 uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
-  if (device < 0 || device >= InDeviceCount() || !callback || m_serverGone.load()) return 0;
+  if (device < 0 || device >= InDeviceCount() || !callback || !ServerAnswers()) return 0;
   const Device& wanted = m_inDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
@@ -222,6 +222,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   InSlot& slot = m_inSlots[free];
   jack_port_t* port = PortFor(slot.port, "in_" + std::to_string(free + 1), JackPortIsInput);
   if (!port) return 0;
+  DisconnectIfDue(slot);
   const int connected = jack_connect(m_client, wanted.port.c_str(), jack_port_name(port));
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
@@ -260,7 +261,7 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
   slot->started.store(false);
   slot->handle.store(0);
   WaitUntilCycleEnds();
-  if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
   slot->device.clear();
   slot->connected = false;
@@ -271,7 +272,7 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
 // ---- outputs ---------------------------------------------------------------
 
 uint32_t CJackMidiSystem::OpenOut(int device) {
-  if (device < 0 || device >= OutDeviceCount() || m_serverGone.load()) return 0;
+  if (device < 0 || device >= OutDeviceCount() || !ServerAnswers()) return 0;
   const Device& wanted = m_outDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
@@ -282,6 +283,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   OutSlot& slot = m_outSlots[free];
   jack_port_t* port = PortFor(slot.port, "out_" + std::to_string(free + 1), JackPortIsOutput);
   if (!port) return 0;
+  DisconnectIfDue(slot);
   const int connected = jack_connect(m_client, jack_port_name(port), wanted.port.c_str());
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
@@ -304,7 +306,7 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
     slot->held.clear();
   }
   WaitUntilCycleEnds();
-  if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
   slot->device.clear();
   slot->connected = false;
@@ -461,6 +463,7 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_inProcess.store(false);
   t_processing = nullptr;
   m_cycles.fetch_add(1, std::memory_order_release);
+  NoteAnswer();
   // The rings have room again: wake the feeder of the held sends. A post
   // neither locks nor waits.
   if (m_feedWanted.load(std::memory_order_relaxed)) sem_post(&m_feedSignal);

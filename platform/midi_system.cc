@@ -97,6 +97,18 @@ CMidiSystem& MidiSystem() {
 
 void StopMidiSystem() { Install(CreateLoopbackMidiSystem()); }
 
+bool EndMidiSystemAtExit() {
+  CMidiSystem* system = g_midiSystem.load(std::memory_order_acquire);
+  if (system && !system->CloseWithin(kExitCloseLimit)) {
+    // Its threads may still use it until the process ends.
+    static_cast<void>(g_midiSystemOwner.release());
+    Install(CreateLoopbackMidiSystem());
+    return false;
+  }
+  StopMidiSystem();
+  return true;
+}
+
 void MidiOutShortMsg(uint32_t handle, uint32_t message) {
   if (handle == 0) return;
   if (CMidiSystem* system = g_midiSystem.load(std::memory_order_acquire)) system->SendShort(handle, message);
