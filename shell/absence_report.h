@@ -19,7 +19,8 @@ inline constexpr int kAbsenceNoteMs = 10000;
 inline constexpr int kAbsenceLookMs = 1000;
 // Before the list of what is missing, and after it has all come.
 inline constexpr const char* kWaitingPrefix = "KORU has been waiting for ";
-inline constexpr const char* kNothingMissingText = "KORU is connected to the MIDI server and every saved port.";
+inline constexpr const char* kNothingMissingText =
+    "KORU is connected to the MIDI server and every saved port.";
 
 class CAbsenceReport final : public QObject {
   Q_OBJECT
@@ -40,6 +41,6 @@ class CAbsenceReport final : public QObject {
   QTimer m_timer;
   std::string m_missing;  // as at the last look
   std::chrono::steady_clock::time_point m_since;
-  bool m_told = false;      // this wait was said
-  bool m_toldAny = false;   // a wait was said since nothing was missing
+  bool m_told = false;     // this wait was said
+  bool m_toldAny = false;  // a wait was said since nothing was missing
 };

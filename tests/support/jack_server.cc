@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +86,23 @@ std::string RegistryNote() {
   return "\nJACK allows at most " + std::to_string(kServersPerMachine) + " servers per machine, and " +
          std::to_string(running.size()) + " run now (" + Joined(running) +
          "): start the tests again when some have ended.";
+}
+
+// What a killed server of this name left in /dev/shm: its socket
+// (jack_<name>_<uid>_0) and its clients' semaphores (jack_sem.<uid>_<name>_<client>).
+// Only entries that carry this server's name between separators.
+void RemoveLeftovers(const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    const std::string file = entry.path().filename().string();
+    const std::string prefix = "jack_" + name + "_";
+    const bool socket = file.rfind(prefix, 0) == 0 &&
+                        file.find_first_not_of("0123456789_", prefix.size()) == std::string::npos;
+    const size_t underscore = file.find('_', 9);
+    const bool semaphore = file.rfind("jack_sem.", 0) == 0 && underscore != std::string::npos &&
+                           file.compare(underscore + 1, name.size() + 1, name + "_") == 0;
+    if (socket || semaphore) std::filesystem::remove(entry.path(), error);
+  }
 }
 
 std::string LogText(const std::string& path) {
@@ -231,7 +249,34 @@ bool CRestartableJackServer::Start(std::string& error) {
 
 bool CRestartableJackServer::Stop(std::string& error) {
   if (m_pid == 0) return true;
+  Thaw();
   const bool ended = EndJackServer(m_pid, error);
   m_pid = 0;
   return ended;
+}
+
+bool CRestartableJackServer::Kill(std::string& error) {
+  if (m_pid == 0) return true;
+  const pid_t pid = std::exchange(m_pid, 0);
+  m_frozen = false;
+  ::kill(pid, SIGKILL);
+  // Reaped before the next start: a zombie's entry in the registry still
+  // counts as a running server of that name.
+  if (::waitpid(pid, nullptr, 0) != pid) {
+    error = "jackd " + std::to_string(pid) + " was not this process's child";
+    return false;
+  }
+  RemoveLeftovers(m_settings.name);
+  return true;
+}
+
+bool CRestartableJackServer::Freeze() {
+  m_frozen = m_pid != 0 && ::kill(m_pid, SIGSTOP) == 0;
+  return m_frozen;
+}
+
+bool CRestartableJackServer::Thaw() {
+  if (!m_frozen) return true;
+  m_frozen = false;
+  return ::kill(m_pid, SIGCONT) == 0;
 }
