@@ -3,7 +3,8 @@
 // a server stopped (SIGTERM, SIGKILL, and a libjack that tells the stop only
 // through jack_on_shutdown, as PipeWire's does) and started again under the
 // same name, a server frozen by SIGSTOP for seconds, and SIGTERM to KORU
-// while its server is frozen. Each on a private server of the test's own.
+// (headless and with its window) while its server is frozen. Each on a
+// private server of the test's own.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,13 +102,17 @@ class HeadlessFaultsTest : public ::testing::Test {
     fs::remove_all(m_folder);
   }
 
-  bool StartKoru(std::vector<std::string> environment = {}) {
+  // Headless, or with its window on the offscreen platform (it says nothing
+  // when it is up: the live patch reaching the synthesizer tells).
+  bool StartKoru(std::vector<std::string> environment = {}, bool window = false) {
     CKoruChild::Setup setup;
-    setup.arguments = {"--headless", (m_folder / "live.pbk").string()};
+    setup.arguments = {(m_folder / "live.pbk").string()};
+    if (!window) setup.arguments.insert(setup.arguments.begin(), "--headless");
     setup.folder = m_folder;
     setup.environment = {"KORU_MIDI=jack", "KORU_INI=" + (m_folder / "KORU.INI").string()};
+    if (window) setup.environment.push_back("QT_QPA_PLATFORM=offscreen");
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
-    return m_koru.Start(setup) && m_koru.WaitForError(kReady);
+    return m_koru.Start(setup) && (window || m_koru.WaitForError(kReady));
   }
 
   // The keyboard and the synthesizer: the peer's output and input.
@@ -236,9 +241,11 @@ TEST_F(HeadlessFaultsTest, AServerFrozenForSecondsHangsNothingAndNotesFlowAfterw
   }
 }
 
-TEST_F(HeadlessFaultsTest, SigtermWhileTheServerIsFrozenEndsKoruWithItsFilesWritten) {
-  ASSERT_TRUE(StartKoru()) << m_koru.Error();
+class FrozenServerExitTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FrozenServerExitTest, SigtermWhileTheServerIsFrozenEndsKoruWithItsFilesWritten) {
   PlugPeer();
+  ASSERT_TRUE(StartKoru({}, GetParam())) << m_koru.Error();
   ExpectConnectedAndPlaying(60);
   fs::remove(m_folder / "koru.cfg");
 
@@ -254,5 +261,8 @@ TEST_F(HeadlessFaultsTest, SigtermWhileTheServerIsFrozenEndsKoruWithItsFilesWrit
   EXPECT_NE(profile.find("File1=" + (m_folder / "live.pbk").string()), std::string::npos) << profile;
   EXPECT_TRUE(m_server.Thaw());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FrozenServerExitTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Window" : "Headless"); });
 
 }  // namespace
