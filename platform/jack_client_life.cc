@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
 
 #include "jack_midi.h"
 
@@ -64,7 +63,8 @@ bool CJackMidiSystem::ServerAnswers() {
 // and this backend stays in memory until the process ends.
 bool CJackMidiSystem::CloseWithin(std::chrono::milliseconds limit) {
   StopFeeder();
-  jack_client_t* client = std::exchange(m_client, nullptr);
+  // Kept until the close has returned: a cycle may still run meanwhile.
+  jack_client_t* client = m_client;
   if (!client) return true;
   const bool gone = m_serverGone.load();
   auto done = std::make_shared<CCloseDone>();
@@ -76,5 +76,7 @@ bool CJackMidiSystem::CloseWithin(std::chrono::milliseconds limit) {
     done->changed.notify_all();
   }).detach();
   std::unique_lock lock(done->lock);
-  return done->changed.wait_for(lock, limit, [&] { return done->done; });
+  if (!done->changed.wait_for(lock, limit, [&] { return done->done; })) return false;
+  m_client = nullptr;
+  return true;
 }
