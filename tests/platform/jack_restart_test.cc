@@ -186,6 +186,30 @@ TEST_F(JackRestartTest, AFrozenServerIsAskedNothingAndPlaysOnWhenItRunsAgain) {
   EXPECT_EQ(m_peer->Received(0).back().Packed(), 0x403E90u);
 }
 
+// The end of the program with a frozen server: the closes return, and the
+// client's close is waited for only a bounded time; it goes on by itself
+// and takes KORU's ports once the server runs again.
+TEST_F(JackRestartTest, AtTheEndAFrozenServerIsNotWaitedFor) {
+  const uint32_t out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
+  const uint32_t in =
+      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
+  ASSERT_TRUE(out != 0 && in != 0);
+  ASSERT_TRUE(m_system->StartIn(in));
+  const std::string outPort = m_system->PortOfHandle(out);
+  SettleConnections();
+
+  ASSERT_TRUE(m_server.Freeze());
+  m_system->PrepareExit();
+  EXPECT_TRUE(m_system->CloseIn(in));
+  EXPECT_TRUE(m_system->CloseOut(out));
+  EXPECT_FALSE(EndMidiSystemAtExit()) << "the close is left to the process's end";
+  EXPECT_STREQ(MidiSystem().Name(), "loopback");
+  m_system = nullptr;
+
+  ASSERT_TRUE(m_server.Thaw());
+  EXPECT_TRUE(WaitFor([&] { return ConnectionsOf(outPort) == -1; })) << outPort << " went with the client";
+}
+
 int IdleProcess(jack_nframes_t, void*) { return 0; }
 
 // What closing a stopped server's client relies on: libjack's notification
