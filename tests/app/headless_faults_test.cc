@@ -220,18 +220,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, HeadlessServerStopTest,
                                            FaultCase{"PlainShutdownOnly", Fault::kPlainShutdown}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HeadlessFaultsTest, AServerFrozenForSecondsHangsNothingAndNotesFlowAfterwards) {
-  ASSERT_TRUE(StartKoru()) << m_koru.Error();
+class FrozenServerTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<bool> {};
+
+// Headless, the watchdog's report of the silence and of the return is on
+// standard error; the window shows it in its status bar and a box.
+TEST_P(FrozenServerTest, AServerFrozenForSecondsHangsNothingAndNotesFlowAfterwards) {
+  const bool window = GetParam();
   PlugPeer();
+  ASSERT_TRUE(StartKoru({}, window)) << m_koru.Error();
   ExpectConnectedAndPlaying(60);
 
   ASSERT_TRUE(m_server.Freeze());
   // KORU's watchdog notices the silence while the server stays frozen.
-  ASSERT_TRUE(m_koru.WaitForError(kServerStoppedText)) << m_koru.Error();
+  if (!window) {
+    ASSERT_TRUE(m_koru.WaitForError(kServerStoppedText)) << m_koru.Error();
+  }
   std::this_thread::sleep_for(5s);  // the fault: a server frozen for five seconds
   EXPECT_TRUE(m_koru.Running());
   ASSERT_TRUE(m_server.Thaw());
-  ASSERT_TRUE(m_koru.WaitForError(kServerBackText)) << m_koru.Error();
+  if (!window) {
+    ASSERT_TRUE(m_koru.WaitForError(kServerBackText)) << m_koru.Error();
+  }
 
   m_peer->ClearReceived(0);
   for (const uint32_t note : {64u, 65u}) {
@@ -239,7 +248,14 @@ TEST_F(HeadlessFaultsTest, AServerFrozenForSecondsHangsNothingAndNotesFlowAfterw
     ASSERT_TRUE(m_peer->WaitForReceived(0, Received().size() + 1)) << m_koru.Error();
     EXPECT_EQ(Received().back(), Msg(0x91, note, 100));
   }
+  ASSERT_TRUE(m_koru.Terminate());
+  const int status = m_koru.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << m_koru.Error();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FrozenServerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Window" : "Headless"); });
 
 class FrozenServerExitTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<bool> {};
 
