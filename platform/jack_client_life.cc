@@ -23,6 +23,20 @@ struct CCloseDone {
   bool done = false;
 };
 
+// The same for an open: its result, or that nobody waits for it any more.
+struct COpening {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool done = false;
+  bool abandoned = false;
+  jack_client_t* client = nullptr;
+  jack_status_t status{};
+};
+
+// An open that was not waited for to its end runs on; no other starts
+// meanwhile, so a long freeze piles up no threads.
+std::atomic<bool> g_openPending{false};
+
 }  // namespace
 
 // The process thread, at the end of every cycle; wait-free (the steady
@@ -56,6 +70,38 @@ bool CJackMidiSystem::ServerAnswers() {
   if (m_cycles.load() != cycle && !m_serverGone.load()) return true;
   m_silentAtCycle.store(cycle);
   return false;
+}
+
+// The open runs on a thread of its own and is waited for at most
+// kOpenLimit; one that does not return in time closes what it opened itself
+// once the server answers. At start and in Reconnect (UI thread).
+jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
+  status = kNoAnswer;
+  if (g_openPending.load()) return nullptr;
+  auto opening = std::make_shared<COpening>();
+  std::thread([opening] {
+    jack_status_t result{};
+    jack_client_t* client = TryOpenClient(result);
+    std::unique_lock lock(opening->lock);
+    if (opening->abandoned) {
+      lock.unlock();
+      if (client) jack_client_close(client);
+      g_openPending.store(false);
+      return;
+    }
+    opening->client = client;
+    opening->status = result;
+    opening->done = true;
+    opening->changed.notify_all();
+  }).detach();
+  std::unique_lock lock(opening->lock);
+  if (opening->changed.wait_for(lock, kOpenLimit, [&] { return opening->done; })) {
+    status = opening->status;
+    return opening->client;
+  }
+  g_openPending.store(true);
+  opening->abandoned = true;
+  return nullptr;
 }
 
 // The client's close closes its ports and their connections. Its thread

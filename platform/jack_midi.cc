@@ -71,7 +71,7 @@ std::string Hex(unsigned value) {
 // so a client of the same name that another program opens on another
 // server at the same moment can take the socket over, and the open fails.
 // Where no server answers (JackServerFailed), asking again changes nothing.
-jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
+jack_client_t* CJackMidiSystem::TryOpenClient(jack_status_t& status) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     status = {};
     if (jack_client_t* client = jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status))
@@ -84,6 +84,7 @@ jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
 std::string CJackMidiSystem::OpenError(jack_status_t status) {
   if (status & JackServerFailed)
     return "No JACK server \"" + ServerName() + "\" is running; KORU does not start one.";
+  if (status == kNoAnswer) return "The JACK server \"" + ServerName() + "\" does not answer.";
   return "The JACK server \"" + ServerName() + "\" did not let KORU in (JACK status " +
          Hex(unsigned(status)) + ").";
 }

@@ -189,7 +189,12 @@ class CJackMidiSystem final : public CMidiSystem {
   // Opening KORU's client: the attempts when a server answers but the open
   // fails.
   static constexpr int kOpenAttempts = 3;
-  static jack_client_t* OpenClient(jack_status_t& status);
+  // How long an open is waited for (a frozen server never answers it), and
+  // the status of one that was not waited for to its end.
+  static constexpr std::chrono::seconds kOpenLimit{5};
+  static constexpr jack_status_t kNoAnswer = jack_status_t(JackFailure | JackServerError);
+  static jack_client_t* OpenClient(jack_status_t& status);  // jack_client_life.cc
+  static jack_client_t* TryOpenClient(jack_status_t& status);
 
   void ListDevices();
 

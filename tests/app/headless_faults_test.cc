@@ -155,7 +155,7 @@ class HeadlessFaultsTest : public ::testing::Test {
     return true;
   }
 
-  CRestartableJackServer m_server{KORU_TEST_RESTART_JACK_SERVER};
+  CRestartableJackServer m_server{KORU_TEST_RESTART_JACK_SERVER, false};
   std::string m_peerName = UniqueClientName("koru-faults-peer");
   std::unique_ptr<CJackPeer> m_peer;
   fs::path m_folder;
@@ -256,6 +256,18 @@ TEST_P(FrozenServerTest, AServerFrozenForSecondsHangsNothingAndNotesFlowAfterwar
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrozenServerTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Window" : "Headless"); });
+
+// Started while its server is frozen: the open of KORU's client is not
+// waited for beyond a limit, KORU runs without a MIDI system meanwhile, and
+// its once-a-second retry connects when the server runs again.
+TEST_F(HeadlessFaultsTest, StartedWhileTheServerIsFrozenKoruRunsAndConnectsWhenItThaws) {
+  PlugPeer();
+  ASSERT_TRUE(m_server.Freeze());
+  ASSERT_TRUE(StartKoru()) << m_koru.Error();
+  EXPECT_NE(m_koru.Error().find("does not answer"), std::string::npos) << m_koru.Error();
+  ASSERT_TRUE(m_server.Thaw());
+  ExpectConnectedAndPlaying(66);
+}
 
 class FrozenServerExitTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<bool> {};
 

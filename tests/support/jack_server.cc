@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -26,9 +27,17 @@ void Silent(const char*) {}
 
 int OpenPidFd(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
+// Read with read(2): a process that ends meanwhile makes the read fail
+// (ESRCH), which a stream reports by throwing.
 std::vector<std::string> CommandLineOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  const int file = ::open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (file >= 0) {
+    std::array<char, 4096> buffer{};
+    for (ssize_t got = 0; (got = ::read(file, buffer.data(), buffer.size())) > 0;)
+      all.append(buffer.data(), size_t(got));
+    ::close(file);
+  }
   std::vector<std::string> words;
   size_t start = 0;
   while (start < all.size()) {
@@ -232,7 +241,10 @@ bool EndJackServer(pid_t pid, std::string& error) {
   return false;
 }
 
-CRestartableJackServer::CRestartableJackServer(std::string name) { m_settings.name = std::move(name); }
+CRestartableJackServer::CRestartableJackServer(std::string name, bool synchronous) {
+  m_settings.name = std::move(name);
+  m_settings.synchronous = synchronous;
+}
 
 CRestartableJackServer::~CRestartableJackServer() {
   std::string ignored;

@@ -58,7 +58,10 @@ bool EndJackServer(pid_t pid, std::string& error);
 // by an interrupted run first; the destructor stops it. Never killed.
 class CRestartableJackServer {
  public:
-  explicit CRestartableJackServer(std::string name);
+  // 'synchronous': as the run's server; the fault tests run an asynchronous
+  // one, which does not wait a client timeout in every cycle for a client
+  // whose process ended while the server was frozen.
+  explicit CRestartableJackServer(std::string name, bool synchronous = true);
   ~CRestartableJackServer();
   CRestartableJackServer(const CRestartableJackServer&) = delete;
   CRestartableJackServer& operator=(const CRestartableJackServer&) = delete;
