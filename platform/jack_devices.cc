@@ -124,6 +124,10 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
     return;
   }
   const std::string& theirs = devices[size_t(device)].port;
+  // A connection the graph has already needs no request: most listings
+  // follow a change elsewhere (KORU's own ports among them), and every
+  // request is one more chance to meet a server that freezes meanwhile.
+  if (slot.connected && jack_port_connected_to(port, theirs.c_str())) return;
   const char* ours = jack_port_name(port);
   const int result =
       input ? jack_connect(m_client, theirs.c_str(), ours) : jack_connect(m_client, ours, theirs.c_str());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,14 +76,16 @@ struct FaultCase {
 class HeadlessFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("JACK_DEFAULT_SERVER", m_server.Name().c_str(), 1);
+    m_serverOwner = std::make_unique<CRestartableJackServer>(KORU_TEST_RESTART_JACK_SERVER, Synchronous());
+    m_server = m_serverOwner.get();
+    ::setenv("JACK_DEFAULT_SERVER", m_server->Name().c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     std::string pattern = (fs::temp_directory_path() / "koru-faults-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_folder = pattern;
     std::string error;
-    ASSERT_TRUE(m_server.Start(error)) << error;
+    ASSERT_TRUE(m_server->Start(error)) << error;
     // The profile names the peer's ports before they exist.
     std::ofstream ini(m_folder / "KORU.INI");
     ini << "[Opend Ports]\nOut_0=" << m_peerName << ":in\nIn_0=" << m_peerName << ":out\n"
@@ -98,7 +101,7 @@ class HeadlessFaultsTest : public ::testing::Test {
     }
     m_peer.reset();
     std::string error;
-    EXPECT_TRUE(m_server.Stop(error)) << error;
+    EXPECT_TRUE(m_server->Stop(error)) << error;
     fs::remove_all(m_folder);
   }
 
@@ -117,7 +120,7 @@ class HeadlessFaultsTest : public ::testing::Test {
 
   // The keyboard and the synthesizer: the peer's output and input.
   void PlugPeer() {
-    m_peer = std::make_unique<CJackPeer>(m_peerName, m_server.Name());
+    m_peer = std::make_unique<CJackPeer>(m_peerName, m_server->Name());
     ASSERT_TRUE(m_peer->Open() && m_peer->AddInput("in") == 0 && m_peer->AddOutput("out") == 0 &&
                 m_peer->Activate())
         << m_peer->Error();
@@ -129,15 +132,25 @@ class HeadlessFaultsTest : public ::testing::Test {
     ASSERT_TRUE(m_peer->WaitForReceived(0, kLiveSends.size())) << m_koru.Error();
     EXPECT_EQ(Received(), kLiveSends);
     m_peer->ClearReceived(0);
-    // A note played before the connection carries may go nowhere: played
-    // again until one arrives (the wait is only a safety net).
+    ExpectPlaying(note);
+  }
+  // Only the note: an asynchronous server may drop the live patch's sends
+  // made in the cycles before it takes a new connection into its graph. A
+  // note played before the connection carries may go nowhere: played again
+  // until one arrives (the wait is only a safety net).
+  void ExpectPlaying(uint32_t note) {
+    const size_t before = m_peer->ReceivedCount(0);
+    const auto played = [&] {
+      const std::vector<uint32_t> received = Received();
+      return std::find(received.begin() + long(std::min(before, received.size())), received.end(),
+                       Msg(0x91, note, 100)) != received.end();
+    };
     const auto end = std::chrono::steady_clock::now() + 60s;
-    while (m_peer->ReceivedCount(0) == 0 && std::chrono::steady_clock::now() < end) {
+    while (!played() && std::chrono::steady_clock::now() < end) {
       ASSERT_TRUE(m_peer->QueueShort(0, 0, Msg(0x90, note, 100)));
-      m_peer->WaitForReceived(0, 1, 200ms);
+      m_peer->WaitForReceived(0, m_peer->ReceivedCount(0) + 1, 200ms);
     }
-    ASSERT_GT(m_peer->ReceivedCount(0), 0u) << m_koru.Error();
-    EXPECT_EQ(Received().front(), Msg(0x91, note, 100));
+    EXPECT_TRUE(played()) << m_koru.Error();
   }
 
   std::vector<uint32_t> Received() const {
@@ -146,16 +159,11 @@ class HeadlessFaultsTest : public ::testing::Test {
     return messages;
   }
 
-  bool WaitForErrorCount(const std::string& text, size_t count) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (Count(m_koru.Error(), text) < count) {
-      if (!m_koru.Running() || std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-
-  CRestartableJackServer m_server{KORU_TEST_RESTART_JACK_SERVER, false};
+  // Synchronous as the run's server, so graph changes are not held back by
+  // overrun cycles on a loaded machine, except where a test says otherwise.
+  virtual bool Synchronous() const { return true; }
+  std::unique_ptr<CRestartableJackServer> m_serverOwner;
+  CRestartableJackServer* m_server = nullptr;
   std::string m_peerName = UniqueClientName("koru-faults-peer");
   std::unique_ptr<CJackPeer> m_peer;
   fs::path m_folder;
@@ -197,13 +205,13 @@ TEST_P(HeadlessServerStopTest, KoruReconnectsWhenTheServerIsBackAndNotesFlow) {
 
   std::string error;
   if (GetParam().fault == Fault::kKilled)
-    ASSERT_TRUE(m_server.Kill(error)) << error;
+    ASSERT_TRUE(m_server->Kill(error)) << error;
   else
-    ASSERT_TRUE(m_server.Stop(error)) << error;
+    ASSERT_TRUE(m_server->Stop(error)) << error;
   ASSERT_TRUE(m_koru.WaitForError(kServerStoppedText)) << m_koru.Error();
   m_peer.reset();
 
-  ASSERT_TRUE(m_server.Start(error)) << error;
+  ASSERT_TRUE(m_server->Start(error)) << error;
   PlugPeer();
   ASSERT_TRUE(m_koru.WaitForError(kServerBackText)) << m_koru.Error();
   ExpectConnectedAndPlaying(62);
@@ -230,14 +238,14 @@ TEST_P(FrozenServerTest, AServerFrozenForSecondsHangsNothingAndNotesFlowAfterwar
   ASSERT_TRUE(StartKoru({}, window)) << m_koru.Error();
   ExpectConnectedAndPlaying(60);
 
-  ASSERT_TRUE(m_server.Freeze());
+  ASSERT_TRUE(m_server->Freeze());
   // KORU's watchdog notices the silence while the server stays frozen.
   if (!window) {
     ASSERT_TRUE(m_koru.WaitForError(kServerStoppedText)) << m_koru.Error();
   }
   std::this_thread::sleep_for(5s);  // the fault: a server frozen for five seconds
   EXPECT_TRUE(m_koru.Running());
-  ASSERT_TRUE(m_server.Thaw());
+  ASSERT_TRUE(m_server->Thaw());
   if (!window) {
     ASSERT_TRUE(m_koru.WaitForError(kServerBackText)) << m_koru.Error();
   }
@@ -262,22 +270,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, FrozenServerTest, ::testing::Values(false, true)
 // its once-a-second retry connects when the server runs again.
 TEST_F(HeadlessFaultsTest, StartedWhileTheServerIsFrozenKoruRunsAndConnectsWhenItThaws) {
   PlugPeer();
-  ASSERT_TRUE(m_server.Freeze());
+  ASSERT_TRUE(m_server->Freeze());
   ASSERT_TRUE(StartKoru()) << m_koru.Error();
   EXPECT_NE(m_koru.Error().find("does not answer"), std::string::npos) << m_koru.Error();
-  ASSERT_TRUE(m_server.Thaw());
+  ASSERT_TRUE(m_server->Thaw());
   ExpectConnectedAndPlaying(66);
 }
 
-class FrozenServerExitTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<bool> {};
+// Asynchronous: a synchronous server waits its client timeout in every cycle
+// for a client whose process ended while it was frozen, and takes tens of
+// seconds to end afterwards.
+class FrozenServerExitTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Synchronous() const override { return false; }
+};
 
 TEST_P(FrozenServerExitTest, SigtermWhileTheServerIsFrozenEndsKoruWithItsFilesWritten) {
   PlugPeer();
   ASSERT_TRUE(StartKoru({}, GetParam())) << m_koru.Error();
-  ExpectConnectedAndPlaying(60);
+  ExpectPlaying(60);
   fs::remove(m_folder / "koru.cfg");
 
-  ASSERT_TRUE(m_server.Freeze());
+  ASSERT_TRUE(m_server->Freeze());
   ASSERT_TRUE(m_koru.Terminate());
   // Ended while the server is still frozen (the wait is only a safety net).
   const int status = m_koru.Wait(30s);
@@ -287,7 +301,7 @@ TEST_P(FrozenServerExitTest, SigtermWhileTheServerIsFrozenEndsKoruWithItsFilesWr
   EXPECT_TRUE(fs::exists(m_folder / "koru.cfg"));
   const std::string profile = ReadText(m_folder / "KORU.INI");
   EXPECT_NE(profile.find("File1=" + (m_folder / "live.pbk").string()), std::string::npos) << profile;
-  EXPECT_TRUE(m_server.Thaw());
+  EXPECT_TRUE(m_server->Thaw());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrozenServerExitTest, ::testing::Values(false, true),
