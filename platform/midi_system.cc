@@ -99,6 +99,8 @@ CMidiSystem& MidiSystem() {
 
 void StopMidiSystem() { Install(CreateLoopbackMidiSystem()); }
 
+const CMidiSystem* MidiSystemClosingAtExit() { return g_closingAtExit; }
+
 bool EndMidiSystemAtExit() {
   CMidiSystem* system = g_midiSystem.load(std::memory_order_acquire);
   if (system && !system->CloseWithin(kExitCloseLimit)) {

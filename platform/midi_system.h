@@ -156,6 +156,9 @@ inline constexpr std::chrono::milliseconds kExitCloseLimit{300};
 // and the caller ends the process without static destructors or atexit
 // handlers (std::_Exit), which could wait for libjack's locks.
 bool EndMidiSystemAtExit();
+// The backend whose close EndMidiSystemAtExit left to the process's end, or
+// null. It stays reachable, never destroyed.
+const CMidiSystem* MidiSystemClosingAtExit();
 
 // The name KORU's client carries on the MIDI system (JACK and ALSA), "KORU"
 // unless set; other programs and saved connections find KORU's ports by it.

@@ -202,7 +202,9 @@ TEST_F(JackRestartTest, AtTheEndAFrozenServerIsNotWaitedFor) {
   m_system->PrepareExit();
   EXPECT_TRUE(m_system->CloseIn(in));
   EXPECT_TRUE(m_system->CloseOut(out));
+  const CJackMidiSystem* closing = m_system;
   EXPECT_FALSE(EndMidiSystemAtExit()) << "the close is left to the process's end";
+  EXPECT_EQ(MidiSystemClosingAtExit(), closing) << "kept, never destroyed";
   EXPECT_STREQ(MidiSystem().Name(), "loopback");
   m_system = nullptr;
 
