@@ -58,6 +58,9 @@ class CJackMidiSystem final : public CMidiSystem {
   static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
   // What a failed open says: no server, or a server that refused KORU.
   static std::string OpenError(jack_status_t status);
+  // The status of an open that was not waited for to its end (a frozen
+  // server); JackClientZombie is never a status of a real open.
+  static constexpr jack_status_t kNoAnswer = jack_status_t(JackFailure | JackServerError | JackClientZombie);
   // Takes over an open client; use Create.
   explicit CJackMidiSystem(jack_client_t* client);
   ~CJackMidiSystem() override;
@@ -189,10 +192,8 @@ class CJackMidiSystem final : public CMidiSystem {
   // Opening KORU's client: the attempts when a server answers but the open
   // fails.
   static constexpr int kOpenAttempts = 3;
-  // How long an open is waited for (a frozen server never answers it), and
-  // the status of one that was not waited for to its end.
+  // How long an open is waited for (a frozen server never answers it).
   static constexpr std::chrono::seconds kOpenLimit{5};
-  static constexpr jack_status_t kNoAnswer = jack_status_t(JackFailure | JackServerError);
   static jack_client_t* OpenClient(jack_status_t& status);  // jack_client_life.cc
   static jack_client_t* TryOpenClient(jack_status_t& status);
 
