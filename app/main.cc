@@ -4,10 +4,12 @@
 // line gives), then the engine is built (it lists the devices and allocates
 // the live table), then the Qt application with the document and the
 // windows, or the headless run. The engine goes last, closing every port
-// after all windows are gone.
+// after all windows are gone; the MIDI system's close is waited for only a
+// bounded time, whatever its server does.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -197,7 +199,13 @@ int main(int argc, char** argv) {
     } else {
       result = RunApplication(argv[0], line, engine, profile, session);
     }
+    // The files are written by now; the ports go with the client's close.
+    MidiSystem().PrepareExit();
   }
-  StopMidiSystem();
+  // A server that does not answer the close (frozen) is not waited for.
+  if (!EndMidiSystemAtExit()) {
+    std::fflush(nullptr);
+    std::_Exit(result);
+  }
   return result;
 }

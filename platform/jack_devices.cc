@@ -30,13 +30,21 @@ void CJackMidiSystem::WatchClient() {
   jack_set_port_registration_callback(m_client, &CJackMidiSystem::OnPortRegistration, this);
   jack_set_port_rename_callback(m_client, &CJackMidiSystem::OnPortRename, this);
   jack_set_client_registration_callback(m_client, &CJackMidiSystem::OnClientRegistration, this);
+  // jackd calls the one with the reason, PipeWire's libjack only the plain
+  // one: both are registered, and a loss is handled once.
+  jack_on_shutdown(m_client, &CJackMidiSystem::OnShutdown, this);
   jack_on_info_shutdown(m_client, &CJackMidiSystem::OnInfoShutdown, this);
   jack_set_xrun_callback(m_client, &CJackMidiSystem::OnXrun, this);
   m_clientThreads.Watch(m_client);
 }
 
 // Activates the client, noting the threads libjack runs for it.
-bool CJackMidiSystem::Activate() { return m_clientThreads.Activate(m_client); }
+// The client counts as answering from its activation on.
+bool CJackMidiSystem::Activate() {
+  m_silentAtCycle.store(UINT64_MAX);
+  NoteAnswer();
+  return m_clientThreads.Activate(m_client);
+}
 
 // JACK notification thread; wait-free.
 void CJackMidiSystem::OnPortRegistration(jack_port_id_t, int, void*) { AnnounceDevicesChanged(); }
@@ -51,9 +59,15 @@ void CJackMidiSystem::OnClientRegistration(const char*, int, void*) { AnnounceDe
 
 // The server stopped or dropped KORU. A thread of libjack's; wait-free: no
 // call into libjack is allowed here.
+void CJackMidiSystem::OnShutdown(void* self) { static_cast<CJackMidiSystem*>(self)->NoteServerGone(); }
+
 void CJackMidiSystem::OnInfoShutdown(jack_status_t, const char*, void* self) {
-  static_cast<CJackMidiSystem*>(self)->m_serverGone.store(true);
-  AnnounceDevicesChanged();
+  static_cast<CJackMidiSystem*>(self)->NoteServerGone();
+}
+
+// Either callback, or both, once per lost client: one announcement.
+void CJackMidiSystem::NoteServerGone() {
+  if (!m_serverGone.exchange(true)) AnnounceDevicesChanged();
 }
 
 void CJackMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
@@ -61,10 +75,36 @@ void CJackMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
     LeaveStoppedServer();
     return;
   }
+  // A silent server is left as it was; the device watcher follows again
+  // once it answers.
+  if (!ServerAnswers()) return;
   ListDevices();
   for (InSlot& slot : m_inSlots) FollowDevice(slot, true, reconnected);
   for (OutSlot& slot : m_outSlots) FollowDevice(slot, false, reconnected);
 }
+
+// A port closed while the server did not answer is disconnected once it
+// does, before the port is used again. UI thread.
+template <typename Slot>
+void CJackMidiSystem::DisconnectIfDue(Slot& slot) {
+  if (!slot.disconnectDue || !m_client) return;
+  if (jack_port_t* port = slot.port.load()) jack_port_disconnect(m_client, port);
+  slot.disconnectDue = false;
+}
+
+// A closed port's connections go, unless the program ends (the client's
+// close takes them) or the server does not answer now (later, then).
+template <typename Slot>
+void CJackMidiSystem::Disconnect(Slot& slot) {
+  if (!m_client || m_exiting) return;
+  slot.disconnectDue = true;
+  if (ServerAnswers()) DisconnectIfDue(slot);
+}
+
+template void CJackMidiSystem::Disconnect(InSlot&);
+template void CJackMidiSystem::Disconnect(OutSlot&);
+template void CJackMidiSystem::DisconnectIfDue(InSlot&);
+template void CJackMidiSystem::DisconnectIfDue(OutSlot&);
 
 // Connects an open port to its device when the device is there (again), and
 // disconnects it when not: a renamed device keeps its connections in JACK,
@@ -75,6 +115,7 @@ template <typename Slot>
 void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected) {
   const uint32_t handle = slot.handle.load();
   jack_port_t* port = slot.port.load();
+  if (handle == 0) DisconnectIfDue(slot);
   if (handle == 0 || !port) return;
   const auto& devices = input ? m_inDevices : m_outDevices;
   const int device = FindDevice(devices, slot.device);
@@ -84,6 +125,10 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
     return;
   }
   const std::string& theirs = devices[size_t(device)].port;
+  // A connection the graph has already needs no request: most listings
+  // follow a change elsewhere (KORU's own ports among them), and every
+  // request is one more chance to meet a server that freezes meanwhile.
+  if (slot.connected && jack_port_connected_to(port, theirs.c_str())) return;
   const char* ours = jack_port_name(port);
   const int result =
       input ? jack_connect(m_client, theirs.c_str(), ours) : jack_connect(m_client, ours, theirs.c_str());
@@ -137,13 +182,14 @@ void CJackMidiSystem::LeaveStoppedServer() {
   m_client = nullptr;
   m_newConnections.clear();
   m_inProcess.store(false);
-  for (InSlot& slot : m_inSlots) slot.connected = false;
-  for (OutSlot& slot : m_outSlots) slot.connected = false;
+  // A new client's ports have no connections.
+  for (InSlot& slot : m_inSlots) slot.connected = slot.disconnectDue = false;
+  for (OutSlot& slot : m_outSlots) slot.connected = slot.disconnectDue = false;
   ListDevices();
 }
 
 bool CJackMidiSystem::Reconnect() {
-  if (m_client) return !m_serverGone.load();
+  if (m_client) return !m_serverGone.load() && ServerRunning();
   jack_status_t status{};
   jack_client_t* client = OpenClient(status);
   if (!client) return false;
@@ -153,12 +199,14 @@ bool CJackMidiSystem::Reconnect() {
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
   WatchClient();
   DropStaleSends();
+  // Cleared before the activation, so a loss of the new client is noted.
+  m_serverGone.store(false);
   if (!RegisterPortsAgain() || !Activate()) {
     jack_client_close(client);
     m_client = nullptr;
+    m_serverGone.store(true);
     return false;
   }
-  m_serverGone.store(false);
   ListDevices();
   return true;
 }

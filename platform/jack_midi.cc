@@ -73,7 +73,7 @@ std::string Hex(unsigned value) {
 // so a client of the same name that another program opens on another
 // server at the same moment can take the socket over, and the open fails.
 // Where no server answers (JackServerFailed), asking again changes nothing.
-jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
+jack_client_t* CJackMidiSystem::TryOpenClient(jack_status_t& status) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     status = {};
     if (jack_client_t* client = jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status))
@@ -86,6 +86,7 @@ jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
 std::string CJackMidiSystem::OpenError(jack_status_t status) {
   if (status & JackServerFailed)
     return "No JACK server \"" + ServerName() + "\" is running; KORU does not start one.";
+  if (status == kNoAnswer) return "The JACK server \"" + ServerName() + "\" does not answer.";
   return "The JACK server \"" + ServerName() + "\" did not let KORU in (JACK status " +
          Hex(unsigned(status)) + ").";
 }
@@ -214,7 +215,7 @@ void CJackMidiSystem::WaitUntilCycleEnds() {
 // ---- inputs ----------------------------------------------------------------
 
 uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
-  if (device < 0 || device >= InDeviceCount() || !callback || m_serverGone.load()) return 0;
+  if (device < 0 || device >= InDeviceCount() || !callback || !ServerAnswers()) return 0;
   const Device& wanted = m_inDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
@@ -225,6 +226,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   InSlot& slot = m_inSlots[free];
   jack_port_t* port = PortFor(slot.port, "in_" + std::to_string(free + 1), JackPortIsInput);
   if (!port) return 0;
+  DisconnectIfDue(slot);
   const int connected = jack_connect(m_client, wanted.port.c_str(), jack_port_name(port));
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
@@ -263,7 +265,7 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
   slot->started.store(false);
   slot->handle.store(0);
   WaitUntilCycleEnds();
-  if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
   slot->device.clear();
   slot->connected = false;
@@ -274,7 +276,7 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
 // ---- outputs ---------------------------------------------------------------
 
 uint32_t CJackMidiSystem::OpenOut(int device) {
-  if (device < 0 || device >= OutDeviceCount() || m_serverGone.load()) return 0;
+  if (device < 0 || device >= OutDeviceCount() || !ServerAnswers()) return 0;
   const Device& wanted = m_outDevices[size_t(device)];
   size_t free = kSlots;
   for (size_t i = 0; i < kSlots; ++i) {
@@ -285,6 +287,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   OutSlot& slot = m_outSlots[free];
   jack_port_t* port = PortFor(slot.port, "out_" + std::to_string(free + 1), JackPortIsOutput);
   if (!port) return 0;
+  DisconnectIfDue(slot);
   const int connected = jack_connect(m_client, jack_port_name(port), wanted.port.c_str());
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
@@ -303,7 +306,7 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
   slot->handle.store(0);
   m_held.Drop(size_t(slot - m_outSlots.data()));
   WaitUntilCycleEnds();
-  if (m_client) jack_port_disconnect(m_client, slot->port.load());
+  Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
   slot->device.clear();
   slot->connected = false;
@@ -430,6 +433,7 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_inProcess.store(false);
   t_processing = nullptr;
   m_cycles.fetch_add(1, std::memory_order_release);
+  NoteAnswer();
   // The rings have room again: wake the feeder of the held sends. A post
   // neither locks nor waits.
   m_held.Wake();

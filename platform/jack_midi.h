@@ -29,6 +29,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,6 +57,9 @@ class CJackMidiSystem final : public CMidiSystem {
   static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
   // What a failed open says: no server, or a server that refused KORU.
   static std::string OpenError(jack_status_t status);
+  // The status of an open that was not waited for to its end (a frozen
+  // server); JackClientZombie is never a status of a real open.
+  static constexpr jack_status_t kNoAnswer = jack_status_t(JackFailure | JackServerError | JackClientZombie);
   // Takes over an open client; use Create.
   explicit CJackMidiSystem(jack_client_t* client);
   ~CJackMidiSystem() override;
@@ -78,9 +83,23 @@ class CJackMidiSystem final : public CMidiSystem {
   // Devices and the server that come and go (jack_devices.cc). UI thread.
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
   bool IsConnected(uint32_t handle) override;
-  bool ServerRunning() const override { return m_client != nullptr; }
+  // False too while the server has run no cycle for kSilenceLimit (frozen,
+  // for instance stopped by SIGSTOP): it answers no request then.
+  bool ServerRunning() const override;
   bool Reconnect() override;
   void WaitUntilConnectionsCarry() override;
+  // The program's end (jack_client_life.cc): no port is disconnected one by
+  // one, and the client is closed on a thread of its own, waited for at
+  // most 'limit'.
+  void PrepareExit() override { m_exiting = true; }
+  bool CloseWithin(std::chrono::milliseconds limit) override;
+
+  // How long a server may run no cycle before it counts as not answering
+  // (above any period and the client timeout of a synchronous server), and
+  // how long a request waits for a cycle after a shorter silence.
+  static constexpr std::chrono::milliseconds kSilenceLimit{3000};
+  static constexpr std::chrono::milliseconds kQuietLimit{250};
+  static constexpr std::chrono::milliseconds kAnswerWait{2500};
 
   // Full JACK names: of a device's port, and of KORU's port behind a handle.
   std::string InDevicePort(int device) const;
@@ -138,12 +157,14 @@ class CJackMidiSystem final : public CMidiSystem {
     uintptr_t instance = 0;
     std::string device;      // UI thread: the device's name while open
     bool connected = false;  // UI thread: connected to that device
+    bool disconnectDue = false;  // UI thread: closed while the server did not answer
   };
   struct OutSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::atomic<uint32_t> handle{0};
     std::string device;      // UI thread: the device's name while open
     bool connected = false;  // UI thread: connected to that device
+    bool disconnectDue = false;  // UI thread: closed while the server did not answer
     // Filled by the UI thread and the feeder, one at a time under the held
     // sends' lock; emptied by the process thread.
     CSpscRing<QueuedSend> ring{kRingCapacity};
@@ -177,7 +198,10 @@ class CJackMidiSystem final : public CMidiSystem {
   // Opening KORU's client: the attempts when a server answers but the open
   // fails.
   static constexpr int kOpenAttempts = 3;
-  static jack_client_t* OpenClient(jack_status_t& status);
+  // How long an open is waited for (a frozen server never answers it).
+  static constexpr std::chrono::seconds kOpenLimit{5};
+  static jack_client_t* OpenClient(jack_status_t& status);  // jack_client_life.cc
+  static jack_client_t* TryOpenClient(jack_status_t& status);
 
   void ListDevices();
 
@@ -186,7 +210,9 @@ class CJackMidiSystem final : public CMidiSystem {
   static void OnPortRegistration(jack_port_id_t port, int registered, void* self);
   static void OnPortRename(jack_port_id_t port, const char* before, const char* after, void* self);
   static void OnClientRegistration(const char* name, int registered, void* self);
+  static void OnShutdown(void* self);
   static void OnInfoShutdown(jack_status_t code, const char* reason, void* self);
+  void NoteServerGone();
   bool Activate();
   void LeaveStoppedServer();
   bool RegisterPortsAgain();
@@ -195,6 +221,15 @@ class CJackMidiSystem final : public CMidiSystem {
   void ForgetNewConnections(jack_port_t* ours);
   template <typename Slot>
   void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
+  template <typename Slot>
+  void DisconnectIfDue(Slot& slot);
+  template <typename Slot>
+  void Disconnect(Slot& slot);
+
+  // The server's silence (jack_client_life.cc).
+  bool ServerAnswers();
+  std::chrono::nanoseconds Silence() const;
+  void NoteAnswer();
 
   static int OnProcess(jack_nframes_t frames, void* self);
   static int OnXrun(void* self);
@@ -238,6 +273,11 @@ class CJackMidiSystem final : public CMidiSystem {
   size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
   std::atomic<uint64_t> m_cycles{0};
   std::atomic<bool> m_serverGone{false};
+  // When the last cycle ran (steady clock), set by the process thread; the
+  // cycle count at which the UI thread last found the server silent.
+  std::atomic<int64_t> m_lastCycleTime{0};
+  std::atomic<uint64_t> m_silentAtCycle{UINT64_MAX};
+  bool m_exiting = false;  // UI thread
   std::atomic<uint64_t> m_staleSends{0};
   // Connections made since the last WaitUntilConnectionsCarry. UI thread.
   struct NewConnection {

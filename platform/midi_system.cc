@@ -14,6 +14,8 @@ std::atomic<CMidiSystem*> g_midiSystem{nullptr};
 // The active backend is the empty loopback because nothing answered.
 bool g_withoutMidiSystem = false;
 std::string g_clientName = kDefaultMidiClientName;
+// A backend whose close at the end did not return in time; never destroyed.
+CMidiSystem* g_closingAtExit = nullptr;
 
 void Install(std::unique_ptr<CMidiSystem> system, bool without = false) {
   g_midiSystem.store(system.get(), std::memory_order_release);
@@ -97,6 +99,20 @@ CMidiSystem& MidiSystem() {
 }
 
 void StopMidiSystem() { Install(CreateLoopbackMidiSystem()); }
+
+const CMidiSystem* MidiSystemClosingAtExit() { return g_closingAtExit; }
+
+bool EndMidiSystemAtExit() {
+  CMidiSystem* system = g_midiSystem.load(std::memory_order_acquire);
+  if (system && !system->CloseWithin(kExitCloseLimit)) {
+    // Its threads may still use it until the process ends.
+    g_closingAtExit = g_midiSystemOwner.release();
+    Install(CreateLoopbackMidiSystem());
+    return false;
+  }
+  StopMidiSystem();
+  return true;
+}
 
 void MidiOutShortMsg(uint32_t handle, uint32_t message) {
   if (handle == 0) return;

@@ -4,6 +4,7 @@
 // the input callback need of the system's MIDI goes through here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -112,6 +113,18 @@ class CMidiSystem {
   // What the user should know of how the backend's own threads are
   // scheduled ("" when nothing is amiss): said once at start-up. UI thread.
   virtual std::string SchedulingNote() const { return {}; }
+
+  // --- the program's end ---
+
+  // The program ends: from now on a port's close leaves its connections to
+  // the close of the whole client, which takes them all at once. UI thread;
+  // never blocks.
+  virtual void PrepareExit() {}
+  // Closes the backend's connection to its server, waiting at most 'limit'.
+  // False when the close did not return in time: it goes on by itself and
+  // is left to the process's end, and the backend must not be destroyed.
+  // UI thread, after every port is closed.
+  virtual bool CloseWithin(std::chrono::milliseconds) { return true; }
 };
 
 // --- the process-wide active backend -----------------------------------
@@ -140,6 +153,17 @@ bool RetryStartMidiSystem();
 
 // Ends the active backend (at process end, after all ports are closed).
 void StopMidiSystem();
+// How long the end of the process waits for the MIDI system's close.
+inline constexpr std::chrono::milliseconds kExitCloseLimit{300};
+// StopMidiSystem at the process's end, waiting at most kExitCloseLimit for
+// the server (a frozen JACK server never answers the close). False when the
+// close was left to the process's end: the backend is then never destroyed,
+// and the caller ends the process without static destructors or atexit
+// handlers (std::_Exit), which could wait for libjack's locks.
+bool EndMidiSystemAtExit();
+// The backend whose close EndMidiSystemAtExit left to the process's end, or
+// null. It stays reachable, never destroyed.
+const CMidiSystem* MidiSystemClosingAtExit();
 
 // The name KORU's client carries on the MIDI system (JACK and ALSA), "KORU"
 // unless set; other programs and saved connections find KORU's ports by it.

@@ -6,12 +6,15 @@
 #include <QCoreApplication>
 
 #include "command_line.h"
+#include "absence_report.h"
+#include "device_watcher.h"
 #include "file_error.h"
 #include "koru_doc.h"
 #include "live_control.h"
 #include "loss_report.h"
 #include "midi_engine.h"
 #include "midi_system.h"
+#include "patchbank.h"
 #include "playlist.h"
 #include "private_profile.h"
 #include "quit_signals.h"
@@ -65,6 +68,7 @@ bool CHeadlessApp::StartUp(const Options& options) {
   if (!options.playlist.empty()) SetPlaylist(options.playlist);
   m_live = std::make_unique<CLiveControl>(m_engine);
   m_messages = std::make_unique<CWindowMessageBridge>();
+  WatchDevices();
   {
     const CIgnoredWindow opening;
     m_engine.OpenPortsAtStartup(opening.Window(), m_console);
@@ -81,6 +85,20 @@ bool CHeadlessApp::StartUp(const Options& options) {
   if (path.empty()) path = m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank);
   OpenBank(path);
   return true;
+}
+
+// As the window does: watching before the ports open, so no device that
+// comes is missed; what the window shows goes to standard error.
+void CHeadlessApp::WatchDevices() {
+  m_devices = std::make_unique<CDeviceWatcher>(m_engine, []() -> const PatchRecord* {
+    return g_currentPatch >= 0 && g_currentPatch < kPatches ? g_patchbank[size_t(g_currentPatch)] : nullptr;
+  });
+  m_absence = std::make_unique<CAbsenceReport>(m_engine, m_console);
+  connect(m_devices.get(), &CDeviceWatcher::ServerStopped, this,
+          [this] { m_console.Write(kServerStoppedText); });
+  connect(m_devices.get(), &CDeviceWatcher::ServerReturned, this,
+          [this] { m_console.Write(kServerBackText); });
+  connect(m_devices.get(), &CDeviceWatcher::DevicesChanged, m_absence.get(), &CAbsenceReport::Check);
 }
 
 // A session's patchbank is opened when it is there; a new session gets
@@ -133,6 +151,8 @@ bool CHeadlessApp::Shutdown() {
   // files' message.
   m_profile.SetSaveFailureListener(nullptr);
   if (!m_doc) return m_endSaved;
+  m_absence.reset();
+  m_devices.reset();
   m_messages.reset();
   m_live.reset();
   // The recent files before the document, as the windowed program does:

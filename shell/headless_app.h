@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // KORU without a window (koru --headless): the same document, engine and
 // ports as the windowed program, the keyboard's remote control through a
-// CLiveControl, and messages on standard error. It needs only Qt Core: the
+// CLiveControl, the same device watcher (devices and servers that come and
+// go, the once-a-second retry), and messages on standard error. It needs only Qt Core: the
 // window messages and the quit signals come through the event loop of a
 // QCoreApplication, so no display is needed.
 #pragma once
@@ -18,6 +19,8 @@
 #include "file_error.h"
 #include "recent_files.h"
 
+class CAbsenceReport;
+class CDeviceWatcher;
 class CKoruDoc;
 class CLiveControl;
 class CMidiEngine;
@@ -64,6 +67,7 @@ class CHeadlessApp : public QObject {
 
   CKoruDoc* Document() const { return m_doc.get(); }
   CLiveControl* Live() const { return m_live.get(); }
+  CDeviceWatcher* Devices() const { return m_devices.get(); }
   const CRecentFileList& RecentFiles() const { return m_recent; }
 
  private:
@@ -74,6 +78,9 @@ class CHeadlessApp : public QObject {
   std::unique_ptr<CKoruDoc> m_doc;
   std::unique_ptr<CLiveControl> m_live;
   std::unique_ptr<CWindowMessageBridge> m_messages;
+  std::unique_ptr<CDeviceWatcher> m_devices;  // devices and servers that come and go
+  std::unique_ptr<CAbsenceReport> m_absence;
+  void WatchDevices();
   void OpenSessionBank();
 
   std::string m_configPath;

@@ -6,11 +6,9 @@
 
 #include <QString>
 
-struct MidiConnectionState;
+#include "device_watcher.h"  // kServerStoppedText: the box (once) and the tool tip while the server is away
 
-// The message box (once) and the tool tip while the JACK server is away.
-inline constexpr const char* kServerStoppedText =
-    "The JACK server has stopped. KORU reconnects when it is back.";
+struct MidiConnectionState;
 
 struct MidiStatusText {
   QString pane;     // e.g. "JACK: 2 out, 1 in"

@@ -184,8 +184,8 @@ TEST_F(KoruAlsaProcessTest, ASplitReachesEachModuleInOrderAndAPanicStormArrivesW
 // port of the same name is connected again, the live patch's start
 // messages are sent to it again, and the notes played reach it.
 TEST_F(KoruAlsaProcessTest, TheWindowFollowsAModuleThatLeavesAndReturns) { FollowAModule({}); }
-// Headless, koru does not follow devices yet: enabled once it does.
-TEST_F(KoruAlsaProcessTest, DISABLED_HeadlessFollowsAModuleThatLeavesAndReturns) {
+// Headless, with the same device watcher.
+TEST_F(KoruAlsaProcessTest, HeadlessFollowsAModuleThatLeavesAndReturns) {
   FollowAModule({"--headless"});
 }
 

@@ -140,6 +140,8 @@ grep -qx 'Exec=koru --data-folder %f' "$root/usr/share/applications/koru.desktop
 grep -qx 'Icon=koru' "$root/usr/share/applications/koru.desktop" || fail "the menu entry has not the icon koru"
 grep -qx 'ExecStart=koru --data-folder --headless' "$root/usr/lib/systemd/user/koru.service" ||
   fail "the unit does not run koru headless in the user's data folder"
+grep -q '^After=.*pipewire.service' "$root/usr/lib/systemd/user/koru.service" || fail "the unit does not start after PipeWire"
+grep -q '^Restart=on-failure' "$root/usr/lib/systemd/user/koru.service" || fail "the unit does not restart on failure"
 dynamic=$(find "$root" -type f \( -name '*.so' -o -perm -u+x \) -exec readelf -d {} + 2>/dev/null || true)
 case $dynamic in *"$build"*) fail "a file of the package looks for libraries in the build tree" ;; esac
 case $dynamic in *'$ORIGIN/../lib/koru'*) ;; *) fail "the programs do not look for koru's libraries in lib/koru" ;; esac

@@ -75,6 +75,19 @@ class JackRestartTest : public ::testing::Test {
     const uint64_t cycle = m_system->Cycles();
     ASSERT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
   }
+  // The connections of a port as the server has them, seen by a client of
+  // the test's own.
+  int ConnectionsOf(const std::string& port) {
+    jack_status_t status{};
+    jack_client_t* look =
+        jack_client_open(UniqueClientName("koru-look").c_str(),
+                         JackOptions(JackNoStartServer | JackServerName), &status, m_server.Name().c_str());
+    if (!look) return -1;
+    jack_port_t* found = jack_port_by_name(look, port.c_str());
+    const int count = found ? jack_port_connected(found) : -1;
+    jack_client_close(look);
+    return count;
+  }
   void PlayThrough(uint32_t message) {
     const size_t before = m_peer->ReceivedCount(0);
     ASSERT_TRUE(m_peer->QueueShort(0, 0, message));
@@ -132,6 +145,72 @@ TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
   SettleConnections();
   PlayThrough(0x403E90);
   EXPECT_EQ(m_pass.Calls().back().handle, in);
+}
+
+// A frozen server (SIGSTOP) runs no cycles and answers no request; libjack
+// would wait for its answer without a limit. The backend asks it nothing
+// meanwhile: every call of the user-interface thread returns, the server
+// counts as stopped, and once it runs again a port closed during the
+// freeze loses its connection and the others play as before.
+TEST_F(JackRestartTest, AFrozenServerIsAskedNothingAndPlaysOnWhenItRunsAgain) {
+  const uint32_t out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
+  ASSERT_NE(out, 0u);
+  m_pass.outHandle = out;
+  const uint32_t in =
+      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
+  ASSERT_NE(in, 0u);
+  ASSERT_TRUE(m_system->StartIn(in));
+  SettleConnections();
+  PlayThrough(0x403C90);
+  const std::string inPort = m_system->PortOfHandle(in);
+  const int device = Device(false, m_peer->InputName(0));
+
+  ASSERT_TRUE(m_server.Freeze());
+  ASSERT_TRUE(WaitFor([&] { return !m_system->ServerRunning(); })) << "the silence is seen";
+  EXPECT_FALSE(m_system->Reconnect());
+  // Each of these would wait in libjack until the server runs again.
+  EXPECT_EQ(m_system->OpenOut(device), 0u) << "no port registered";
+  EXPECT_TRUE(m_system->CloseIn(in));
+  m_system->RefreshDevices(m_reconnected);
+  EXPECT_TRUE(m_reconnected.empty());
+
+  ASSERT_TRUE(m_server.Thaw());
+  ASSERT_TRUE(WaitFor([&] { return m_system->Reconnect(); })) << "running again";
+  EXPECT_TRUE(m_system->ServerRunning());
+  m_system->RefreshDevices(m_reconnected);
+  EXPECT_TRUE(m_reconnected.empty()) << "the connection of the open output was never lost";
+  EXPECT_EQ(ConnectionsOf(inPort), 0) << "disconnected once the server answers";
+  EXPECT_EQ(m_system->OpenOut(device), 0u) << "the device is open already under its old handle";
+  const size_t before = m_peer->ReceivedCount(0);
+  m_system->SendShort(out, 0x403E90);
+  ASSERT_TRUE(m_peer->WaitForReceived(0, before + 1));
+  EXPECT_EQ(m_peer->Received(0).back().Packed(), 0x403E90u);
+}
+
+// The end of the program with a frozen server: the closes return, and the
+// client's close is waited for only a bounded time; it goes on by itself
+// and takes KORU's ports once the server runs again.
+TEST_F(JackRestartTest, AtTheEndAFrozenServerIsNotWaitedFor) {
+  const uint32_t out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
+  const uint32_t in =
+      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
+  ASSERT_TRUE(out != 0 && in != 0);
+  ASSERT_TRUE(m_system->StartIn(in));
+  const std::string outPort = m_system->PortOfHandle(out);
+  SettleConnections();
+
+  ASSERT_TRUE(m_server.Freeze());
+  m_system->PrepareExit();
+  EXPECT_TRUE(m_system->CloseIn(in));
+  EXPECT_TRUE(m_system->CloseOut(out));
+  const CJackMidiSystem* closing = m_system;
+  EXPECT_FALSE(EndMidiSystemAtExit()) << "the close is left to the process's end";
+  EXPECT_EQ(MidiSystemClosingAtExit(), closing) << "kept, never destroyed";
+  EXPECT_STREQ(MidiSystem().Name(), "loopback");
+  m_system = nullptr;
+
+  ASSERT_TRUE(m_server.Thaw());
+  EXPECT_TRUE(WaitFor([&] { return ConnectionsOf(outPort) == -1; })) << outPort << " went with the client";
 }
 
 int IdleProcess(jack_nframes_t, void*) { return 0; }

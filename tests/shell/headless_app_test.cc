@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "config.h"
+#include "absence_report.h"
+#include "device_watcher.h"
 #include "headless_app.h"
 #include "koru_doc.h"
 #include "live_control.h"
@@ -123,6 +125,8 @@ class HeadlessAppTest : public QObject {
   void ShutdownWritesKoruCfgAndTheRecentFiles();
   void FailedSavesAtTheEndAreSaidAndReported_data();
   void FailedSavesAtTheEndAreSaidAndReported();
+  void ADeviceThatAppearsAfterTheStartIsOpenedAtItsPort();
+  void AWaitIsSaidOnceAndItsEndToo();
 };
 
 void HeadlessAppTest::StartOpensThePortsAndThePatchbankAndMakesPatchOneLive() {
@@ -255,6 +259,52 @@ void HeadlessAppTest::FailedSavesAtTheEndAreSaidAndReported() {
   const QString said = f.Console().mid(before.size());
   QCOMPARE(said.contains(QString::fromLatin1(kConfigWriteFailedText)), configFails);
   QCOMPARE(said.contains(QString::fromStdString(RecentFilesNotSavedText(unwritable.Path()))), profileFails);
+}
+
+// The headless run follows devices with the window's watcher: a saved
+// output whose device is absent at the start is opened at its port index
+// once the device appears, without any call of the test's.
+void HeadlessAppTest::ADeviceThatAppearsAfterTheStartIsOpenedAtItsPort() {
+  CHeadlessFixture f;
+  f.profile->WriteString(kPortsSection, "Out_1", "Synth B");
+  QVERIFY(f.app->StartUp(f.Options()));
+  QVERIFY(f.app->Devices());
+  QCOMPARE(f.engine->ConnectionState().absentOutputs, std::vector<std::string>{"Synth B"});
+  f.midi->AddOutput("Synth B");
+  QVERIFY(f.WaitFor([&] { return f.engine->ConnectionState().absentOutputs.empty(); }));
+  QCOMPARE(f.engine->ConnectionState().outputs, 2);
+  QVERIFY(f.engine->OutHandle(1) != 0);
+}
+
+// What the run waits for is said once (here at once: no delay), not at
+// every look, again when it changes, and its end once.
+void HeadlessAppTest::AWaitIsSaidOnceAndItsEndToo() {
+  CHeadlessFixture f;
+  f.profile->WriteString(kPortsSection, "Out_1", "Synth B");
+  f.profile->WriteString(kPortsSection, "Out_2", "Synth C");
+  QVERIFY(f.app->StartUp(f.Options()));
+  const qint64 start = f.Console().size();
+  CAbsenceReport report(*f.engine, *f.console, 0);
+  report.Check();
+  report.Check();
+  QString said = f.Console().mid(start);
+  QCOMPARE(said,
+           QString::fromLatin1(kWaitingPrefix) + "0 s:\nNot connected: Synth B\nNot connected: Synth C\n");
+  f.midi->AddOutput("Synth B");
+  QVERIFY(f.WaitFor([&] { return f.engine->ConnectionState().absentOutputs.size() == 1; }));
+  report.Check();
+  report.Check();
+  said = f.Console().mid(start);
+  QCOMPARE(said.count(QString::fromLatin1(kWaitingPrefix)), 2);
+  QVERIFY2(said.endsWith(QString::fromLatin1(kWaitingPrefix) + "0 s:\nNot connected: Synth C\n"),
+           qPrintable(said));
+  f.midi->AddOutput("Synth C");
+  QVERIFY(f.WaitFor([&] { return f.engine->ConnectionState().absentOutputs.empty(); }));
+  report.Check();
+  report.Check();
+  said = f.Console().mid(start);
+  QCOMPARE(said.count(QString::fromLatin1(kNothingMissingText)), 1);
+  QVERIFY(said.endsWith(QString::fromLatin1(kNothingMissingText) + "\n"));
 }
 
 QTEST_GUILESS_MAIN(HeadlessAppTest)

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,16 +28,16 @@ void Silent(const char*) {}
 
 int OpenPidFd(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
-// Read with plain read(2): a process that ends meanwhile makes the read fail
-// with ESRCH, which a stream would throw as an exception.
+// Read with read(2): a process that ends meanwhile makes the read fail
+// (ESRCH), which a stream reports by throwing.
 std::vector<std::string> CommandLineOf(pid_t pid) {
   std::string all;
-  const int fd = ::open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, size_t(got));
-    ::close(fd);
+  const int file = ::open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (file >= 0) {
+    std::array<char, 4096> buffer{};
+    for (ssize_t got = 0; (got = ::read(file, buffer.data(), buffer.size())) > 0;)
+      all.append(buffer.data(), size_t(got));
+    ::close(file);
   }
   std::vector<std::string> words;
   size_t start = 0;
@@ -94,6 +96,23 @@ std::string RegistryNote() {
   return "\nJACK allows at most " + std::to_string(kServersPerMachine) + " servers per machine, and " +
          std::to_string(running.size()) + " run now (" + Joined(running) +
          "): start the tests again when some have ended.";
+}
+
+// What a killed server of this name left in /dev/shm: its socket
+// (jack_<name>_<uid>_0) and its clients' semaphores (jack_sem.<uid>_<name>_<client>).
+// Only entries that carry this server's name between separators.
+void RemoveLeftovers(const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    const std::string file = entry.path().filename().string();
+    const std::string prefix = "jack_" + name + "_";
+    const bool socket = file.rfind(prefix, 0) == 0 &&
+                        file.find_first_not_of("0123456789_", prefix.size()) == std::string::npos;
+    const size_t underscore = file.find('_', 9);
+    const bool semaphore = file.rfind("jack_sem.", 0) == 0 && underscore != std::string::npos &&
+                           file.compare(underscore + 1, name.size() + 1, name + "_") == 0;
+    if (socket || semaphore) std::filesystem::remove(entry.path(), error);
+  }
 }
 
 std::string LogText(const std::string& path) {
@@ -223,7 +242,10 @@ bool EndJackServer(pid_t pid, std::string& error) {
   return false;
 }
 
-CRestartableJackServer::CRestartableJackServer(std::string name) { m_settings.name = std::move(name); }
+CRestartableJackServer::CRestartableJackServer(std::string name, bool synchronous) {
+  m_settings.name = std::move(name);
+  m_settings.synchronous = synchronous;
+}
 
 CRestartableJackServer::~CRestartableJackServer() {
   std::string ignored;
@@ -240,7 +262,34 @@ bool CRestartableJackServer::Start(std::string& error) {
 
 bool CRestartableJackServer::Stop(std::string& error) {
   if (m_pid == 0) return true;
+  Thaw();
   const bool ended = EndJackServer(m_pid, error);
   m_pid = 0;
   return ended;
+}
+
+bool CRestartableJackServer::Kill(std::string& error) {
+  if (m_pid == 0) return true;
+  const pid_t pid = std::exchange(m_pid, 0);
+  m_frozen = false;
+  ::kill(pid, SIGKILL);
+  // Reaped before the next start: a zombie's entry in the registry still
+  // counts as a running server of that name.
+  if (::waitpid(pid, nullptr, 0) != pid) {
+    error = "jackd " + std::to_string(pid) + " was not this process's child";
+    return false;
+  }
+  RemoveLeftovers(m_settings.name);
+  return true;
+}
+
+bool CRestartableJackServer::Freeze() {
+  m_frozen = m_pid != 0 && ::kill(m_pid, SIGSTOP) == 0;
+  return m_frozen;
+}
+
+bool CRestartableJackServer::Thaw() {
+  if (!m_frozen) return true;
+  m_frozen = false;
+  return ::kill(m_pid, SIGCONT) == 0;
 }

@@ -59,7 +59,10 @@ bool EndJackServer(pid_t pid, std::string& error);
 // by an interrupted run first; the destructor stops it. Never killed.
 class CRestartableJackServer {
  public:
-  explicit CRestartableJackServer(std::string name);
+  // 'synchronous': as the run's server; the fault tests run an asynchronous
+  // one, which does not wait a client timeout in every cycle for a client
+  // whose process ended while the server was frozen.
+  explicit CRestartableJackServer(std::string name, bool synchronous = true);
   ~CRestartableJackServer();
   CRestartableJackServer(const CRestartableJackServer&) = delete;
   CRestartableJackServer& operator=(const CRestartableJackServer&) = delete;
@@ -67,8 +70,17 @@ class CRestartableJackServer {
   const std::string& Name() const { return m_settings.name; }
   bool Start(std::string& error);
   bool Stop(std::string& error);
+  // Faults beyond a clean stop. Kill ends the server with SIGKILL, waits for
+  // it and removes what it left in /dev/shm under its own name (its clients'
+  // semaphores and its socket; the registry entry is reclaimed by the next
+  // Start of the same name). Freeze and Thaw send SIGSTOP and SIGCONT; Stop
+  // and the destructor thaw a frozen server first.
+  bool Kill(std::string& error);
+  bool Freeze();
+  bool Thaw();
 
  private:
   JackServerSettings m_settings;
   pid_t m_pid = 0;
+  bool m_frozen = false;
 };

@@ -8,10 +8,13 @@
 CDeviceWatcher::CDeviceWatcher(CMidiEngine& engine, LivePatch livePatch, QObject* parent)
     : QObject(parent), m_engine(engine), m_livePatch(std::move(livePatch)) {
   m_retry.setInterval(kRetryMs);
+  m_watchdog.setInterval(kWatchdogMs);
   connect(&m_target, &CQtWindowTarget::MessageArrived, this, &CDeviceWatcher::OnMessage);
   connect(&m_retry, &QTimer::timeout, this, &CDeviceWatcher::OnRetry);
+  connect(&m_watchdog, &QTimer::timeout, this, &CDeviceWatcher::OnWatchdog);
   SetDeviceWatchWindow(m_target.Window());
   FollowServerState();
+  m_watchdog.start();
 }
 
 CDeviceWatcher::~CDeviceWatcher() {
@@ -42,6 +45,12 @@ void CDeviceWatcher::OnRetry() {
   if (m_engine.RetryMidiSystem()) Follow();
 }
 
+void CDeviceWatcher::OnWatchdog() {
+  const bool stopped = m_serverStopped;
+  FollowServerState();
+  if (stopped != m_serverStopped) emit DevicesChanged();
+}
+
 // The retry runs exactly while the engine waits for its MIDI system; a stop
 // of the server is told once, however long it stays away.
 void CDeviceWatcher::FollowServerState() {
@@ -50,6 +59,8 @@ void CDeviceWatcher::FollowServerState() {
   if (!waits) m_retry.stop();
   const bool stopped = !m_engine.ConnectionState().serverRunning;
   const bool newlyStopped = stopped && !m_serverStopped;
+  const bool returned = !stopped && m_serverStopped;
   m_serverStopped = stopped;
   if (newlyStopped) emit ServerStopped();
+  if (returned) emit ServerReturned();
 }
