@@ -28,6 +28,7 @@
 #include "jack_peer.h"
 #include "jack_server.h"
 #include "koru_child.h"
+#include "packed_message.h"
 #include "patch_record.h"
 #include "wait_for.h"
 
@@ -37,10 +38,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kReady = "KORU runs without a window";
-
-constexpr uint32_t Msg(uint32_t status, uint32_t data1, uint32_t data2 = 0) {
-  return status | (data1 << 8) | (data2 << 16);
-}
 
 // Patch 1 plays on channel 2 with voice 5 (what goes out when it is live:
 // program change and pan).

@@ -24,6 +24,7 @@
 #include "fake_session_manager.h"
 #include "jack_peer.h"
 #include "koru_child.h"
+#include "packed_message.h"
 #include "patch_record.h"
 #include "temp_folder.h"
 
@@ -32,10 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Args = std::vector<std::string>;
-
-constexpr uint32_t Msg(uint32_t status, uint32_t data1, uint32_t data2 = 0) {
-  return status | (data1 << 8) | (data2 << 16);
-}
 
 constexpr auto kSafetyNet = 60s;  // only so that a failing run ends
 
