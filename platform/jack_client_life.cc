@@ -89,7 +89,8 @@ std::optional<int> CJackMidiSystem::Ask(std::function<int()> request) {
 // jack_connect's result (0, EEXIST or a failure), by full port names.
 std::optional<int> CJackMidiSystem::Connect(const std::string& source, const std::string& destination) {
   jack_client_t* client = m_client;
-  return Ask([client, source, destination] { return jack_connect(client, source.c_str(), destination.c_str()); });
+  return Ask(
+      [client, source, destination] { return jack_connect(client, source.c_str(), destination.c_str()); });
 }
 
 // False when the server did not answer in time.

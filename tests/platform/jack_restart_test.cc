@@ -245,7 +245,8 @@ class RequestInFlightTest : public JackRestartTest, public ::testing::WithParamI
 TEST_P(RequestInFlightTest, TheCallReturnsTheServerCountsAsStoppedAndNotesFlowWhenItRuns) {
   const InFlightCase& test = GetParam();
   const int device = Device(false, m_peer->InputName(0));
-  const uint32_t in = m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
+  const uint32_t in =
+      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
   ASSERT_NE(in, 0u);
   ASSERT_TRUE(m_system->StartIn(in));
   if (test.reopen) {
