@@ -322,10 +322,12 @@ bool Stopped(pid_t pid) {
 // The server freezes with KORU's connect request already sent (the libjack
 // double stops it just before the request goes, past KORU's check of the
 // server's silence): the request is not waited for beyond its limit, so
-// KORU reports the stop and answers SIGTERM, or plays once the server runs.
+// KORU (headless or with its window) reports the stop and answers SIGTERM,
+// or plays once the server runs.
 struct InFlightCase {
   const char* name;
   bool terminate;  // SIGTERM while frozen; else thawed and played
+  bool window;     // the window on the offscreen platform: its status bar tells the stop
 };
 
 class RequestInFlightTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<InFlightCase> {
@@ -335,12 +337,15 @@ class RequestInFlightTest : public HeadlessFaultsTest, public ::testing::WithPar
 
 TEST_P(RequestInFlightTest, AServerFrozenWithARequestSentHoldsNothing) {
   ASSERT_TRUE(StartKoru({"LD_PRELOAD=" KORU_FREEZE_ON_CONNECT, "ASAN_OPTIONS=verify_asan_link_order=0",
-                         "KORU_TEST_FREEZE_PID=" + std::to_string(m_server->Pid())}))
+                         "KORU_TEST_FREEZE_PID=" + std::to_string(m_server->Pid())},
+                        GetParam().window))
       << m_koru.Error();
   PlugPeer();  // KORU connects its saved ports: the first connect freezes the server
   ASSERT_TRUE(WaitFor([&] { return Stopped(m_server->Pid()); })) << m_koru.Error();
   ASSERT_TRUE(m_server->Freeze());  // the server knows itself frozen, so it is thawed at the end
-  ASSERT_TRUE(m_koru.WaitForError(kServerStoppedText)) << m_koru.Error();
+  if (!GetParam().window) {
+    ASSERT_TRUE(m_koru.WaitForError(kServerStoppedText)) << m_koru.Error();
+  }
   if (GetParam().terminate) {
     ASSERT_TRUE(m_koru.Terminate());
     // Ended while the server is still frozen (the wait is only a safety net).
@@ -353,7 +358,9 @@ TEST_P(RequestInFlightTest, AServerFrozenWithARequestSentHoldsNothing) {
     return;
   }
   ASSERT_TRUE(m_server->Thaw());
-  ASSERT_TRUE(m_koru.WaitForError(kServerBackText)) << m_koru.Error();
+  if (!GetParam().window) {
+    ASSERT_TRUE(m_koru.WaitForError(kServerBackText)) << m_koru.Error();
+  }
   ExpectPlaying(67);
   ASSERT_TRUE(m_koru.Terminate());
   const int status = m_koru.Wait();
@@ -362,8 +369,10 @@ TEST_P(RequestInFlightTest, AServerFrozenWithARequestSentHoldsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RequestInFlightTest,
-                         ::testing::Values(InFlightCase{"SigtermWhileFrozen", true},
-                                           InFlightCase{"NotesFlowAfterTheThaw", false}),
+                         ::testing::Values(InFlightCase{"SigtermWhileFrozen", true, false},
+                                           InFlightCase{"NotesFlowAfterTheThaw", false, false},
+                                           InFlightCase{"WindowSigtermWhileFrozen", true, true},
+                                           InFlightCase{"WindowNotesFlowAfterTheThaw", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
