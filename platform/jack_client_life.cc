@@ -2,8 +2,10 @@
 // The JACK client's life beyond a clean stop: a server that runs no cycles
 // (frozen, for instance stopped by SIGSTOP) answers no request either, and
 // libjack then waits for its answer without any limit. So the
-// user-interface thread makes no request while the server is silent, and
-// the close at the program's end runs on a thread of its own, waited for a
+// user-interface thread makes no request while the server is silent; the
+// requests it makes run on the request thread (jack_requests.h), waited for
+// a bounded time, as a server may freeze with one already sent; and the
+// close at the program's end runs on a thread of its own, waited for a
 // bounded time. No callback of libjack reports a frozen server: the device
 // watcher looks at ServerRunning() once a second.
 #include <condition_variable>
@@ -51,7 +53,7 @@ std::chrono::nanoseconds CJackMidiSystem::Silence() const {
 
 // UI thread; never blocks. A stop counts once RefreshDevices has seen it.
 bool CJackMidiSystem::ServerRunning() const {
-  if (!m_client) return false;
+  if (!m_client || m_requests.Overdue()) return false;
   if (m_silentAtCycle.load() == m_cycles.load()) return false;
   return Silence() < kSilenceLimit;
 }
@@ -61,7 +63,7 @@ bool CJackMidiSystem::ServerRunning() const {
 // kAnswerWait; a server found silent so is not waited for again until it
 // has run a cycle. UI thread.
 bool CJackMidiSystem::ServerAnswers() {
-  if (!m_client || m_serverGone.load()) return false;
+  if (!m_client || m_serverGone.load() || m_requests.Overdue()) return false;
   const uint64_t cycle = m_cycles.load();
   if (Silence() < kQuietLimit) return true;
   if (m_silentAtCycle.load() == cycle) return false;
@@ -71,6 +73,41 @@ bool CJackMidiSystem::ServerAnswers() {
   if (m_cycles.load() != cycle && !m_serverGone.load()) return true;
   m_silentAtCycle.store(cycle);
   return false;
+}
+
+// A request on the server, on the request thread; none while one sent
+// before has not returned. One not answered within kAnswerWait counts as
+// failed, and the server as silent until it returns (and has run a cycle).
+// UI thread.
+std::optional<int> CJackMidiSystem::Ask(std::function<int()> request) {
+  if (m_requests.Overdue()) return std::nullopt;
+  const std::optional<int> result = m_requests.Run(std::move(request), kAnswerWait);
+  if (!result) m_silentAtCycle.store(m_cycles.load());
+  return result;
+}
+
+// jack_connect's result (0, EEXIST or a failure), by full port names.
+std::optional<int> CJackMidiSystem::Connect(const std::string& source, const std::string& destination) {
+  jack_client_t* client = m_client;
+  return Ask(
+      [client, source, destination] { return jack_connect(client, source.c_str(), destination.c_str()); });
+}
+
+// False when the server did not answer in time.
+bool CJackMidiSystem::DisconnectAll(jack_port_t* port) {
+  jack_client_t* client = m_client;
+  return Ask([client, port] { return jack_port_disconnect(client, port); }).has_value();
+}
+
+// The ports registered again (after a server's return) and the client
+// activated: 1 when both succeeded. One that fails late counts as a lost
+// server, and its client is left and opened again as after a stop.
+std::optional<int> CJackMidiSystem::ActivateAsked() {
+  return Ask([this] {
+    if (RegisterPortsAgain() && Activate()) return 1;
+    NoteServerGone();
+    return 0;
+  });
 }
 
 // The open runs on a thread of its own and is waited for at most
@@ -116,6 +153,7 @@ bool CJackMidiSystem::CloseWithin(std::chrono::milliseconds limit) {
   const bool gone = m_serverGone.load();
   auto done = std::make_shared<CCloseDone>();
   std::thread([this, client, gone, done] {
+    m_requests.Stop();  // after a request still under way
     if (gone) m_clientThreads.WaitUntilNotificationThreadEnds();
     jack_client_close(client);
     const std::lock_guard lock(done->lock);

@@ -88,7 +88,8 @@ void CJackMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
 template <typename Slot>
 void CJackMidiSystem::DisconnectIfDue(Slot& slot) {
   if (!slot.disconnectDue || !m_client) return;
-  if (jack_port_t* port = slot.port.load()) jack_port_disconnect(m_client, port);
+  jack_port_t* port = slot.port.load();
+  if (port && !DisconnectAll(port)) return;  // not answered: again later
   slot.disconnectDue = false;
 }
 
@@ -120,7 +121,7 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
   const auto& devices = input ? m_inDevices : m_outDevices;
   const int device = FindDevice(devices, slot.device);
   if (device < 0) {
-    if (slot.connected) jack_port_disconnect(m_client, port);
+    if (slot.connected) DisconnectAll(port);
     slot.connected = false;
     return;
   }
@@ -129,9 +130,10 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
   // follow a change elsewhere (KORU's own ports among them), and every
   // request is one more chance to meet a server that freezes meanwhile.
   if (slot.connected && jack_port_connected_to(port, theirs.c_str())) return;
-  const char* ours = jack_port_name(port);
-  const int result =
-      input ? jack_connect(m_client, theirs.c_str(), ours) : jack_connect(m_client, ours, theirs.c_str());
+  const std::string ours = jack_port_name(port);
+  // Not answered in time: not connected now; the next listing after the
+  // late answer finds the connection if it was made (EEXIST).
+  const int result = (input ? Connect(theirs, ours) : Connect(ours, theirs)).value_or(-1);
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == EEXIST;
   if (result == 0) NoteConnectionMade(port, theirs);
@@ -176,7 +178,9 @@ bool CJackMidiSystem::IsConnected(uint32_t handle) {
 // ended (jack_client_threads.h). Open ports keep their handles and their
 // devices' names.
 void CJackMidiSystem::LeaveStoppedServer() {
-  if (!m_client) return;
+  // A request still under way holds the client; its late return has the
+  // devices followed again, and so this done then.
+  if (!m_client || m_requests.Overdue()) return;
   m_clientThreads.WaitUntilNotificationThreadEnds();
   jack_client_close(m_client);
   m_client = nullptr;
@@ -201,7 +205,10 @@ bool CJackMidiSystem::Reconnect() {
   DropStaleSends();
   // Cleared before the activation, so a loss of the new client is noted.
   m_serverGone.store(false);
-  if (!RegisterPortsAgain() || !Activate()) {
+  const std::optional<int> activated = ActivateAsked();
+  // Not answered in time: the client is kept, as a silent server's.
+  if (!activated) return false;
+  if (*activated == 0) {
     jack_client_close(client);
     m_client = nullptr;
     m_serverGone.store(true);

@@ -106,7 +106,8 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
     return nullptr;
   }
   auto system = std::make_unique<CJackMidiSystem>(client);
-  if (!system->Activate()) {
+  // Not answered in time: kept, as a silent server (see ActivateAsked).
+  if (system->ActivateAsked() == 0) {
     error = "KORU could not take part in the processing of the JACK server \"" + ServerName() + "\".";
     return nullptr;
   }
@@ -126,6 +127,7 @@ CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
 
 CJackMidiSystem::~CJackMidiSystem() {
   m_held.Stop();
+  m_requests.Stop();
   if (m_serverGone.load()) LeaveStoppedServer();
   if (m_client) {
     jack_deactivate(m_client);
@@ -195,9 +197,15 @@ std::string CJackMidiSystem::PortOfHandle(uint32_t handle) const {
 jack_port_t* CJackMidiSystem::PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName,
                                       unsigned long flags) {
   if (jack_port_t* existing = port.load()) return existing;
-  jack_port_t* created = jack_port_register(m_client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
-  port.store(created, std::memory_order_release);
-  return created;
+  // A port registered late is kept in its slot for the slot's next open.
+  jack_client_t* client = m_client;
+  const auto asked = Ask([client, &port, shortName, flags] {
+    if (!port.load())
+      port.store(jack_port_register(client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0),
+                 std::memory_order_release);
+    return 0;
+  });
+  return asked ? port.load() : nullptr;
 }
 
 // Once this returns, no process cycle that could have seen a port's old
@@ -227,7 +235,10 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   jack_port_t* port = PortFor(slot.port, "in_" + std::to_string(free + 1), JackPortIsInput);
   if (!port) return 0;
   DisconnectIfDue(slot);
-  const int connected = jack_connect(m_client, wanted.port.c_str(), jack_port_name(port));
+  const std::optional<int> asked = Connect(wanted.port, jack_port_name(port));
+  // A connection made late goes before the slot's next open.
+  if (!asked) slot.disconnectDue = true;
+  const int connected = asked.value_or(-1);
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
   slot.callback = callback;
@@ -288,7 +299,9 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   jack_port_t* port = PortFor(slot.port, "out_" + std::to_string(free + 1), JackPortIsOutput);
   if (!port) return 0;
   DisconnectIfDue(slot);
-  const int connected = jack_connect(m_client, jack_port_name(port), wanted.port.c_str());
+  const std::optional<int> asked = Connect(jack_port_name(port), wanted.port);
+  if (!asked) slot.disconnectDue = true;
+  const int connected = asked.value_or(-1);
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
   slot.device = wanted.name;

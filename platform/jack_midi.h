@@ -32,12 +32,15 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "device_watch.h"
 #include "held_sends.h"
 #include "jack_client_threads.h"
+#include "jack_requests.h"
 #include "live_load_gate.h"
 #include "midi_handles.h"
 #include "midi_system.h"
@@ -84,7 +87,8 @@ class CJackMidiSystem final : public CMidiSystem {
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
   bool IsConnected(uint32_t handle) override;
   // False too while the server has run no cycle for kSilenceLimit (frozen,
-  // for instance stopped by SIGSTOP): it answers no request then.
+  // for instance stopped by SIGSTOP): it answers no request then; and while
+  // a request it was sent has not returned within kAnswerWait.
   bool ServerRunning() const override;
   bool Reconnect() override;
   void WaitUntilConnectionsCarry() override;
@@ -228,6 +232,10 @@ class CJackMidiSystem final : public CMidiSystem {
 
   // The server's silence (jack_client_life.cc).
   bool ServerAnswers();
+  std::optional<int> Ask(std::function<int()> request);
+  std::optional<int> Connect(const std::string& source, const std::string& destination);
+  bool DisconnectAll(jack_port_t* port);
+  std::optional<int> ActivateAsked();
   std::chrono::nanoseconds Silence() const;
   void NoteAnswer();
 
@@ -305,4 +313,9 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_inputOverflows{0};
   std::atomic<uint64_t> m_lostKeptInputs{0};
   std::atomic<uint64_t> m_xruns{0};
+
+  // The requests on the server (jack_client_life.cc); its thread ends
+  // before anything else of the backend goes. A request that returns late
+  // has the devices followed again.
+  CJackRequests m_requests{[] { AnnounceDevicesChanged(); }};
 };

@@ -306,3 +306,70 @@ INSTANTIATE_TEST_SUITE_P(Modes, FrozenServerExitTest, ::testing::Values(false, t
                          [](const auto& info) { return std::string(info.param ? "Window" : "Headless"); });
 
 }  // namespace
+
+namespace {
+
+// True when the process is stopped (by a signal).
+bool Stopped(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// The server freezes with KORU's connect request already sent (the libjack
+// double stops it just before the request goes, past KORU's check of the
+// server's silence): the request is not waited for beyond its limit, so
+// KORU (headless or with its window) reports the stop and answers SIGTERM,
+// or plays once the server runs.
+struct InFlightCase {
+  const char* name;
+  bool terminate;  // SIGTERM while frozen; else thawed and played
+  bool window;     // the window on the offscreen platform: its status bar tells the stop
+};
+
+class RequestInFlightTest : public HeadlessFaultsTest, public ::testing::WithParamInterface<InFlightCase> {
+ protected:
+  bool Synchronous() const override { return false; }
+};
+
+TEST_P(RequestInFlightTest, AServerFrozenWithARequestSentHoldsNothing) {
+  ASSERT_TRUE(StartKoru({"LD_PRELOAD=" KORU_FREEZE_ON_CONNECT, "ASAN_OPTIONS=verify_asan_link_order=0",
+                         "KORU_TEST_FREEZE_PID=" + std::to_string(m_server->Pid())},
+                        GetParam().window))
+      << m_koru.Error();
+  PlugPeer();  // KORU connects its saved ports: the first connect freezes the server
+  ASSERT_TRUE(WaitFor([&] { return Stopped(m_server->Pid()); })) << m_koru.Error();
+  ASSERT_TRUE(m_server->Freeze());  // the server knows itself frozen, so it is thawed at the end
+  if (!GetParam().window) {
+    ASSERT_TRUE(m_koru.WaitForError(kServerStoppedText)) << m_koru.Error();
+  }
+  if (GetParam().terminate) {
+    ASSERT_TRUE(m_koru.Terminate());
+    // Ended while the server is still frozen (the wait is only a safety net).
+    const int status = m_koru.Wait(30s);
+    ASSERT_NE(status, -1) << "koru still runs while the server is frozen: " << m_koru.Error();
+    ASSERT_TRUE(WIFEXITED(status)) << m_koru.Error();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(m_folder / "koru.cfg"));
+    EXPECT_TRUE(m_server->Thaw());
+    return;
+  }
+  ASSERT_TRUE(m_server->Thaw());
+  if (!GetParam().window) {
+    ASSERT_TRUE(m_koru.WaitForError(kServerBackText)) << m_koru.Error();
+  }
+  ExpectPlaying(67);
+  ASSERT_TRUE(m_koru.Terminate());
+  const int status = m_koru.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << m_koru.Error();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RequestInFlightTest,
+                         ::testing::Values(InFlightCase{"SigtermWhileFrozen", true, false},
+                                           InFlightCase{"NotesFlowAfterTheThaw", false, false},
+                                           InFlightCase{"WindowSigtermWhileFrozen", true, true},
+                                           InFlightCase{"WindowNotesFlowAfterTheThaw", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

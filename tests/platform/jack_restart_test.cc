@@ -7,11 +7,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
 
 #include "backend_harness.h"
 #include "device_watch.h"
 #include "jack_client_threads.h"
+#include "jack_requests.h"
 #include "jack_server.h"
 #include "window_messages.h"
 
@@ -212,6 +215,84 @@ TEST_F(JackRestartTest, AtTheEndAFrozenServerIsNotWaitedFor) {
   ASSERT_TRUE(m_server.Thaw());
   EXPECT_TRUE(WaitFor([&] { return ConnectionsOf(outPort) == -1; })) << outPort << " went with the client";
 }
+
+// Freezes the test's server on the request thread just before its next
+// request goes, once armed: the request is then in flight on a frozen
+// server, past every check of the server's silence.
+struct CFreezeBeforeRequest {
+  explicit CFreezeBeforeRequest(CRestartableJackServer& server) : server(server) {
+    CJackRequests::SetTestHook(&CFreezeBeforeRequest::Hook, this);
+  }
+  ~CFreezeBeforeRequest() { CJackRequests::SetTestHook(nullptr, nullptr); }
+  static void Hook(void* self) {
+    auto& freeze = *static_cast<CFreezeBeforeRequest*>(self);
+    if (freeze.armed.exchange(false)) freeze.frozen.store(freeze.server.Freeze());
+  }
+  CRestartableJackServer& server;
+  std::atomic<bool> armed{false};
+  std::atomic<bool> frozen{false};
+};
+
+// What the user-interface thread asks of a server that freezes with the
+// request sent: each returns, failed as with a silent server.
+struct InFlightCase {
+  const char* name;
+  bool reopen;  // the output was open and closed before: its port is there, a connect is asked
+};
+
+class RequestInFlightTest : public JackRestartTest, public ::testing::WithParamInterface<InFlightCase> {};
+
+TEST_P(RequestInFlightTest, TheCallReturnsTheServerCountsAsStoppedAndNotesFlowWhenItRuns) {
+  const InFlightCase& test = GetParam();
+  const int device = Device(false, m_peer->InputName(0));
+  const uint32_t in =
+      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
+  ASSERT_NE(in, 0u);
+  ASSERT_TRUE(m_system->StartIn(in));
+  if (test.reopen) {
+    const uint32_t before = m_system->OpenOut(device);
+    ASSERT_NE(before, 0u);
+    ASSERT_TRUE(m_system->CloseOut(before));
+  }
+  SettleConnections();
+
+  CFreezeBeforeRequest freeze(m_server);
+  freeze.armed.store(true);
+  // Without a bound this open would wait in libjack until the server runs.
+  auto opening = std::async(std::launch::async, [&] { return m_system->OpenOut(device); });
+  const bool returned = opening.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  ASSERT_TRUE(freeze.frozen.load()) << "the server froze with the request sent";
+  if (!returned) {
+    m_server.Thaw();
+    opening.wait();
+    FAIL() << "the open waited for the frozen server";
+  }
+  EXPECT_EQ(opening.get(), 0u) << "failed, as with a silent server";
+  EXPECT_FALSE(m_system->ServerRunning()) << "reported as a stop";
+  EXPECT_FALSE(m_system->Reconnect());
+  EXPECT_EQ(m_system->OpenOut(device), 0u) << "nothing more asked meanwhile";
+  m_system->RefreshDevices(m_reconnected);
+  EXPECT_TRUE(m_reconnected.empty());
+
+  ASSERT_TRUE(m_server.Thaw());
+  ASSERT_TRUE(WaitFor([&] { return m_system->Reconnect(); })) << "running again";
+  m_system->RefreshDevices(m_reconnected);
+  const uint32_t out = m_system->OpenOut(device);
+  ASSERT_NE(out, 0u);
+  EXPECT_EQ(m_system->PortOfHandle(out), m_system->ClientName() + ":out_1")
+      << "the port registered late is the slot's own";
+  m_pass.outHandle = out;
+  ASSERT_TRUE(WaitFor([&] { return ConnectionsOf(m_system->PortOfHandle(out)) == 1; }))
+      << "connected once, as the slot is open";
+  SettleConnections();
+  PlayThrough(0x403C90);
+  EXPECT_EQ(m_pass.Calls().back().handle, in);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, RequestInFlightTest,
+                         ::testing::Values(InFlightCase{"PortRegistration", false},
+                                           InFlightCase{"Connect", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 int IdleProcess(jack_nframes_t, void*) { return 0; }
 

@@ -68,6 +68,7 @@ class CRestartableJackServer {
   CRestartableJackServer& operator=(const CRestartableJackServer&) = delete;
 
   const std::string& Name() const { return m_settings.name; }
+  pid_t Pid() const { return m_pid; }  // 0 while not running
   bool Start(std::string& error);
   bool Stop(std::string& error);
   // Faults beyond a clean stop. Kill ends the server with SIGKILL, waits for
