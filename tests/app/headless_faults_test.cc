@@ -25,6 +25,7 @@
 
 #include "absence_report.h"
 #include "device_watcher.h"
+#include "file_bytes.h"
 #include "jack_peer.h"
 #include "jack_server.h"
 #include "koru_child.h"
@@ -51,11 +52,6 @@ void WriteBank(const fs::path& path) {
   bank[0].voice[0] = 5;
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size() * sizeof(PatchRecord)));
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -117,6 +113,15 @@ class HeadlessFaultsTest : public ::testing::Test {
   }
 
   // The keyboard and the synthesizer: the peer's output and input.
+  // After SIGTERM: KORU ended with status 0 while the server is still
+  // frozen (the wait is only a safety net), its koru.cfg written.
+  void ExpectEndedWhileFrozen() {
+    const int status = m_koru.Wait(30s);
+    ASSERT_NE(status, -1) << "koru still runs while the server is frozen: " << m_koru.Error();
+    ASSERT_TRUE(WIFEXITED(status)) << m_koru.Error();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(m_folder / "koru.cfg"));
+  }
   void PlugPeer() {
     m_peer = std::make_unique<CJackPeer>(m_peerName, m_server->Name());
     ASSERT_TRUE(m_peer->Open() && m_peer->AddInput("in") == 0 && m_peer->AddOutput("out") == 0 &&
@@ -291,12 +296,7 @@ TEST_P(FrozenServerExitTest, SigtermWhileTheServerIsFrozenEndsKoruWithItsFilesWr
 
   ASSERT_TRUE(m_server->Freeze());
   ASSERT_TRUE(m_koru.Terminate());
-  // Ended while the server is still frozen (the wait is only a safety net).
-  const int status = m_koru.Wait(30s);
-  ASSERT_NE(status, -1) << "koru still runs while the server is frozen: " << m_koru.Error();
-  ASSERT_TRUE(WIFEXITED(status)) << m_koru.Error();
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(fs::exists(m_folder / "koru.cfg"));
+  ExpectEndedWhileFrozen();
   const std::string profile = ReadText(m_folder / "KORU.INI");
   EXPECT_NE(profile.find("File1=" + (m_folder / "live.pbk").string()), std::string::npos) << profile;
   EXPECT_TRUE(m_server->Thaw());
@@ -345,12 +345,7 @@ TEST_P(RequestInFlightTest, AServerFrozenWithARequestSentHoldsNothing) {
   }
   if (GetParam().terminate) {
     ASSERT_TRUE(m_koru.Terminate());
-    // Ended while the server is still frozen (the wait is only a safety net).
-    const int status = m_koru.Wait(30s);
-    ASSERT_NE(status, -1) << "koru still runs while the server is frozen: " << m_koru.Error();
-    ASSERT_TRUE(WIFEXITED(status)) << m_koru.Error();
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(fs::exists(m_folder / "koru.cfg"));
+    ExpectEndedWhileFrozen();
     EXPECT_TRUE(m_server->Thaw());
     return;
   }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.h"
 #include "jack_peer.h"
 #include "koru_child.h"
 #include "patch_record.h"
@@ -46,11 +47,6 @@ void WriteBank(const fs::path& path) {
   bank[5].noteShift[2] = 12;
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size() * sizeof(PatchRecord)));
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // Whether a port of that full name is on the server, and the position of a

@@ -23,6 +23,7 @@
 #include <jack/jack.h>
 
 #include "fake_session_manager.h"
+#include "file_bytes.h"
 #include "jack_peer.h"
 #include "koru_child.h"
 #include "patch_record.h"
@@ -44,11 +45,6 @@ std::vector<std::string> FilesUnder(const fs::path& folder) {
     names.push_back(fs::relative(entry.path(), folder).string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 bool JackClientExists(const std::string& name) {
@@ -148,7 +144,8 @@ TEST_F(SessionProcessTest, HeadlessKoruKeepsItsFilesAndNameInTheSession) {
   ASSERT_TRUE(Manager().WaitFor("/nsm/server/announce")) << koru.Error();
   const auto announce = Manager().Received("/nsm/server/announce")[0];
   EXPECT_EQ(announce.types, "sssiii");
-  EXPECT_EQ(announce.arguments, (Args{"KORU", ":dirty:message:", KORU_BINARY, "1", "0", std::to_string(koru.Pid())}));
+  EXPECT_EQ(announce.arguments,
+            (Args{"KORU", ":dirty:message:", KORU_BINARY, "1", "0", std::to_string(koru.Pid())}));
 
   // Opened into a folder that did not exist: the files appear there.
   ASSERT_TRUE(Manager().WaitForReplies("/nsm/client/open")) << koru.Error();

@@ -74,6 +74,16 @@ class JackRestartTest : public ::testing::Test {
     }
     return true;
   }
+  // The peer's output passed through KORU's input to its output and on to
+  // the peer's input, started.
+  void OpenPassThrough(uint32_t& out, uint32_t& in) {
+    out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
+    ASSERT_NE(out, 0u);
+    m_pass.outHandle = out;
+    in = m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
+    ASSERT_NE(in, 0u);
+    ASSERT_TRUE(m_system->StartIn(in));
+  }
   void SettleConnections() {
     const uint64_t cycle = m_system->Cycles();
     ASSERT_TRUE(WaitFor([&] { return m_system->Cycles() >= cycle + 2; }));
@@ -107,13 +117,8 @@ class JackRestartTest : public ::testing::Test {
 };
 
 TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
-  const uint32_t out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
-  ASSERT_NE(out, 0u);
-  m_pass.outHandle = out;
-  const uint32_t in =
-      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
-  ASSERT_NE(in, 0u);
-  ASSERT_TRUE(m_system->StartIn(in));
+  uint32_t out = 0, in = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenPassThrough(out, in));
   const std::string outPort = m_system->PortOfHandle(out);
   const std::string inPort = m_system->PortOfHandle(in);
   SettleConnections();
@@ -156,13 +161,8 @@ TEST_F(JackRestartTest, TheSameHandlesPlayAgainOnceTheServerIsBack) {
 // counts as stopped, and once it runs again a port closed during the
 // freeze loses its connection and the others play as before.
 TEST_F(JackRestartTest, AFrozenServerIsAskedNothingAndPlaysOnWhenItRunsAgain) {
-  const uint32_t out = m_system->OpenOut(Device(false, m_peer->InputName(0)));
-  ASSERT_NE(out, 0u);
-  m_pass.outHandle = out;
-  const uint32_t in =
-      m_system->OpenIn(Device(true, m_peer->OutputName(0)), PassThroughProc, uintptr_t(&m_pass));
-  ASSERT_NE(in, 0u);
-  ASSERT_TRUE(m_system->StartIn(in));
+  uint32_t out = 0, in = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenPassThrough(out, in));
   SettleConnections();
   PlayThrough(0x403C90);
   const std::string inPort = m_system->PortOfHandle(in);

@@ -9,6 +9,8 @@
 
 // Empty when the file cannot be read.
 std::vector<uint8_t> ReadBytes(const std::string& path);
+// The whole file as text; empty when it cannot be read.
+std::string ReadText(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Anything at the path, a dangling link too.
 bool Exists(const std::string& path);

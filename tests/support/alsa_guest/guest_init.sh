@@ -21,13 +21,13 @@ options=trans=virtio,version=9p2000.L,msize=512000
 mount -t 9p -o "$options,ro,cache=loose" root /lower || stop "the host's root file system cannot be mounted"
 mount -t tmpfs -o size=50% upper /upper
 mkdir -p /upper/data /upper/work
-mount -t overlay -o lowerdir=/lower,upperdir=/upper/data,workdir=/upper/work overlay /root \
+mount -t overlay -o lowerdir=/lower,upperdir=/upper/data,workdir=/upper/work overlay /newroot \
   || stop "no overlay on the host's root file system"
 run=$(sed -n 's/.*koru_run=\([^ ]*\).*/\1/p' /proc/cmdline)
 [ -n "$run" ] || stop "no koru_run= on the kernel's command line"
-mkdir -p "/root$run"
-mount -t 9p -o "$options" run "/root$run" || stop "the run's folder cannot be mounted"
-mount --move /proc /root/proc
-mount --move /sys /root/sys
-mount --move /dev /root/dev
-exec switch_root /root /bin/sh "$run/session.sh"
+mkdir -p "/newroot$run"
+mount -t 9p -o "$options" run "/newroot$run" || stop "the run's folder cannot be mounted"
+mount --move /proc /newroot/proc
+mount --move /sys /newroot/sys
+mount --move /dev /newroot/dev
+exec switch_root /newroot /bin/sh "$run/session.sh"

@@ -9,7 +9,7 @@ run=${KORU_RUN:-$(sed -n 's/.*koru_run=\([^ ]*\).*/\1/p' /proc/cmdline)}
 where=${1:-guest}
 if [ "$where" = guest ]; then
   export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-  export HOME=/root LANG=C.UTF-8
+  export HOME=/tmp LANG=C.UTF-8
   # The overlay is writable already; a tmpfs of its own keeps /tmp empty
   # (unless the run itself lies there).
   case $run in /tmp/*) ;; *) mount -t tmpfs -o mode=1777 tmp /tmp ;; esac

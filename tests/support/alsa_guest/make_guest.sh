@@ -65,7 +65,7 @@ unpack '\3757zXZ' xz -dc || unpack '\037\213\010' gzip -dc || unpack '(\265/\375
 # The initramfs: busybox, the modules init loads (in load order), init.
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/{bin,dev,proc,sys,lower,upper,root,modules}
+mkdir -p "$tree"/{bin,dev,proc,sys,lower,upper,newroot,modules}
 cp "$busybox" "$tree/bin/busybox"
 cp "$here/guest_init.sh" "$tree/init"
 chmod +x "$tree/init"
