@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "config.h"
 #include "controller_names.h"
+#include "file_bytes.h"
 #include "midi_input_handler.h"
 
 class EditFilterTest : public QObject {
@@ -21,6 +22,7 @@ class EditFilterTest : public QObject {
 
  private slots:
   void EveryControlWritesItsFieldAndActsLive();
+  void EveryControlWritesOnlyItsBytesOfTheRecord();
   void EditsOfAFilterThatIsOffChangeOnlyTheRecord();
   void EnableRuleCoversExactlyTheFilterArea();
   void FilterSwitchSendsInitialsAndClearingRemovesTheFilter();
@@ -144,6 +146,52 @@ void EditFilterTest::EveryControlWritesItsFieldAndActsLive() {
     c.verifyLive(f);
     if (QTest::currentTestFailed()) qWarning("failed for control id%d", c.id);
   }
+}
+
+// The record as bytes: a control of filter 4 changes exactly the bytes of
+// its element, little-endian, at the offsets of the patchbank file.
+void EditFilterTest::EveryControlWritesOnlyItsBytesOfTheRecord() {
+  struct ByteCase {
+    int id;
+    int index;
+    size_t offset;  // of the field's element for filter 1
+    size_t width;
+    uint32_t stored;
+  };
+  // clang-format off
+  const ByteCase cases[] = {
+      {218, 4, 0, 1, 4},         {219, 9, 16, 1, 9},         {220, 2, 32, 1, 2},
+      {225, 0, 80, 1, 0xC1},     {222, 0, 129, 1, 0x82},     {223, 126, 97, 1, 127},
+      {224, 0, 113, 1, 1},       {241, 1, 145, 4, 1},        {240, 1, 209, 4, 1},
+      {239, 0, 273, 4, 0},       {229, 21, 337, 1, 20},      {230, 31, 353, 1, 30},
+      {232, 22, 369, 1, 21},     {233, 32, 385, 1, 31},      {234, 23, 401, 1, 22},
+      {235, 33, 417, 1, 32},     {247, 0, 433, 4, 0},        {238, 67, 497, 1, 66},
+      {245, 0, 513, 4, 0},       {231, 12, 577, 1, 11},      {246, 0, 593, 4, 0},
+      {237, 3, 657, 1, 2},       {226, 101, 1297, 1, 100},   {227, 0, 1313, 1, 0},
+  };
+  // clang-format on
+  constexpr int kFilter = 3;
+  for (const ByteCase& c : cases) {
+    CAppFixture f;
+    f.SwitchOn(kFilter);
+    f.View().SelectFilter(kFilter);
+    const std::vector<uint8_t> before = BytesOf(f.Patch());
+    Choose(f, c.id, c.index);
+    std::vector<uint8_t> expected = before;
+    for (size_t k = 0; k < c.width; ++k) expected[c.offset + kFilter * c.width + k] = uint8_t(c.stored >> (8 * k));
+    const std::vector<uint8_t> after = BytesOf(f.Patch());
+    for (size_t i = 0; i < after.size(); ++i)
+      QVERIFY2(after[i] == expected[i], qPrintable(QStringLiteral("id%1: byte %2").arg(c.id).arg(i)));
+  }
+  // The patch-wide transpose and the filter switch.
+  CAppFixture f;
+  f.View().SelectFilter(kFilter);
+  std::vector<uint8_t> expected = BytesOf(f.Patch());
+  Choose(f, Ctl::kFilterSwitch, 1);
+  Choose(f, Ctl::kTranspose, 0);
+  expected[1217 + 4 * kFilter] = 1;
+  expected[96] = 0xF4;  // -12
+  QCOMPARE(BytesOf(f.Patch()), expected);
 }
 
 void EditFilterTest::EditsOfAFilterThatIsOffChangeOnlyTheRecord() {

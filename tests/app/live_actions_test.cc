@@ -13,6 +13,7 @@
 #include "command_ids.h"
 #include "config.h"
 #include "edit_filter_messages.h"
+#include "file_bytes.h"
 #include "midi_input_handler.h"
 #include "playlist.h"
 
@@ -28,6 +29,7 @@ class LiveActionsTest : public QObject {
   void PanicControllerSilencesEveryOpenPort();
   void PasteIsGreyedUntilTheFirstCopy();
   void PasteTakesTheValuesAtTheMomentOfPasting();
+  void PasteCopiesEveryFilterByteAndNothingElse();
   void AcceleratorsComeBeforeTheFocusedControl();
   void ResetNotesLeavesTheModifiedFlagAlone();
   void SoloWithTheCurrentFilterOffLeavesNothingLive();
@@ -219,6 +221,39 @@ void LiveActionsTest::PasteTakesTheValuesAtTheMomentOfPasting() {
   f.View().SelectFilter(0);
   f.View().OnPasteFilter();
   QCOMPARE(f.Patch(3).volume[0], 90);
+}
+
+// The record as bytes: paste moves each per-filter element of the source
+// filter (offsets and widths of the patchbank file) and no other byte.
+void LiveActionsTest::PasteCopiesEveryFilterByteAndNothingElse() {
+  struct Array {
+    size_t offset;
+    size_t width;
+  };
+  // clang-format off
+  const Array pasted[] = {
+      {0, 1}, {16, 1}, {32, 1}, {48, 1}, {64, 1}, {80, 1}, {97, 1}, {113, 1}, {129, 1},
+      {145, 4}, {209, 4}, {273, 4}, {337, 1}, {353, 1}, {369, 1}, {385, 1}, {401, 1}, {417, 1},
+      {433, 4}, {497, 1}, {513, 4}, {577, 1}, {593, 4}, {657, 1},
+      {1217, 4}, {1281, 1}, {1297, 1}, {1313, 1},
+  };
+  // clang-format on
+  CAppFixture f;
+  const std::vector<uint8_t> noise = PatternBytes(kPatchRecordSize, 3);
+  std::memcpy(&f.Patch(1), noise.data(), kPatchRecordSize);
+  f.List(Ctl::kPatchList)->setCurrentIndex(1);
+  f.View().SelectFilter(5);
+  f.View().OnCopyFilter();
+  f.List(Ctl::kPatchList)->setCurrentIndex(0);
+  f.View().SelectFilter(12);
+  std::vector<uint8_t> expected = BytesOf(f.Patch(0));
+  for (const Array& a : pasted)
+    std::memcpy(&expected[a.offset + 12 * a.width], &noise[a.offset + 5 * a.width], a.width);
+  f.View().OnPasteFilter();
+  const std::vector<uint8_t> after = BytesOf(f.Patch(0));
+  for (size_t i = 0; i < after.size(); ++i)
+    QVERIFY2(after[i] == expected[i], qPrintable(QStringLiteral("byte %1").arg(i)));
+  QCOMPARE(BytesOf(f.Patch(1)), noise);
 }
 
 void LiveActionsTest::ResetNotesLeavesTheModifiedFlagAlone() {

@@ -4,6 +4,7 @@
 #include "older_layouts.h"
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,67 @@ TEST(OlderLayouts, NarrowThenWidenRestoresRecordsWithPlainSwitches) {
     WidenPatch(narrow, back);
     EXPECT_EQ(std::memcmp(&original, &back, sizeof back), 0) << "seed " << seed;
   }
+}
+
+// The older record as runs written by hand: bytes copied unchanged, or
+// 32-bit integers that are 16 bits wide there. Together they tile both.
+struct LayoutRun {
+  size_t offset32;
+  size_t offset16;
+  size_t count;  // bytes, or integers
+  bool integers;
+};
+constexpr LayoutRun kRuns[] = {
+    {0, 0, 145, false},     {145, 145, 16, true},  {209, 177, 16, true},   {273, 209, 16, true},
+    {337, 241, 96, false},  {433, 337, 16, true},  {497, 369, 16, false},  {513, 385, 16, true},
+    {577, 417, 16, false},  {593, 433, 16, true},  {657, 465, 304, false}, {961, 769, 64, true},
+    {1217, 897, 16, true},  {1281, 929, 79, false},
+};
+
+TEST(OlderLayouts, NarrowedRecordIsTheOlderLayoutByteForByte) {
+  PatchRecord wide;
+  const auto noise = PatternBytes(sizeof wide, 7);
+  std::memcpy(&wide, noise.data(), sizeof wide);
+  std::vector<uint8_t> expected(kPatchRecord16Size, 0);
+  for (const LayoutRun& run : kRuns) {
+    if (!run.integers) {
+      std::memcpy(&expected[run.offset16], &noise[run.offset32], run.count);
+      continue;
+    }
+    for (size_t i = 0; i < run.count; ++i) {  // the low half of each little-endian word
+      expected[run.offset16 + 2 * i] = noise[run.offset32 + 4 * i];
+      expected[run.offset16 + 2 * i + 1] = noise[run.offset32 + 4 * i + 1];
+    }
+  }
+  PatchRecord16 narrow;
+  std::memset(&narrow, 0x5A, sizeof narrow);
+  NarrowPatch(wide, narrow);
+  const auto* bytes = Bytes(&narrow);
+  for (size_t i = 0; i < kPatchRecord16Size; ++i) ASSERT_EQ(bytes[i], expected[i]) << "byte " << i;
+}
+
+TEST(OlderLayouts, WidenedRecordIsTheCurrentLayoutByteForByte) {
+  PatchRecord16 narrow;
+  const auto noise = PatternBytes(sizeof narrow, 9);
+  std::memcpy(&narrow, noise.data(), sizeof narrow);
+  std::vector<uint8_t> expected(kPatchRecordSize, 0);
+  for (const LayoutRun& run : kRuns) {
+    if (!run.integers) {
+      std::memcpy(&expected[run.offset32], &noise[run.offset16], run.count);
+      continue;
+    }
+    for (size_t i = 0; i < run.count; ++i) {  // sign-extended
+      const uint8_t high = noise[run.offset16 + 2 * i + 1];
+      const uint8_t sign = high & 0x80 ? 0xFF : 0x00;
+      const uint8_t word[4] = {noise[run.offset16 + 2 * i], high, sign, sign};
+      std::memcpy(&expected[run.offset32 + 4 * i], word, 4);
+    }
+  }
+  PatchRecord wide;
+  std::memset(&wide, 0x5A, sizeof wide);
+  WidenPatch(narrow, wide);
+  const auto* bytes = Bytes(&wide);
+  for (size_t i = 0; i < kPatchRecordSize; ++i) ASSERT_EQ(bytes[i], expected[i]) << "byte " << i;
 }
 
 TEST(OlderLayouts, ConfigNarrowKeepsLowBitsAndWidenExtendsByKind) {
