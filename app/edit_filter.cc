@@ -200,12 +200,12 @@ void CEditFilter::MarkModified() {
 void CEditFilter::OnFieldChanged(int row) {
   const FieldControl& control = FieldControls()[row];
   ReadControls();
-  if (const Action pre = PreActionOf(control.action)) (this->*pre)();
+  if (const Action pre = PreActionOf(ActionOf(control.field))) (this->*pre)();
   const int index = m_form.field[row];
   if (index < 0) return;  // nothing chosen: nothing to store
   const int value = control.kind == ControlKind::Check ? index : StoredFromIndex(control.list, index);
   control.set(*m_pCurrentPatch, m_currentFilter, value);
-  (this->*LiveActionOf(control.action))();
+  ApplyLiveAction(control.field);
   MarkModified();
 }
 
@@ -214,7 +214,7 @@ void CEditFilter::OnVoiceChanged(int index) {
   if (index < 0) return;
   m_voiceIndex = index;
   m_pCurrentPatch->voice[m_currentFilter] = uint8_t(StoredFromIndex(ListKind::Voice, index));
-  m_engine.SendFilterProgram(m_currentFilter, m_pCurrentPatch->voice[m_currentFilter]);
+  ApplyLiveAction(FilterField::Voice);
   MarkModified();
 }
 
@@ -303,97 +303,21 @@ void CEditFilter::ShowLearning(int target) {
 
 // --- live actions of the fields ------------------------------------------
 
-CEditFilter::Action CEditFilter::PreActionOf(FieldAction action) {
+CEditFilter::Action CEditFilter::PreActionOf(FilterLiveAction action) {
   switch (action) {
-    case FieldAction::FilterSwitch:
+    case FilterLiveAction::FilterSwitch:
       return &CEditFilter::EnableFilterControls;
-    case FieldAction::OutChannel:
-    case FieldAction::OutPort:
+    case FilterLiveAction::OutChannel:
+    case FilterLiveAction::OutPort:
       return &CEditFilter::RefreshVoiceListIfChanged;
     default:
       return nullptr;
   }
 }
 
-CEditFilter::Action CEditFilter::LiveActionOf(FieldAction action) {
-  static constexpr std::array<std::pair<FieldAction, Action>, 13> kActions{{
-      {FieldAction::FilterSwitch, &CEditFilter::ApplyFilterSwitch},
-      {FieldAction::InChannel, &CEditFilter::ApplyInChannel},
-      {FieldAction::OutChannel, &CEditFilter::ApplyOutChannel},
-      {FieldAction::OutPort, &CEditFilter::ApplyOutPort},
-      {FieldAction::KeyRange, &CEditFilter::ApplyKeyRange},
-      {FieldAction::Transpose, &CEditFilter::ApplyTranspose},
-      {FieldAction::Velocity, &CEditFilter::ApplyVelocity},
-      {FieldAction::Volume, &CEditFilter::ApplyVolume},
-      {FieldAction::Pan, &CEditFilter::ApplyPan},
-      {FieldAction::PitchBend, &CEditFilter::ApplyPitchBend},
-      {FieldAction::ChannelAftertouch, &CEditFilter::ApplyChannelAftertouch},
-      {FieldAction::KeyAftertouch, &CEditFilter::ApplyKeyAftertouch},
-      {FieldAction::ControllerRemaps, &CEditFilter::ApplyControllerRemaps},
-  }};
-  for (const auto& [key, handler] : kActions) {
-    if (key == action) return handler;
-  }
-  return &CEditFilter::ApplyControllerRemaps;
+void CEditFilter::ApplyLiveAction(FilterField field) {
+  ::ApplyLiveAction(m_engine, *m_pCurrentPatch, m_currentFilter, ActionOf(field));
 }
-
-void CEditFilter::ApplyFilterSwitch() {
-  if (m_pCurrentPatch->filterOn[m_currentFilter]) {
-    m_engine.AllocSlot(m_currentFilter);
-    UpdateFilterLive(m_currentFilter);
-  } else {
-    m_engine.FreeSlot(m_currentFilter);
-  }
-}
-
-void CEditFilter::ApplyInChannel() {
-  m_engine.SetInChannel(m_currentFilter, m_pCurrentPatch->inChannel[m_currentFilter]);
-}
-
-void CEditFilter::ApplyOutChannel() {
-  m_engine.SetOutChannel(m_currentFilter, m_pCurrentPatch->outChannel[m_currentFilter]);
-}
-
-void CEditFilter::ApplyOutPort() {
-  m_engine.SetOutPort(m_currentFilter, m_pCurrentPatch->outPort[m_currentFilter]);
-}
-
-void CEditFilter::ApplyKeyRange() {
-  const PatchRecord& p = *m_pCurrentPatch;
-  const int f = m_currentFilter;
-  m_engine.SetKeyRange(f, p.lowNote[f], p.highNote[f], p.noteShift[f]);
-}
-
-void CEditFilter::ApplyTranspose() { m_engine.SetTranspose(m_pCurrentPatch->transpose); }
-
-void CEditFilter::ApplyVelocity() {
-  const PatchRecord& p = *m_pCurrentPatch;
-  const int f = m_currentFilter;
-  m_engine.SetVelocity(f, p.velocityMin[f], p.velocityMax[f], p.velocityAdd[f]);
-}
-
-void CEditFilter::ApplyVolume() {
-  m_engine.SendFilterController(m_currentFilter, 7, m_pCurrentPatch->volume[m_currentFilter]);
-}
-
-void CEditFilter::ApplyPan() {
-  m_engine.SendFilterController(m_currentFilter, 10, m_pCurrentPatch->pan[m_currentFilter]);
-}
-
-void CEditFilter::ApplyPitchBend() {
-  m_engine.SetPitchBend(m_currentFilter, uint32_t(m_pCurrentPatch->pitchBendOn[m_currentFilter]));
-}
-
-void CEditFilter::ApplyChannelAftertouch() {
-  m_engine.SetChannelAftertouch(m_currentFilter,
-                                uint32_t(m_pCurrentPatch->channelAftertouchOn[m_currentFilter]));
-}
-
-void CEditFilter::ApplyKeyAftertouch() {
-  m_engine.SetKeyAftertouch(m_currentFilter, uint32_t(m_pCurrentPatch->keyAftertouchOn[m_currentFilter]));
-}
-
-void CEditFilter::ApplyControllerRemaps() { RebuildControllerRemaps(m_currentFilter); }
 
 // --- making the current patch live ---------------------------------------
 

@@ -168,24 +168,12 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnLearnButton(int target);
   void ShowLearning(int target);
 
-  // Live actions of the fields.
-  void ApplyFilterSwitch();
-  void ApplyInChannel();
-  void ApplyOutChannel();
-  void ApplyOutPort();
-  void ApplyKeyRange();
-  void ApplyTranspose();
-  void ApplyVelocity();
-  void ApplyVolume();
-  void ApplyPan();
-  void ApplyPitchBend();
-  void ApplyChannelAftertouch();
-  void ApplyKeyAftertouch();
-  void ApplyControllerRemaps();
+  // Live action of a field of the current filter (filter_fields.h), and
+  // what the form does before it.
+  void ApplyLiveAction(FilterField field);
   void RefreshVoiceListIfChanged() { RefreshVoiceList(true); }
   using Action = void (CEditFilter::*)();
-  static Action LiveActionOf(FieldAction action);
-  static Action PreActionOf(FieldAction action);
+  static Action PreActionOf(FilterLiveAction action);
 
   // Remote control (CLiveView): what the editor shows of the live actions.
   void BeforePatchLive(int patch) override;

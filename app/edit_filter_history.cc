@@ -1,59 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's undo and redo: the document writes the records back, the
 // editor shows them, and the live patch sounds as the edit made it sound.
+#include <array>
 #include <cstring>
 
 #include "edit_filter.h"
 #include "koru_doc.h"
 #include "live_patch.h"
-#include "patch_record.h"
+#include "filter_fields.h"
 
 namespace {
 
-// The per-filter arrays of the record: where each starts and how wide its
-// elements are, so a changed filter is found without naming every field.
+// The filters' arrays of the record (filter_fields.h without the
+// patch-wide fields): where each starts and how wide its elements are, so a
+// changed filter is found without naming every field.
 struct FilterArray {
   size_t offset;
   size_t width;
 };
-constexpr FilterArray kFilterArrays[] = {
-    {offsetof(PatchRecord, inChannel), 1},
-    {offsetof(PatchRecord, outChannel), 1},
-    {offsetof(PatchRecord, outPort), 1},
-    {offsetof(PatchRecord, lowNote), 1},
-    {offsetof(PatchRecord, highNote), 1},
-    {offsetof(PatchRecord, noteShift), 1},
-    {offsetof(PatchRecord, velocityMin), 1},
-    {offsetof(PatchRecord, velocityMax), 1},
-    {offsetof(PatchRecord, velocityAdd), 1},
-    {offsetof(PatchRecord, keyAftertouchOn), 4},
-    {offsetof(PatchRecord, channelAftertouchOn), 4},
-    {offsetof(PatchRecord, pitchBendOn), 4},
-    {offsetof(PatchRecord, controller) + 0 * kFilters, 1},
-    {offsetof(PatchRecord, controller) + 1 * kFilters, 1},
-    {offsetof(PatchRecord, controller) + 2 * kFilters, 1},
-    {offsetof(PatchRecord, controller) + 3 * kFilters, 1},
-    {offsetof(PatchRecord, controller) + 4 * kFilters, 1},
-    {offsetof(PatchRecord, controller) + 5 * kFilters, 1},
-    {offsetof(PatchRecord, sustainPedalOn), 4},
-    {offsetof(PatchRecord, sustainPedalCC), 1},
-    {offsetof(PatchRecord, volumeSliderOn), 4},
-    {offsetof(PatchRecord, volumeSliderCC), 1},
-    {offsetof(PatchRecord, modWheelOn), 4},
-    {offsetof(PatchRecord, modWheelCC), 1},
-    {offsetof(PatchRecord, filterOn), 4},
-    {offsetof(PatchRecord, voice), 1},
-    {offsetof(PatchRecord, volume), 1},
-    {offsetof(PatchRecord, pan), 1},
-};
-static_assert(sizeof(PatchRecord::ControllerPair) == 2 * kFilters);
+constexpr auto kFilterArrays = [] {
+  std::array<FilterArray, kFilterFields.size()> arrays{};
+  size_t n = 0;
+  for (const FilterFieldLayout& field : kFilterFields)
+    if (field.stride) arrays[n++] = {field.at, field.width};
+  return arrays;
+}();
+constexpr size_t kFilterArrayCount = [] {
+  size_t n = 0;
+  for (const FilterFieldLayout& field : kFilterFields) n += field.stride ? 1 : 0;
+  return n;
+}();
 
 // The first filter whose fields differ, or -1.
 int FirstChangedFilter(const PatchRecord& a, const PatchRecord& b) {
   const auto* x = reinterpret_cast<const unsigned char*>(&a);
   const auto* y = reinterpret_cast<const unsigned char*>(&b);
   for (int f = 0; f < kFilters; ++f) {
-    for (const FilterArray& array : kFilterArrays) {
+    for (size_t i = 0; i < kFilterArrayCount; ++i) {
+      const FilterArray& array = kFilterArrays[i];
       const size_t at = array.offset + size_t(f) * array.width;
       if (std::memcmp(x + at, y + at, array.width) != 0) return f;
     }

@@ -4,6 +4,8 @@
 // screenshot command find it.
 #pragma once
 
+#include "filter_fields.h"
+
 namespace Ctl {
 inline constexpr int kForm = 102;
 
@@ -11,40 +13,16 @@ inline constexpr int kForm = 102;
 inline constexpr int kFirstFilterButton = 202;
 inline constexpr int kLastFilterButton = 217;
 
-// Controls that edit a field of the patch record.
-inline constexpr int kInChannel = 218;
-inline constexpr int kOutChannel = 219;
-inline constexpr int kOutPort = 220;
-inline constexpr int kFilterSwitch = 221;
-inline constexpr int kVelocityAdd = 222;
-inline constexpr int kVelocityMin = 223;
-inline constexpr int kVelocityMax = 224;
-inline constexpr int kNoteShift = 225;
-inline constexpr int kVolume = 226;
-inline constexpr int kPan = 227;
-inline constexpr int kTranspose = 228;
-inline constexpr int kController1In = 229;
-inline constexpr int kController1Out = 230;
-inline constexpr int kVolumeSliderCC = 231;
-inline constexpr int kController2In = 232;
-inline constexpr int kController2Out = 233;
-inline constexpr int kController3In = 234;
-inline constexpr int kController3Out = 235;
-inline constexpr int kModWheelCC = 237;
-inline constexpr int kSustainPedalCC = 238;
-inline constexpr int kPitchBend = 239;
-inline constexpr int kChannelAftertouch = 240;
-inline constexpr int kKeyAftertouch = 241;
-inline constexpr int kVolumeSliderOn = 245;
-inline constexpr int kModWheelOn = 246;
-inline constexpr int kSustainPedalOn = 247;
+// Controls that edit a field of the patch record, the voice list and the
+// note fields: the id column of filter_fields.h (kInChannel is 218, ...).
+#define KORU_FIELD_CONTROL_ID(name, member, type, at, at16, initial, copy, live, action, id, ...) \
+  inline constexpr int k##name = id;
+KORU_FILTER_FIELDS(KORU_FIELD_CONTROL_ID)
+#undef KORU_FIELD_CONTROL_ID
 
 // The other controls.
-inline constexpr int kVoice = 236;
 inline constexpr int kPatchList = 249;
 inline constexpr int kPatchName = 253;
-inline constexpr int kLowNote = 255;
-inline constexpr int kHighNote = 256;
 inline constexpr int kEffectPG = 267;
 // KORU's own: the buttons that learn the low and the high limit from the
 // next key played.

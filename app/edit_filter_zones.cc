@@ -75,7 +75,7 @@ void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
   (high ? m_pCurrentPatch->highNote : m_pCurrentPatch->lowNote)[filter] = uint8_t(key);
   UpdateNoteTexts();
   WriteControls();
-  ApplyKeyRange();
+  ApplyLiveAction(high ? FilterField::HighNote : FilterField::LowNote);
   MarkModified();
 }
 

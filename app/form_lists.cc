@@ -59,6 +59,7 @@ QStringList ListItems(ListKind kind) {
     case ListKind::Controller:
       return ControllerListItems();
     case ListKind::Voice:
+    case ListKind::None:
       return items;
     case ListKind::Volume:
       items << QStringLiteral("OFF");

@@ -16,9 +16,11 @@ enum class ListKind {
   Pan,          // "L", "-62" ... "-1", "C", "1" ... "62", "R"
   Controller,   // the controller-name list
   Voice,        // "OFF" and 128 voice names, filled at run time
+  None,         // not a list: a check box or a note field
 };
 
-// The items of a static list (empty for Voice, which is filled at run time).
+// The items of a static list (empty for Voice, which is filled at run time,
+// and for None).
 QStringList ListItems(ListKind kind);
 
 // Stored field value for a list index (index >= 0).

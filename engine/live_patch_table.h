@@ -92,23 +92,64 @@ KORU_CHECK_OFFSET(decrementController);
 KORU_CHECK_OFFSET(router1);
 KORU_CHECK_OFFSET(router2);
 KORU_CHECK_OFFSET(slotCount);
-KORU_CHECK_OFFSET(inChannel);
-KORU_CHECK_OFFSET(outChannel);
-KORU_CHECK_OFFSET(outPort);
-KORU_CHECK_OFFSET(lowNote);
-KORU_CHECK_OFFSET(highNote);
-KORU_CHECK_OFFSET(shift);
-KORU_CHECK_OFFSET(velocityMin);
-KORU_CHECK_OFFSET(velocityMax);
-KORU_CHECK_OFFSET(velocityAdd);
-KORU_CHECK_OFFSET(keyAftertouchOn);
-KORU_CHECK_OFFSET(channelAftertouchOn);
-KORU_CHECK_OFFSET(pitchBendOn);
-KORU_CHECK_OFFSET(ccMapCount);
-KORU_CHECK_OFFSET(ccMapIn);
-KORU_CHECK_OFFSET(ccMapOut);
 KORU_CHECK_OFFSET(outHandle);
 #undef KORU_CHECK_OFFSET
+
+// The per-slot arrays, in table order: name, element width, entries per
+// slot (entry-major, 16 bytes apart), the value a fresh slot holds. Slot copy
+// moves every one of them; the fields of the patch record name the one each
+// feeds (records/filter_fields.h).
+// clang-format off
+#define KORU_LIVE_SLOT_FIELDS(X)  \
+  X(inChannel,           1, 1, 0)     \
+  X(outChannel,          1, 1, 0)     \
+  X(outPort,             4, 1, 0)     \
+  X(lowNote,             1, 1, 0)     \
+  X(highNote,            1, 1, 127)   \
+  X(shift,               1, 1, 0)     \
+  X(velocityMin,         1, 1, 1)     \
+  X(velocityMax,         1, 1, 127)   \
+  X(velocityAdd,         1, 1, 0)     \
+  X(keyAftertouchOn,     4, 1, 0)     \
+  X(channelAftertouchOn, 4, 1, 0)     \
+  X(pitchBendOn,         4, 1, 1)     \
+  X(ccMapCount,          4, 1, 0)     \
+  X(ccMapIn,             1, kCcMapEntries, kNone) \
+  X(ccMapOut,            1, kCcMapEntries, kNone)
+// clang-format on
+
+struct LiveSlotField {
+  size_t offset;
+  size_t width;  // 1 or 4
+  int entries;
+  uint32_t initial;
+};
+inline constexpr LiveSlotField kLiveSlotFields[] = {
+#define KORU_SLOT_FIELD(name, width, entries, initial) {LiveOffset::name, width, entries, initial},
+    KORU_LIVE_SLOT_FIELDS(KORU_SLOT_FIELD)
+#undef KORU_SLOT_FIELD
+};
+
+// Entry 'entry' of a slot's element in one of those arrays.
+constexpr size_t SlotElement(const LiveSlotField& field, int entry, int slot) {
+  return field.offset + (size_t(entry) * kSlots + size_t(slot)) * field.width;
+}
+
+// Each array at its offset with its size; together they tile the table from
+// the first slot array to the output handles.
+#define KORU_CHECK_SLOT_FIELD(name, width, entries, initial)                  \
+  static_assert(offsetof(LivePatchTable, name) == LiveOffset::name, #name); \
+  static_assert(sizeof(LivePatchTable::name) == size_t(width) * kSlots * size_t(entries), #name);
+KORU_LIVE_SLOT_FIELDS(KORU_CHECK_SLOT_FIELD)
+#undef KORU_CHECK_SLOT_FIELD
+static_assert([] {
+  size_t end = LiveOffset::inChannel;
+  for (const LiveSlotField& field : kLiveSlotFields) {
+    if (field.offset != end) return false;
+    end += field.width * kSlots * size_t(field.entries);
+  }
+  return end == LiveOffset::outHandle;
+}());
 static_assert(offsetof(ControllerRoute, on) == LiveOffset::routeOn);
 static_assert(offsetof(ControllerRoute, inChannel) == LiveOffset::routeInChannel);
 static_assert(offsetof(ControllerRoute, outChannel) == LiveOffset::routeOutChannel);
@@ -153,6 +194,18 @@ inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
     (void)__atomic_exchange_n(word, value, __ATOMIC_RELAXED);
   else
     __atomic_store_n(word, value, __ATOMIC_RELAXED);
+}
+
+// An element of a per-slot array, as wide as the array's elements. Any
+// thread; wait-free.
+inline uint32_t LoadSlotElement(const LivePatchTable* t, const LiveSlotField& field, size_t offset) {
+  return field.width == 4 ? LoadWord(t, offset) : LoadByte(t, offset);
+}
+inline void StoreSlotElement(LivePatchTable* t, const LiveSlotField& field, size_t offset, uint32_t value) {
+  if (field.width == 4)
+    StoreWord(t, offset, value);
+  else
+    StoreByte(t, offset, uint8_t(value));
 }
 
 // Where a table block starts relative to a cache line.

@@ -18,13 +18,13 @@ bool IsOn(const PatchRecord& patch, int filter) { return patch.filterOn[filter] 
 // order their map entries are made.
 struct FixedSource {
   uint8_t source;
-  const int32_t (PatchRecord::*on)[kFilters];
-  uint8_t (PatchRecord::*target)[kFilters];
+  FilterField on;
+  FilterField target;
 };
 constexpr std::array<FixedSource, 3> kFixedSources = {{
-    {1, &PatchRecord::modWheelOn, &PatchRecord::modWheelCC},
-    {64, &PatchRecord::sustainPedalOn, &PatchRecord::sustainPedalCC},
-    {7, &PatchRecord::volumeSliderOn, &PatchRecord::volumeSliderCC},
+    {1, FilterField::ModWheelOn, FilterField::ModWheelCC},
+    {64, FilterField::SustainPedalOn, FilterField::SustainPedalCC},
+    {7, FilterField::VolumeSliderOn, FilterField::VolumeSliderCC},
 }};
 
 void SendEffectPrograms(CMidiEngine& engine, const PatchRecord& patch) {
@@ -32,7 +32,90 @@ void SendEffectPrograms(CMidiEngine& engine, const PatchRecord& patch) {
     engine.SendPortProgram(patch.effectPort[k], patch.effectChannel[k], patch.effectVoice[k]);
 }
 
+// When an action runs while a whole filter is made live.
+enum class Phase {
+  Slot,   // only after an edit of the switch
+  Table,  // with the filter's fields (SetFilterLiveFields)
+  Map,    // with the controller map (RebuildControllerRemaps)
+  Send,   // with the initial sends (SendFilterInitials)
+  Patch,  // once for the patch, after the filter's fields
+};
+
+using Apply = void (*)(CMidiEngine& engine, const PatchRecord& patch, int f);
+
+struct Handler {
+  FilterLiveAction action;
+  Phase phase;
+  Apply apply;
+};
+
+void ApplySwitch(CMidiEngine& engine, const PatchRecord& patch, int f) {
+  if (IsOn(patch, f)) {
+    engine.AllocSlot(f);
+    UpdateFilterLive(engine, patch, f);
+  } else {
+    engine.FreeSlot(f);
+  }
+}
+
+using A = FilterLiveAction;
+using P = Phase;
+using E = CMidiEngine;
+using R = PatchRecord;
+// clang-format off
+constexpr std::array<Handler, size_t(A::Count)> kHandlers{{
+    {A::FilterSwitch, P::Slot, ApplySwitch},
+    {A::InChannel, P::Table, [](E& e, const R& p, int f) { e.SetInChannel(f, p.inChannel[f]); }},
+    {A::OutChannel, P::Table, [](E& e, const R& p, int f) { e.SetOutChannel(f, p.outChannel[f]); }},
+    {A::OutPort, P::Table, [](E& e, const R& p, int f) { e.SetOutPort(f, p.outPort[f]); }},
+    {A::KeyRange, P::Table,
+     [](E& e, const R& p, int f) { e.SetKeyRange(f, p.lowNote[f], p.highNote[f], p.noteShift[f]); }},
+    {A::Velocity, P::Table,
+     [](E& e, const R& p, int f) { e.SetVelocity(f, p.velocityMin[f], p.velocityMax[f], p.velocityAdd[f]); }},
+    {A::KeyAftertouch, P::Table, [](E& e, const R& p, int f) { e.SetKeyAftertouch(f, uint32_t(p.keyAftertouchOn[f])); }},
+    {A::ChannelAftertouch, P::Table,
+     [](E& e, const R& p, int f) { e.SetChannelAftertouch(f, uint32_t(p.channelAftertouchOn[f])); }},
+    {A::PitchBend, P::Table, [](E& e, const R& p, int f) { e.SetPitchBend(f, uint32_t(p.pitchBendOn[f])); }},
+    {A::ControllerRemaps, P::Map, RebuildControllerRemaps},
+    {A::Program, P::Send, [](E& e, const R& p, int f) { e.SendFilterProgram(f, p.voice[f]); }},
+    {A::Volume, P::Send, [](E& e, const R& p, int f) { e.SendFilterController(f, 7, p.volume[f]); }},
+    {A::Pan, P::Send, [](E& e, const R& p, int f) { e.SendFilterController(f, 10, p.pan[f]); }},
+    {A::Transpose, P::Patch, [](E& e, const R& p, int) { e.SetTranspose(p.transpose); }},
+}};
+// clang-format on
+// Every action has its handler, in the order of the actions.
+static_assert([] {
+  for (size_t i = 0; i < kHandlers.size(); ++i)
+    if (kHandlers[i].action != FilterLiveAction(i) || kHandlers[i].apply == nullptr) return false;
+  return true;
+}());
+
+bool FieldsChanged(const PatchRecord& was, const PatchRecord& now, int f, FilterLiveAction action) {
+  for (int i = 0; i < kFilterFieldCount; ++i)
+    if (kFieldActions[size_t(i)] == action &&
+        ReadFilterField(was, FilterField(i), f) != ReadFilterField(now, FilterField(i), f))
+      return true;
+  return false;
+}
+
+// The actions of one phase, each once, in the order of the fields; with
+// 'was', only those whose fields differ from it.
+void RunPhase(CMidiEngine& engine, const PatchRecord& patch, int f, Phase phase,
+              const PatchRecord* was = nullptr) {
+  std::array<bool, size_t(A::Count)> done{};
+  for (FilterLiveAction action : kFieldActions) {
+    const Handler& handler = kHandlers[size_t(action)];
+    if (handler.phase != phase || done[size_t(action)]) continue;
+    done[size_t(action)] = true;
+    if (!was || FieldsChanged(*was, patch, f, action)) handler.apply(engine, patch, f);
+  }
+}
+
 }  // namespace
+
+void ApplyLiveAction(CMidiEngine& engine, const PatchRecord& patch, int filter, FilterLiveAction action) {
+  if (IsFilter(filter) && action != FilterLiveAction::Count) kHandlers[size_t(action)].apply(engine, patch, filter);
+}
 
 void SetFilterLiveFields(CMidiEngine& engine, const PatchRecord& patch, int filter) {
   if (!IsFilter(filter)) return;
@@ -42,15 +125,8 @@ void SetFilterLiveFields(CMidiEngine& engine, const PatchRecord& patch, int filt
     engine.AllocSlot(f);
   else
     engine.FreeSlot(f);
-  engine.SetInChannel(f, patch.inChannel[f]);
-  engine.SetOutChannel(f, patch.outChannel[f]);
-  engine.SetOutPort(f, patch.outPort[f]);
-  engine.SetKeyRange(f, patch.lowNote[f], patch.highNote[f], patch.noteShift[f]);
-  engine.SetVelocity(f, patch.velocityMin[f], patch.velocityMax[f], patch.velocityAdd[f]);
-  engine.SetKeyAftertouch(f, uint32_t(patch.keyAftertouchOn[f]));
-  engine.SetChannelAftertouch(f, uint32_t(patch.channelAftertouchOn[f]));
-  engine.SetPitchBend(f, uint32_t(patch.pitchBendOn[f]));
-  engine.SetTranspose(patch.transpose);
+  RunPhase(engine, patch, f, Phase::Table);
+  RunPhase(engine, patch, f, Phase::Patch);
 }
 
 // A switch that is off blocks its source; on with a target other than the
@@ -61,8 +137,8 @@ void RebuildControllerRemaps(CMidiEngine& engine, const PatchRecord& patch, int 
   const int f = filter;
   engine.ClearControllerMap(f);
   for (const FixedSource& fixed : kFixedSources) {
-    const uint8_t target = (patch.*fixed.target)[f];
-    if (ReadElement(patch, fixed.on, f) == 0)
+    const auto target = uint8_t(ReadFilterField(patch, fixed.target, f));
+    if (ReadFilterField(patch, fixed.on, f) == 0)
       engine.AddControllerMap(f, fixed.source, kNone);
     else if (target != fixed.source)
       engine.AddControllerMap(f, fixed.source, target);
@@ -73,9 +149,7 @@ void RebuildControllerRemaps(CMidiEngine& engine, const PatchRecord& patch, int 
 
 void SendFilterInitials(CMidiEngine& engine, const PatchRecord& patch, int filter) {
   if (!IsFilter(filter) || !IsOn(patch, filter)) return;
-  engine.SendFilterProgram(filter, patch.voice[filter]);
-  engine.SendFilterController(filter, 7, patch.volume[filter]);
-  engine.SendFilterController(filter, 10, patch.pan[filter]);
+  RunPhase(engine, patch, filter, Phase::Send);
 }
 
 void UpdateFilterLive(CMidiEngine& engine, const PatchRecord& patch, int filter) {
@@ -117,9 +191,7 @@ void ApplyPatchChange(CMidiEngine& engine, const PatchRecord& was, const PatchRe
     }
     SetFilterLiveFields(engine, now, f);
     RebuildControllerRemaps(engine, now, f);
-    if (now.voice[f] != was.voice[f]) engine.SendFilterProgram(f, now.voice[f]);
-    if (now.volume[f] != was.volume[f]) engine.SendFilterController(f, 7, now.volume[f]);
-    if (now.pan[f] != was.pan[f]) engine.SendFilterController(f, 10, now.pan[f]);
+    RunPhase(engine, now, f, Phase::Send, &was);
   }
 }
 

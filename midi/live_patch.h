@@ -9,9 +9,46 @@
 // (sends hand each message to the MIDI system at once).
 #pragma once
 
+#include <array>
+
+#include "filter_fields.h"
 #include "patch_record.h"
 
 class CMidiEngine;
+
+// What makes an edit of a field heard: the action column of filter_fields.h.
+// Each has one handler (live_patch.cc); one missing does not compile.
+enum class FilterLiveAction {
+  FilterSwitch,  // the slot given or taken; a filter switched on is loaded whole
+  // Fields of the filter's slot.
+  InChannel,
+  OutChannel,
+  OutPort,
+  KeyRange,
+  Velocity,
+  KeyAftertouch,
+  ChannelAftertouch,
+  PitchBend,
+  ControllerRemaps,  // the filter's controller map, rebuilt
+  // Sent through the filter's slot.
+  Program,
+  Volume,
+  Pan,
+  Transpose,  // the patch's, added to every slot's shift
+  Count,
+};
+
+// The action of each field, by FilterField.
+inline constexpr auto kFieldActions = std::to_array<FilterLiveAction>({
+#define KORU_FIELD_ACTION(name, member, type, at, at16, initial, copy, live, action, ...) FilterLiveAction::action,
+    KORU_FILTER_FIELDS(KORU_FIELD_ACTION)
+#undef KORU_FIELD_ACTION
+});
+constexpr FilterLiveAction ActionOf(FilterField field) { return kFieldActions[size_t(field)]; }
+
+// UI thread; never blocks. Makes an edit of the filter's fields of that action (or of the
+// patch's transpose) heard: the table field written or the value sent as the action says.
+void ApplyLiveAction(CMidiEngine& engine, const PatchRecord& patch, int filter, FilterLiveAction action);
 
 // UI thread; never blocks. Gives the filter a slot when it is on, takes it away when it is off (a
 // filter that has a slot keeps it), then writes every live-table field of the filter and the

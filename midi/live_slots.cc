@@ -49,17 +49,14 @@ bool CMidiEngine::FreeSlot(int filter) {
   return true;
 }
 
+// Every per-slot array of the table.
 void CMidiEngine::CopySlot(int from, int to) {
-  for (size_t field : {O::inChannel, O::outChannel})
-    StoreByte(m_table, SlotByte(field, to), LoadByte(m_table, SlotByte(field, from)));
-  StoreWord(m_table, SlotWord(O::outPort, to), LoadWord(m_table, SlotWord(O::outPort, from)));
-  for (size_t field : {O::lowNote, O::highNote, O::shift, O::velocityMin, O::velocityMax, O::velocityAdd})
-    StoreByte(m_table, SlotByte(field, to), LoadByte(m_table, SlotByte(field, from)));
-  for (size_t field : {O::keyAftertouchOn, O::channelAftertouchOn, O::pitchBendOn, O::ccMapCount})
-    StoreWord(m_table, SlotWord(field, to), LoadWord(m_table, SlotWord(field, from)));
-  for (int e = 0; e < kCcMapEntries; ++e)
-    for (size_t field : {O::ccMapIn, O::ccMapOut})
-      StoreByte(m_table, CcMapByte(field, e, to), LoadByte(m_table, CcMapByte(field, e, from)));
+  for (const LiveSlotField& field : kLiveSlotFields) {
+    for (int e = 0; e < field.entries; ++e) {
+      const uint32_t value = LoadSlotElement(m_table, field, SlotElement(field, e, from));
+      StoreSlotElement(m_table, field, SlotElement(field, e, to), value);
+    }
+  }
 }
 
 void CMidiEngine::SetInChannel(int filter, uint8_t channel) {

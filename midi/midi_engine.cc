@@ -56,22 +56,8 @@ void CMidiEngine::SetTableDefaults() {
 
 void CMidiEngine::ResetSlot(int slot) {
   if (!m_table) return;
-  StoreByte(m_table, SlotByte(O::inChannel, slot), 0);
-  StoreByte(m_table, SlotByte(O::outChannel, slot), 0);
-  StoreWord(m_table, SlotWord(O::outPort, slot), 0);
-  StoreByte(m_table, SlotByte(O::lowNote, slot), 0);
-  StoreByte(m_table, SlotByte(O::highNote, slot), 127);
-  StoreByte(m_table, SlotByte(O::shift, slot), 0);
-  StoreByte(m_table, SlotByte(O::velocityMin, slot), 1);
-  StoreByte(m_table, SlotByte(O::velocityMax, slot), 127);
-  StoreByte(m_table, SlotByte(O::velocityAdd, slot), 0);
-  StoreWord(m_table, SlotWord(O::keyAftertouchOn, slot), 0);
-  StoreWord(m_table, SlotWord(O::channelAftertouchOn, slot), 0);
-  StoreWord(m_table, SlotWord(O::pitchBendOn, slot), 1);
-  StoreWord(m_table, SlotWord(O::ccMapCount, slot), 0);
-  for (int e = 0; e < kCcMapEntries; ++e) {
-    StoreByte(m_table, CcMapByte(O::ccMapIn, e, slot), kNone);
-    StoreByte(m_table, CcMapByte(O::ccMapOut, e, slot), kNone);
+  for (const LiveSlotField& field : kLiveSlotFields) {
+    for (int e = 0; e < field.entries; ++e) StoreSlotElement(m_table, field, SlotElement(field, e, slot), field.initial);
   }
 }
 

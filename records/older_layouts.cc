@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "older_layouts.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -24,24 +26,33 @@ struct Segment {
     offsetof(PatchRecord, field), offsetof(PatchRecord16, field), sizeof(PatchRecord::field) / 4, true \
   }
 
-constexpr Segment kPatchSegments[] = {
-    KORU_BYTES(inChannel, velocityAdd),
-    KORU_INTS(keyAftertouchOn),
-    KORU_INTS(channelAftertouchOn),
-    KORU_INTS(pitchBendOn),
-    KORU_BYTES(controller, controller),
-    KORU_INTS(sustainPedalOn),
-    KORU_BYTES(sustainPedalCC, sustainPedalCC),
-    KORU_INTS(volumeSliderOn),
-    KORU_BYTES(volumeSliderCC, volumeSliderCC),
-    KORU_INTS(modWheelOn),
-    KORU_BYTES(modWheelCC, reserved769),
+// What filter_fields.h does not declare: the effects and the reserved ranges
+// between the editor's fields, and the name.
+constexpr Segment kOtherSegments[] = {
+    KORU_BYTES(effectVoice, reserved769),
     KORU_INTS(reserved961),
-    KORU_INTS(filterOn),
-    KORU_BYTES(voice, name),
+    KORU_BYTES(name, name),
 };
 #undef KORU_BYTES
 #undef KORU_INTS
+
+constexpr Segment SegmentOf(const FilterFieldLayout& field) {
+  const size_t elements = field.stride ? kFilters : 1;
+  const bool integers = field.width == 4;
+  return {field.at, field.at16, integers ? elements : elements * field.width, integers};
+}
+
+// Both lists merged in the order of the record.
+constexpr auto PatchSegments() {
+  std::array<Segment, kFilterFields.size() + std::size(kOtherSegments)> all{};
+  size_t n = 0;
+  for (const FilterFieldLayout& field : kFilterFields) all[n++] = SegmentOf(field);
+  for (const Segment& other : kOtherSegments) all[n++] = other;
+  for (size_t i = 1; i < all.size(); ++i)
+    for (size_t j = i; j > 0 && all[j].offset32 < all[j - 1].offset32; --j) std::swap(all[j], all[j - 1]);
+  return all;
+}
+constexpr auto kPatchSegments = PatchSegments();
 
 constexpr size_t Covered32() {
   size_t total = 0;

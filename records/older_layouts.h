@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "config_file.h"
+#include "filter_fields.h"
 #include "patch_record.h"
 
 #pragma pack(push, 1)
@@ -69,18 +70,14 @@ inline constexpr size_t kConfigFile16Size = 1038;
 static_assert(sizeof(PatchRecord16) == kPatchRecord16Size);
 static_assert(sizeof(ControllerRoute16) == 7);
 static_assert(sizeof(ConfigFile16) == kConfigFile16Size);
-static_assert(offsetof(PatchRecord16, transpose) == 96);
-static_assert(offsetof(PatchRecord16, velocityMin) == 97);
-static_assert(offsetof(PatchRecord16, keyAftertouchOn) == 145);
-static_assert(offsetof(PatchRecord16, channelAftertouchOn) == 177);
-static_assert(offsetof(PatchRecord16, pitchBendOn) == 209);
-static_assert(offsetof(PatchRecord16, controller) == 241);
-static_assert(offsetof(PatchRecord16, sustainPedalOn) == 337);
-static_assert(offsetof(PatchRecord16, sustainPedalCC) == 369);
-static_assert(offsetof(PatchRecord16, volumeSliderOn) == 385);
-static_assert(offsetof(PatchRecord16, volumeSliderCC) == 417);
-static_assert(offsetof(PatchRecord16, modWheelOn) == 433);
-static_assert(offsetof(PatchRecord16, modWheelCC) == 465);
+// The fields the editor edits at their older offsets (filter_fields.h), with
+// 16-bit switches; then the others.
+#define KORU_CHECK_FIELD16(name, member, type, at, at16, initial, copy, ...)                        \
+  static_assert(offsetof(PatchRecord16, member) == at16, #name);                                    \
+  static_assert(sizeof(PatchRecord16::member) == sizeof(PatchRecord::member) / (sizeof(type) == 4 ? 2 : 1), \
+                #name);
+KORU_FILTER_FIELDS(KORU_CHECK_FIELD16)
+#undef KORU_CHECK_FIELD16
 static_assert(offsetof(PatchRecord16, effectVoice) == 481);
 static_assert(offsetof(PatchRecord16, reserved677) == 485);
 static_assert(offsetof(PatchRecord16, reserved689) == 497);
@@ -89,8 +86,6 @@ static_assert(offsetof(PatchRecord16, effectChannel) == 565);
 static_assert(offsetof(PatchRecord16, reserved761) == 569);
 static_assert(offsetof(PatchRecord16, reserved769) == 577);
 static_assert(offsetof(PatchRecord16, reserved961) == 769);
-static_assert(offsetof(PatchRecord16, filterOn) == 897);
-static_assert(offsetof(PatchRecord16, voice) == 929);
 static_assert(offsetof(PatchRecord16, name) == 977);
 static_assert(offsetof(ConfigFile16, panicWithNotes) == 512);
 static_assert(offsetof(ConfigFile16, routes) == 1024);

@@ -4,25 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "patch_record_fields.h"
 #include "patchbank.h"
 
 void InitPatch(PatchRecord& r, int index) {
   std::memset(&r, 0, sizeof r);
   for (int f = 0; f < kFilters; ++f) {
-    r.highNote[f] = 127;
-    r.velocityMin[f] = 1;
-    r.velocityMax[f] = 127;
-    r.pitchBendOn[f] = 1;
-    for (auto& pair : r.controller) pair.in[f] = pair.out[f] = kOff;
-    r.sustainPedalOn[f] = 1;
-    r.sustainPedalCC[f] = 64;
-    r.volumeSliderOn[f] = 1;
-    r.volumeSliderCC[f] = 7;
-    r.modWheelOn[f] = 1;
-    r.modWheelCC[f] = 1;
-    r.voice[f] = kOff;
-    r.volume[f] = kOff;
-    r.pan[f] = 63;
+    for (int i = 0; i < kFilterFieldCount; ++i) WriteFilterField(r, FilterField(i), f, kFilterFields[i].initial);
     for (int a = 0; a < 4; ++a) r.reserved961[a][f] = 1;  // packed: no references
   }
   std::memset(r.effectVoice, kOff, sizeof r.effectVoice);

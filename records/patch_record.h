@@ -58,26 +58,8 @@ struct PatchRecord {
 
 inline constexpr size_t kPatchRecordSize = 1360;
 static_assert(sizeof(PatchRecord) == kPatchRecordSize);
-static_assert(offsetof(PatchRecord, inChannel) == 0);
-static_assert(offsetof(PatchRecord, outChannel) == 16);
-static_assert(offsetof(PatchRecord, outPort) == 32);
-static_assert(offsetof(PatchRecord, lowNote) == 48);
-static_assert(offsetof(PatchRecord, highNote) == 64);
-static_assert(offsetof(PatchRecord, noteShift) == 80);
-static_assert(offsetof(PatchRecord, transpose) == 96);
-static_assert(offsetof(PatchRecord, velocityMin) == 97);
-static_assert(offsetof(PatchRecord, velocityMax) == 113);
-static_assert(offsetof(PatchRecord, velocityAdd) == 129);
-static_assert(offsetof(PatchRecord, keyAftertouchOn) == 145);
-static_assert(offsetof(PatchRecord, channelAftertouchOn) == 209);
-static_assert(offsetof(PatchRecord, pitchBendOn) == 273);
-static_assert(offsetof(PatchRecord, controller) == 337);
-static_assert(offsetof(PatchRecord, sustainPedalOn) == 433);
-static_assert(offsetof(PatchRecord, sustainPedalCC) == 497);
-static_assert(offsetof(PatchRecord, volumeSliderOn) == 513);
-static_assert(offsetof(PatchRecord, volumeSliderCC) == 577);
-static_assert(offsetof(PatchRecord, modWheelOn) == 593);
-static_assert(offsetof(PatchRecord, modWheelCC) == 657);
+// The fields the editor edits are checked by their rows in filter_fields.h;
+// these are the others.
 static_assert(offsetof(PatchRecord, effectVoice) == 673);
 static_assert(offsetof(PatchRecord, reserved677) == 677);
 static_assert(offsetof(PatchRecord, reserved689) == 689);
@@ -86,10 +68,6 @@ static_assert(offsetof(PatchRecord, effectChannel) == 757);
 static_assert(offsetof(PatchRecord, reserved761) == 761);
 static_assert(offsetof(PatchRecord, reserved769) == 769);
 static_assert(offsetof(PatchRecord, reserved961) == 961);
-static_assert(offsetof(PatchRecord, filterOn) == 1217);
-static_assert(offsetof(PatchRecord, voice) == 1281);
-static_assert(offsetof(PatchRecord, volume) == 1297);
-static_assert(offsetof(PatchRecord, pan) == 1313);
 static_assert(offsetof(PatchRecord, name) == 1329);
 
 // Writes every field with its initial value; the name is "<index+1> Initial
