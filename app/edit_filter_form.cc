@@ -302,6 +302,48 @@ constexpr auto kTabOrder = std::to_array<int>({
 });
 // clang-format on
 
+// Every field of filter_fields.h has one row of its kind and one tab stop,
+// and every list, check box and note field of the form is one of them (or
+// the patch list).
+constexpr Make MakeOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Check:
+      return Make::Check;
+    case ControlKind::Note:
+      return Make::Note;
+    default:
+      return Make::List;
+  }
+}
+struct FieldPlace {
+  int id;
+  Make make;
+};
+constexpr auto kFieldPlaces = std::to_array<FieldPlace>({
+#define KORU_FIELD_PLACE(name, member, type, at, at16, initial, copy, live, action, id, control, ...) \
+  {Ctl::k##name, MakeOf(ControlKind::control)},
+    KORU_FILTER_FIELDS(KORU_FIELD_PLACE)
+#undef KORU_FIELD_PLACE
+});
+static_assert([] {
+  for (const FieldPlace& field : kFieldPlaces) {
+    int rows = 0, stops = 0;
+    for (const FormRow& row : kForm) rows += row.id == field.id && row.make == field.make;
+    for (int id : kTabOrder) stops += id == field.id;
+    if (rows != 1 || stops != 1) return false;
+  }
+  return true;
+}());
+static_assert([] {
+  for (const FormRow& row : kForm) {
+    if (row.make != Make::List && row.make != Make::Check && row.make != Make::Note) continue;
+    bool known = row.id == Ctl::kPatchList;
+    for (const FieldPlace& field : kFieldPlaces) known = known || field.id == row.id;
+    if (!known) return false;
+  }
+  return true;
+}());
+
 QComboBox* MakeList(QWidget* parent, const FormRow& row) {
   auto* combo = new QComboBox(parent);
   combo->setEditable(false);
