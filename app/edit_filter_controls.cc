@@ -16,14 +16,10 @@ void Set(PatchRecord& patch, int filter, int value) {
 
 // Every field of filter_fields.h, then the lists and check boxes of them.
 constexpr auto kAllControls = std::to_array<FieldControl>({
-#define KORU_FIELD_CONTROL(name, member, type, at, at16, initial, copy, live, action, id, control, list, area) \
-  {Ctl::k##name,                                                                                            \
-   ControlKind::control,                                                                                    \
-   ListKind::list,                                                                                          \
-   Get<FilterField::name>,                                                                                  \
-   Set<FilterField::name>,                                                                                  \
-   area,                                                                                                    \
-   FilterField::name},
+#define KORU_FIELD_CONTROL(name, member, type, at, at16, initial, copy, live, action, id, control, list, \
+                           area)                                                                         \
+  {Ctl::k##name, ControlKind::control, ListKind::list, Get<FilterField::name>, Set<FilterField::name>,   \
+   area,         FilterField::name},
     KORU_FILTER_FIELDS(KORU_FIELD_CONTROL)
 #undef KORU_FIELD_CONTROL
 });

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "edit_filter.h"
+#include "filter_fields.h"
 #include "koru_doc.h"
 #include "live_patch.h"
-#include "filter_fields.h"
 
 namespace {
 

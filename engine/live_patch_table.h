@@ -137,7 +137,7 @@ constexpr size_t SlotElement(const LiveSlotField& field, int entry, int slot) {
 
 // Each array at its offset with its size; together they tile the table from
 // the first slot array to the output handles.
-#define KORU_CHECK_SLOT_FIELD(name, width, entries, initial)                  \
+#define KORU_CHECK_SLOT_FIELD(name, width, entries, initial)                \
   static_assert(offsetof(LivePatchTable, name) == LiveOffset::name, #name); \
   static_assert(sizeof(LivePatchTable::name) == size_t(width) * kSlots * size_t(entries), #name);
 KORU_LIVE_SLOT_FIELDS(KORU_CHECK_SLOT_FIELD)

@@ -114,7 +114,8 @@ void RunPhase(CMidiEngine& engine, const PatchRecord& patch, int f, Phase phase,
 }  // namespace
 
 void ApplyLiveAction(CMidiEngine& engine, const PatchRecord& patch, int filter, FilterLiveAction action) {
-  if (IsFilter(filter) && action != FilterLiveAction::Count) kHandlers[size_t(action)].apply(engine, patch, filter);
+  if (IsFilter(filter) && action != FilterLiveAction::Count)
+    kHandlers[size_t(action)].apply(engine, patch, filter);
 }
 
 void SetFilterLiveFields(CMidiEngine& engine, const PatchRecord& patch, int filter) {

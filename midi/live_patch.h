@@ -40,7 +40,8 @@ enum class FilterLiveAction {
 
 // The action of each field, by FilterField.
 inline constexpr auto kFieldActions = std::to_array<FilterLiveAction>({
-#define KORU_FIELD_ACTION(name, member, type, at, at16, initial, copy, live, action, ...) FilterLiveAction::action,
+#define KORU_FIELD_ACTION(name, member, type, at, at16, initial, copy, live, action, ...) \
+  FilterLiveAction::action,
     KORU_FILTER_FIELDS(KORU_FIELD_ACTION)
 #undef KORU_FIELD_ACTION
 });

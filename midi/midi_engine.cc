@@ -57,7 +57,8 @@ void CMidiEngine::SetTableDefaults() {
 void CMidiEngine::ResetSlot(int slot) {
   if (!m_table) return;
   for (const LiveSlotField& field : kLiveSlotFields) {
-    for (int e = 0; e < field.entries; ++e) StoreSlotElement(m_table, field, SlotElement(field, e, slot), field.initial);
+    for (int e = 0; e < field.entries; ++e)
+      StoreSlotElement(m_table, field, SlotElement(field, e, slot), field.initial);
   }
 }
 

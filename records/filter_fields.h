@@ -102,9 +102,16 @@ inline constexpr size_t none = SIZE_MAX;
 }  // namespace LiveTarget
 
 inline constexpr auto kFilterFields = std::to_array<FilterFieldLayout>({
-#define KORU_FIELD_LAYOUT(name, member, type, at, at16, initial, copy, live, ...)                  \
-  {#name, at, at16, sizeof(type), CopyRule::copy == CopyRule::Patch ? 0 : sizeof(type),           \
-   std::is_signed_v<type>, initial, CopyRule::copy, LiveTarget::live},
+#define KORU_FIELD_LAYOUT(name, member, type, at, at16, initial, copy, live, ...) \
+  {#name,                                                                         \
+   at,                                                                            \
+   at16,                                                                          \
+   sizeof(type),                                                                  \
+   CopyRule::copy == CopyRule::Patch ? 0 : sizeof(type),                          \
+   std::is_signed_v<type>,                                                        \
+   initial,                                                                       \
+   CopyRule::copy,                                                                \
+   LiveTarget::live},
     KORU_FILTER_FIELDS(KORU_FIELD_LAYOUT)
 #undef KORU_FIELD_LAYOUT
 });
@@ -114,9 +121,9 @@ constexpr const FilterFieldLayout& LayoutOf(FilterField field) { return kFilterF
 
 // The rows agree with the record: each member sits at its offset with its
 // width, a filter's array holds one element per filter, a patch-wide field one.
-#define KORU_CHECK_FIELD(name, member, type, at, at16, initial, copy, ...)                              \
-  static_assert(offsetof(PatchRecord, member) == at, #name);                                            \
-  static_assert(sizeof(PatchRecord::member) ==                                                          \
+#define KORU_CHECK_FIELD(name, member, type, at, at16, initial, copy, ...)                        \
+  static_assert(offsetof(PatchRecord, member) == at, #name);                                      \
+  static_assert(sizeof(PatchRecord::member) ==                                                    \
                     (CopyRule::copy == CopyRule::Patch ? sizeof(type) : kFilters * sizeof(type)), \
                 #name);
 KORU_FILTER_FIELDS(KORU_CHECK_FIELD)

@@ -72,8 +72,8 @@ static_assert(sizeof(ControllerRoute16) == 7);
 static_assert(sizeof(ConfigFile16) == kConfigFile16Size);
 // The fields the editor edits at their older offsets (filter_fields.h), with
 // 16-bit switches; then the others.
-#define KORU_CHECK_FIELD16(name, member, type, at, at16, initial, copy, ...)                        \
-  static_assert(offsetof(PatchRecord16, member) == at16, #name);                                    \
+#define KORU_CHECK_FIELD16(name, member, type, at, at16, initial, copy, ...)                                \
+  static_assert(offsetof(PatchRecord16, member) == at16, #name);                                            \
   static_assert(sizeof(PatchRecord16::member) == sizeof(PatchRecord::member) / (sizeof(type) == 4 ? 2 : 1), \
                 #name);
 KORU_FILTER_FIELDS(KORU_CHECK_FIELD16)

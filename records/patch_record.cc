@@ -10,7 +10,8 @@
 void InitPatch(PatchRecord& r, int index) {
   std::memset(&r, 0, sizeof r);
   for (int f = 0; f < kFilters; ++f) {
-    for (int i = 0; i < kFilterFieldCount; ++i) WriteFilterField(r, FilterField(i), f, kFilterFields[i].initial);
+    for (int i = 0; i < kFilterFieldCount; ++i)
+      WriteFilterField(r, FilterField(i), f, kFilterFields[i].initial);
     for (int a = 0; a < 4; ++a) r.reserved961[a][f] = 1;  // packed: no references
   }
   std::memset(r.effectVoice, kOff, sizeof r.effectVoice);

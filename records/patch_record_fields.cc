@@ -5,7 +5,9 @@
 
 namespace {
 
-size_t ElementAt(const FilterFieldLayout& layout, int filter) { return layout.at + size_t(filter) * layout.stride; }
+size_t ElementAt(const FilterFieldLayout& layout, int filter) {
+  return layout.at + size_t(filter) * layout.stride;
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ void WriteFilterField(PatchRecord& patch, FilterField field, int filter, int32_t
     *bytes = uint8_t(value);
 }
 
-void CopyFilterField(const PatchRecord& from, int fromFilter, PatchRecord& to, int toFilter, FilterField field) {
+void CopyFilterField(const PatchRecord& from, int fromFilter, PatchRecord& to, int toFilter,
+                     FilterField field) {
   const FilterFieldLayout& layout = LayoutOf(field);
   std::memcpy(reinterpret_cast<uint8_t*>(&to) + ElementAt(layout, toFilter),
               reinterpret_cast<const uint8_t*>(&from) + ElementAt(layout, fromFilter), layout.width);

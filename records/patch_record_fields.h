@@ -14,4 +14,5 @@ int32_t ReadFilterField(const PatchRecord& patch, FilterField field, int filter)
 // Stores as much of 'value' as the element holds (its low byte, or all 32 bits).
 void WriteFilterField(PatchRecord& patch, FilterField field, int filter, int32_t value);
 // The element of 'fromFilter' of 'from' into 'toFilter' of 'to'.
-void CopyFilterField(const PatchRecord& from, int fromFilter, PatchRecord& to, int toFilter, FilterField field);
+void CopyFilterField(const PatchRecord& from, int fromFilter, PatchRecord& to, int toFilter,
+                     FilterField field);

@@ -178,7 +178,8 @@ void EditFilterTest::EveryControlWritesOnlyItsBytesOfTheRecord() {
     const std::vector<uint8_t> before = BytesOf(f.Patch());
     Choose(f, c.id, c.index);
     std::vector<uint8_t> expected = before;
-    for (size_t k = 0; k < c.width; ++k) expected[c.offset + kFilter * c.width + k] = uint8_t(c.stored >> (8 * k));
+    for (size_t k = 0; k < c.width; ++k)
+      expected[c.offset + kFilter * c.width + k] = uint8_t(c.stored >> (8 * k));
     const std::vector<uint8_t> after = BytesOf(f.Patch());
     for (size_t i = 0; i < after.size(); ++i)
       QVERIFY2(after[i] == expected[i], qPrintable(QStringLiteral("id%1: byte %2").arg(c.id).arg(i)));

@@ -91,8 +91,8 @@ TEST_F(LivePatchTest, LoadedPatchAndFreedSlotGiveTheTableByteForByte) {
     patch.pitchBendOn[f] = e.bend;
   }
   patch.transpose = 2;
-  patch.modWheelOn[2] = 0;        // blocks 1
-  patch.sustainPedalCC[2] = 66;   // 64 becomes 66
+  patch.modWheelOn[2] = 0;         // blocks 1
+  patch.sustainPedalCC[2] = 66;    // 64 becomes 66
   patch.controller[1].in[2] = 20;  // 20 becomes 30
   patch.controller[1].out[2] = 30;
   patch.volumeSliderCC[9] = 11;  // 7 becomes 11

@@ -108,10 +108,10 @@ struct LayoutRun {
   bool integers;
 };
 constexpr LayoutRun kRuns[] = {
-    {0, 0, 145, false},     {145, 145, 16, true},  {209, 177, 16, true},   {273, 209, 16, true},
-    {337, 241, 96, false},  {433, 337, 16, true},  {497, 369, 16, false},  {513, 385, 16, true},
-    {577, 417, 16, false},  {593, 433, 16, true},  {657, 465, 304, false}, {961, 769, 64, true},
-    {1217, 897, 16, true},  {1281, 929, 79, false},
+    {0, 0, 145, false},    {145, 145, 16, true},   {209, 177, 16, true},   {273, 209, 16, true},
+    {337, 241, 96, false}, {433, 337, 16, true},   {497, 369, 16, false},  {513, 385, 16, true},
+    {577, 417, 16, false}, {593, 433, 16, true},   {657, 465, 304, false}, {961, 769, 64, true},
+    {1217, 897, 16, true}, {1281, 929, 79, false},
 };
 
 TEST(OlderLayouts, NarrowedRecordIsTheOlderLayoutByteForByte) {
