@@ -31,6 +31,7 @@ class QPushButton;
 class QShortcut;
 class QRadioButton;
 struct PatchRecord;
+enum class FilterLiveAction;
 
 inline constexpr const char* kPortNotOpenWarning = "Patch %1 sends to port %2, which is not open";
 

@@ -12,7 +12,6 @@
 #include "edit_filter_ids.h"
 #include "filter_fields.h"
 #include "form_lists.h"
-#include "live_patch.h"
 
 struct PatchRecord;
 

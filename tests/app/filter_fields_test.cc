@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include <QLineEdit>
+#include <QComboBox>
 #include <QtTest>
 
 #include "app_fixture.h"
 #include "edit_filter_controls.h"
+#include "live_patch.h"
 #include "patch_record_fields.h"
 
 class FilterFieldsTest : public QObject {
