@@ -20,6 +20,7 @@
 #include "midi_engine.h"
 #include "patchbank.h"
 #include "short_message.h"
+#include "zone_map.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
   ShowFirstPatch();
 }
 
-CEditFilter::~CEditFilter() = default;
+// The map's last release comes from here (m_screenKeys), not from the map
+// going with its parent.
+CEditFilter::~CEditFilter() { m_zoneMap->disconnect(this); }
 
 // --- form values -------------------------------------------------------
 

@@ -6,11 +6,13 @@
 // the modified flag.
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app_fixture.h"
 #include "midi_traffic.h"
 #include "midi_traffic_hub.h"
+#include "screen_input.h"
 #include "zone_map.h"
 
 class ZoneMapTest : public QObject {
@@ -27,6 +29,7 @@ class ZoneMapTest : public QObject {
   void DraggingAnotherFiltersEndSelectsItFirst();
   void EditsOfTheFormMoveTheBars();
   void KeysPlayedLightUp();
+  void AClickedKeyPlaysAndShowsAsFromTheScreen();
 };
 
 namespace {
@@ -263,6 +266,34 @@ void ZoneMapTest::KeysPlayedLightUp() {
   f.app->Traffic()->Drain();
   QVERIFY(f.app->Traffic()->Overflows() > 0);
   QVERIFY(Map(f).IsKeyLit(50));
+}
+
+// On the loopback the click is filtered at once: its note-on reaches the
+// output, the monitor lists it as the screen's, its key lights, and the
+// button's release sends the note-off.
+void ZoneMapTest::AClickedKeyPlaysAndShowsAsFromTheScreen() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  ShowWindow(f);
+  f.Sent();
+  CMidiTrafficHub& hub = *f.app->Traffic();
+  hub.SetShown(TrafficView::kMonitor, true);
+  QSignalSpy arrived(&hub, &CMidiTrafficHub::Arrived);
+  const QRect key = Map(f).KeyRect(60);
+  QTest::mousePress(&Map(f), Qt::LeftButton, Qt::NoModifier, QPoint(key.center().x(), key.bottom()));
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x90, 60, CZoneMap::kLoudest)}));
+  hub.Drain();
+  QVERIFY(Map(f).IsKeyLit(60));
+  QCOMPARE(arrived.count(), 1);
+  const auto events = arrived.takeFirst().at(0).value<std::vector<TrafficEvent>>();
+  QVERIFY(!events.empty());
+  QCOMPARE(events.front().out, false);
+  QCOMPARE(events.front().handle, kScreenInputHandle);
+  QCOMPARE(hub.PortName(events.front().handle), QString::fromLatin1(kScreenPortName));
+  QTest::mouseRelease(&Map(f), Qt::LeftButton, Qt::NoModifier, QPoint(key.center().x(), key.bottom()));
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 60, 64)}));
+  hub.Drain();
+  QVERIFY(!Map(f).IsKeyLit(60));
 }
 
 QTEST_MAIN(ZoneMapTest)
