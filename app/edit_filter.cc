@@ -18,6 +18,7 @@
 #include "koru_doc.h"
 #include "live_patch.h"
 #include "midi_engine.h"
+#include "patch_text.h"
 #include "patchbank.h"
 #include "short_message.h"
 #include "zone_map.h"
@@ -169,9 +170,7 @@ void CEditFilter::FillPatchList(int index) {
   {
     const QSignalBlocker blocker(m_patchList);
     m_patchList->clear();
-    for (const PatchRecord* patch : g_patchbank) {
-      m_patchList->addItem(QString::fromLatin1(patch->name, qstrnlen(patch->name, kPatchNameMax)));
-    }
+    for (int patch = 0; patch < kPatches; ++patch) m_patchList->addItem(PatchNumberedText(patch));
     m_patchList->setCurrentIndex(index);
   }
   SelectCurrentPatch(index);
@@ -237,7 +236,7 @@ void CEditFilter::OnPatchName() {
   // nothing.
   const int index = m_currentPatchIndex;
   PatchRecord* patch = m_pCurrentPatch;
-  QString name = m_patchList->itemText(index);
+  QString name = PatchNameText(index);
   if (!RunPatchNameDialog(this, &name)) return;
   const QByteArray bytes = name.toLatin1().left(kPatchNameMax);
   std::fill(std::begin(patch->name), std::end(patch->name), '\0');
@@ -245,7 +244,7 @@ void CEditFilter::OnPatchName() {
   {
     const QSignalBlocker blocker(m_patchList);
     m_patchList->removeItem(index);
-    m_patchList->insertItem(index, QString::fromLatin1(bytes));
+    m_patchList->insertItem(index, PatchNumberedText(index));
     m_patchList->setCurrentIndex(m_currentPatchIndex);
   }
   MarkModified();
