@@ -325,9 +325,14 @@ void CZoneMap::PaintKeys(QPainter& painter, const QRect& dirty) {
 
 void CZoneMap::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) m_keyboard = QPixmap();
-  // The window lost the focus: its button's release may never come here.
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) EndPlaying();
   QWidget::changeEvent(event);
+}
+
+// The window lost the focus (its children hear of it so): the button's
+// release may never come here.
+bool CZoneMap::event(QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate) EndPlaying();
+  return QWidget::event(event);
 }
 
 void CZoneMap::PlayKeyAt(QPoint at) {

@@ -30,6 +30,7 @@ class ZoneMapTest : public QObject {
   void EditsOfTheFormMoveTheBars();
   void KeysPlayedLightUp();
   void AClickedKeyPlaysAndShowsAsFromTheScreen();
+  void AnotherWindowTakingTheFocusEndsTheNote();
 };
 
 namespace {
@@ -294,6 +295,26 @@ void ZoneMapTest::AClickedKeyPlaysAndShowsAsFromTheScreen() {
   QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 60, 64)}));
   hub.Drain();
   QVERIFY(!Map(f).IsKeyLit(60));
+}
+
+// The button's release then goes to the other window: the map ends the
+// note when its window loses the focus.
+void ZoneMapTest::AnotherWindowTakingTheFocusEndsTheNote() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  ShowWindow(f);
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  f.Sent();
+  const QRect key = Map(f).KeyRect(64);
+  QTest::mousePress(&Map(f), Qt::LeftButton, Qt::NoModifier, key.center());
+  QCOMPARE(f.Sent().size(), size_t(1));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 64, 64)}));
+  QTest::mouseRelease(&Map(f), Qt::LeftButton, Qt::NoModifier, key.center());
+  QVERIFY(f.Sent().empty());  // released once
 }
 
 QTEST_MAIN(ZoneMapTest)
