@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 #include "patch_finder.h"
 
@@ -117,6 +118,11 @@ bool CPatchListFind::eventFilter(QObject* watched, QEvent* event) {
         ShowCurrent();
         return true;
       }
+      break;
+    // Typing replaces the patch shown, however the list was reached; after
+    // the click that gave the focus, which places the cursor.
+    case QEvent::FocusIn:
+      if (watched == m_list) QTimer::singleShot(0, m_list->lineEdit(), &QLineEdit::selectAll);
       break;
     case QEvent::FocusOut:
       if (watched == m_list && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)

@@ -30,12 +30,16 @@ QComboBox& List(CAppFixture& f) { return *f.List(Ctl::kPatchList); }
 QLineEdit& Field(CAppFixture& f) { return *List(f).lineEdit(); }
 CPatchListFind& Find(CAppFixture& f) { return *List(f).findChild<CPatchListFind*>(); }
 
+// A click into the list, then typing: the click's cursor does not keep
+// the shown patch's text in front of what is typed.
 void ShowAndType(CAppFixture& f, const QString& text) {
   f.Frame().show();
   QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
-  Field(f).setFocus(Qt::MouseFocusReason);
-  Field(f).selectAll();
+  QTest::mouseClick(&Field(f), Qt::LeftButton, Qt::NoModifier, Field(f).rect().center());
+  QVERIFY(List(f).hasFocus());
+  QTRY_COMPARE(Field(f).selectedText(), Field(f).text());
   QTest::keyClicks(&Field(f), text);
+  QCOMPARE(Field(f).text(), text);
 }
 
 }  // namespace
