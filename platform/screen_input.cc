@@ -8,12 +8,12 @@
 
 namespace {
 constexpr auto kDeliveryWaitLimit = std::chrono::seconds(2);
+// Made when the library loads, not at its first use: that may be on the
+// JACK process thread, which must not allocate or wait for a guard.
+CScreenInput g_screenInput;
 }  // namespace
 
-CScreenInput& ScreenInput() {
-  static CScreenInput input;
-  return input;
-}
+CScreenInput& ScreenInput() { return g_screenInput; }
 
 // Sequentially consistent on both sides, as the load gate: either the input
 // thread sees the new target, or this sees its delivery running.
