@@ -31,6 +31,7 @@ class ZoneMapTest : public QObject {
   void KeysPlayedLightUp();
   void AClickedKeyPlaysAndShowsAsFromTheScreen();
   void AnotherWindowTakingTheFocusEndsTheNote();
+  void TheEndOfTheProgramEndsTheNote();
 };
 
 namespace {
@@ -315,6 +316,18 @@ void ZoneMapTest::AnotherWindowTakingTheFocusEndsTheNote() {
   QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 64, 64)}));
   QTest::mouseRelease(&Map(f), Qt::LeftButton, Qt::NoModifier, key.center());
   QVERIFY(f.Sent().empty());  // released once
+}
+
+// The window closed with the button still down: the note ends once.
+void ZoneMapTest::TheEndOfTheProgramEndsTheNote() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  ShowWindow(f);
+  f.Sent();
+  QTest::mousePress(&Map(f), Qt::LeftButton, Qt::NoModifier, Map(f).KeyRect(67).center());
+  QCOMPARE(f.Sent().size(), size_t(1));
+  f.app.reset();
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 67, 64)}));
 }
 
 QTEST_MAIN(ZoneMapTest)
