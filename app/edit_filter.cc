@@ -18,8 +18,10 @@
 #include "koru_doc.h"
 #include "live_patch.h"
 #include "midi_engine.h"
+#include "patch_text.h"
 #include "patchbank.h"
 #include "short_message.h"
+#include "zone_map.h"
 
 namespace {
 
@@ -44,7 +46,9 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
   ShowFirstPatch();
 }
 
-CEditFilter::~CEditFilter() = default;
+// The map's last release comes from here (m_screenKeys), not from the map
+// going with its parent.
+CEditFilter::~CEditFilter() { m_zoneMap->disconnect(this); }
 
 // --- form values -------------------------------------------------------
 
@@ -166,9 +170,7 @@ void CEditFilter::FillPatchList(int index) {
   {
     const QSignalBlocker blocker(m_patchList);
     m_patchList->clear();
-    for (const PatchRecord* patch : g_patchbank) {
-      m_patchList->addItem(QString::fromLatin1(patch->name, qstrnlen(patch->name, kPatchNameMax)));
-    }
+    for (int patch = 0; patch < kPatches; ++patch) m_patchList->addItem(PatchNumberedText(patch));
     m_patchList->setCurrentIndex(index);
   }
   SelectCurrentPatch(index);
@@ -234,7 +236,7 @@ void CEditFilter::OnPatchName() {
   // nothing.
   const int index = m_currentPatchIndex;
   PatchRecord* patch = m_pCurrentPatch;
-  QString name = m_patchList->itemText(index);
+  QString name = PatchNameText(index);
   if (!RunPatchNameDialog(this, &name)) return;
   const QByteArray bytes = name.toLatin1().left(kPatchNameMax);
   std::fill(std::begin(patch->name), std::end(patch->name), '\0');
@@ -242,7 +244,7 @@ void CEditFilter::OnPatchName() {
   {
     const QSignalBlocker blocker(m_patchList);
     m_patchList->removeItem(index);
-    m_patchList->insertItem(index, QString::fromLatin1(bytes));
+    m_patchList->insertItem(index, PatchNumberedText(index));
     m_patchList->setCurrentIndex(m_currentPatchIndex);
   }
   MarkModified();

@@ -18,6 +18,7 @@
 #include "edit_filter_controls.h"
 #include "edit_history.h"
 #include "live_control.h"
+#include "screen_keys.h"
 
 class CKoruDoc;
 class CMidiEngine;
@@ -197,6 +198,7 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnZoneClicked(int filter);
   void OnZoneLimitDragged(int filter, bool high, int key);
   void OnZoneDragEnded();
+  void OnZoneKeyPressed(int key, int velocity);
 
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
@@ -231,4 +233,5 @@ class CEditFilter : public QWidget, public CLiveView {
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
   CZoneMap* m_zoneMap = nullptr;
+  CScreenKeys m_screenKeys{m_engine};  // the note a click on the map's keys sounds
 };

@@ -22,6 +22,7 @@
 #include <tuple>
 
 #include "edit_filter.h"
+#include "patch_list_find.h"
 
 namespace {
 
@@ -548,6 +549,7 @@ void CEditFilter::FindControls() {
   }
   m_voiceList = static_cast<QComboBox*>(Control(Ctl::kVoice));
   m_patchList = static_cast<QComboBox*>(Control(Ctl::kPatchList));
+  new CPatchListFind(m_patchList);
   m_lowNote = static_cast<QLineEdit*>(Control(Ctl::kLowNote));
   m_highNote = static_cast<QLineEdit*>(Control(Ctl::kHighNote));
   m_learnLow = static_cast<QPushButton*>(Control(Ctl::kLearnLowNote));

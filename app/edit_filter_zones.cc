@@ -19,6 +19,8 @@ void CEditFilter::CreateZoneMap() {
   connect(m_zoneMap, &CZoneMap::FilterClicked, this, &CEditFilter::OnZoneClicked);
   connect(m_zoneMap, &CZoneMap::LimitDragged, this, &CEditFilter::OnZoneLimitDragged);
   connect(m_zoneMap, &CZoneMap::DragEnded, this, &CEditFilter::OnZoneDragEnded);
+  connect(m_zoneMap, &CZoneMap::KeyPressed, this, &CEditFilter::OnZoneKeyPressed);
+  connect(m_zoneMap, &CZoneMap::KeyReleased, this, [this] { m_screenKeys.Release(); });
 }
 
 void CEditFilter::ShowZones() {
@@ -81,6 +83,12 @@ void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
 
 void CEditFilter::OnZoneDragEnded() {
   if (m_pDoc) m_pDoc->EndEditGroup();
+}
+
+// A key clicked plays as the keyboard would, on the input channel of the
+// filter being edited (a keyboard that plays this filter sends there).
+void CEditFilter::OnZoneKeyPressed(int key, int velocity) {
+  m_screenKeys.Press(key, velocity, m_pCurrentPatch->inChannel[m_currentFilter]);
 }
 
 // The keys held on the keyboard, on any channel, whether a filter takes

@@ -6,6 +6,7 @@
 
 #include "midi_system.h"
 #include "note_follow.h"
+#include "screen_input.h"
 #include "window_messages.h"
 
 namespace {
@@ -25,9 +26,10 @@ constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
     "JACK periods that overran (xruns): messages may be lost or doubled",
     "note-offs and pedal releases not sent where played: a key held in more than 16 places",
     "notifications dropped: window-message queue full",
+    "notes played on the screen dropped: their queue was full",
 }};
 
-constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 2> kMidiCounters{{
+constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 3> kMidiCounters{{
     &MidiLossCounts::inputOverflows,
     &MidiLossCounts::malformedInputs,
     &MidiLossCounts::callbackOverflows,
@@ -75,8 +77,9 @@ CLostMessagesPane::Counts CLostMessagesPane::ReadCounters() const {
   const MidiLossCounts midi = MidiSystem().LossCounts();
   Counts counts{};
   for (size_t i = 0; i < kMidiCounters.size(); ++i) counts[i] = midi.*kMidiCounters[i];
-  counts[kKinds - 2] = m_follow ? m_follow->Overflows() : 0;
-  counts[kKinds - 1] = DroppedWindowMessages();
+  counts[kKinds - 3] = m_follow ? m_follow->Overflows() : 0;
+  counts[kKinds - 2] = DroppedWindowMessages();
+  counts[kKinds - 1] = ScreenInput().Losses();
   return counts;
 }
 

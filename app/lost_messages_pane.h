@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's lost-message pane: how many MIDI messages and window
 // messages were lost since the start (or since the last click on it), by
-// every counter the MIDI system, the record of followed notes and the
-// window-message queue keep. Blank
+// every counter the MIDI system, the record of followed notes, the
+// window-message queue and the queue of notes played on the screen keep. Blank
 // while nothing was lost, "LOST n" otherwise; its tool tip names the
 // kinds. A click resets it to nothing lost.
 #pragma once
@@ -23,7 +23,7 @@ class CLostMessagesPane : public QLabel {
 
  public:
   // The kinds of loss, in the order of the tool tip.
-  static constexpr int kKinds = 11;
+  static constexpr int kKinds = 12;
   using Counts = std::array<uint64_t, kKinds>;
 
   explicit CLostMessagesPane(QWidget* parent = nullptr);

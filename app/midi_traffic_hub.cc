@@ -11,6 +11,7 @@
 #include "midi_traffic.h"
 #include "played_keys.h"
 #include "private_profile.h"
+#include "screen_input.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ void CMidiTrafficHub::DrainRing() {
 }
 
 QString CMidiTrafficHub::PortName(uint32_t handle) const {
+  if (handle == kScreenInputHandle) return QString::fromLatin1(kScreenPortName);
   for (bool out : {false, true})
     if (const int port = PortOf(handle, out); port >= 0) return (out ? m_outNames : m_inNames)[size_t(port)];
   return QString();

@@ -29,6 +29,9 @@ class CMidiEngine;
 class CPrivateProfile;
 class QTimer;
 
+// Where the monitor says a message played on the zone map came from.
+inline constexpr const char* kScreenPortName = "Screen";
+
 // One message as it passed.
 struct TrafficEvent {
   uint64_t time = 0;  // nanoseconds of the steady clock

@@ -92,6 +92,7 @@ void CZoneMap::showEvent(QShowEvent* event) {
 }
 
 void CZoneMap::hideEvent(QHideEvent* event) {
+  EndPlaying();
   QWidget::hideEvent(event);
   emit ShownChanged(false);
 }
@@ -129,6 +130,25 @@ int CZoneMap::KeyAt(int x) const {
     }
   }
   return best;
+}
+
+int CZoneMap::KeyUnder(QPoint at) const {
+  if (at.y() < kKeysTop || at.y() >= kKeysTop + kWhiteHeight || at.x() < 0 || at.x() >= width()) return -1;
+  const int near = KeyAt(at.x());
+  // The black keys lie over the white ones: they are looked at first.
+  for (int key = std::max(0, near - 2); key <= std::min(kKeys - 1, near + 2); ++key)
+    if (kBlack[size_t(key % 12)] && KeyRect(key).contains(at)) return key;
+  for (int key = std::max(0, near - 2); key <= std::min(kKeys - 1, near + 2); ++key)
+    if (!kBlack[size_t(key % 12)] && KeyRect(key).contains(at)) return key;
+  return -1;
+}
+
+// As on a keyboard: a key struck near its front edge sounds loudest.
+int CZoneMap::VelocityAt(int key, int y) const {
+  const QRect rect = KeyRect(key);
+  if (rect.isEmpty()) return kLoudest;
+  const double depth = std::clamp(double(y - rect.top()) / std::max(1, rect.height() - 1), 0.0, 1.0);
+  return kSoftest + int(std::lround(depth * (kLoudest - kSoftest)));
 }
 
 int CZoneMap::RowHeight() const {
@@ -308,9 +328,39 @@ void CZoneMap::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+// The window lost the focus (its children hear of it so): the button's
+// release may never come here.
+bool CZoneMap::event(QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate) EndPlaying();
+  return QWidget::event(event);
+}
+
+void CZoneMap::PlayKeyAt(QPoint at) {
+  const int key = KeyUnder(at);
+  if (key == m_sounding) return;
+  if (m_sounding >= 0) {
+    m_sounding = -1;
+    emit KeyReleased();
+  }
+  if (key < 0) return;
+  m_sounding = key;
+  emit KeyPressed(key, VelocityAt(key, at.y()));
+}
+
+void CZoneMap::EndPlaying() {
+  m_playing = false;
+  if (m_sounding < 0) return;
+  m_sounding = -1;
+  emit KeyReleased();
+}
+
 void CZoneMap::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const QPoint at = event->position().toPoint();
+  if (KeyUnder(at) >= 0) {
+    m_playing = true;
+    return PlayKeyAt(at);
+  }
   for (const Zone& zone : m_zones) {
     const QRect bar = BarRect(zone.filter);
     if (at.y() < bar.top() || at.y() > bar.bottom() + RowHeight() - bar.height() ||
@@ -330,6 +380,7 @@ void CZoneMap::mousePressEvent(QMouseEvent* event) {
 
 void CZoneMap::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  if (m_playing) return PlayKeyAt(at);
   if (m_drag.filter < 0) {
     bool overEnd = false;
     for (const Zone& zone : m_zones) {
@@ -338,7 +389,7 @@ void CZoneMap::mouseMoveEvent(QMouseEvent* event) {
           overEnd || (at.y() >= bar.top() && at.y() <= bar.bottom() &&
                       std::min(std::abs(at.x() - bar.left()), std::abs(at.x() - bar.right())) <= kEndGrab);
     }
-    setCursor(overEnd ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    setCursor(overEnd ? Qt::SizeHorCursor : KeyUnder(at) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     return;
   }
   const Zone* zone = ZoneOf(m_drag.filter);
@@ -351,6 +402,7 @@ void CZoneMap::mouseMoveEvent(QMouseEvent* event) {
 
 void CZoneMap::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
+    EndPlaying();
     const bool dragged = m_drag.filter >= 0;
     m_drag = {};
     if (dragged) emit DragEnded();

@@ -6,8 +6,12 @@
 // notes are shifted to as a faint second bar when a shift applies, and the
 // current filter drawn strongest. A bar whose port is not open says so and
 // has a dashed red edge. A click on a bar selects its filter;
-// dragging a bar's end moves that limit. Keys being played are lit. UI
-// thread.
+// dragging a bar's end moves that limit. Keys being played are lit. The
+// keyboard strip plays: a press on a key sounds it (louder towards its
+// front edge, the bottom), a drag across the keys moves the note from key
+// to key, and the note ends with the button, when the drag leaves the
+// keyboard, and when the map is hidden or its window loses the focus. The
+// bars never play and the keys never edit. UI thread.
 #pragma once
 
 #include <array>
@@ -60,6 +64,13 @@ class CZoneMap : public QWidget {
   // bar (empty when it has none) and its faint shifted bar.
   QRect KeyRect(int key) const;
   int KeyAt(int x) const;
+  // The key drawn at a point of the keyboard strip (a black key over the
+  // white one under it), -1 off the keys; the velocity a press there plays.
+  int KeyUnder(QPoint at) const;
+  int VelocityAt(int key, int y) const;
+  // The softest and the loudest velocity of a press: at a key's back edge
+  // and at its front edge.
+  static constexpr int kSoftest = 20, kLoudest = 127;
   QRect BarRect(int filter) const;
   QRect ShiftedBarRect(int filter) const;
   // The text of a filter's bar.
@@ -76,10 +87,15 @@ class CZoneMap : public QWidget {
   void LimitDragged(int filter, bool high, int key);
   // The button that dragged an end was released.
   void DragEnded();
+  // A key of the keyboard strip goes down with a velocity; the key that
+  // sounds goes up.
+  void KeyPressed(int key, int velocity);
+  void KeyReleased();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -87,6 +103,11 @@ class CZoneMap : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // While the button is down after a press on the keys: the key that
+  // sounds (-1 while the pointer is off the keys).
+  void PlayKeyAt(QPoint at);
+  void EndPlaying();
+
   static constexpr int kBarsTop = 2, kBarsHeight = 96, kKeysTop = kBarsTop + kBarsHeight + 4,
                        kWhiteHeight = 40, kBlackHeight = 25, kLabelsHeight = 15,
                        kHeight = kKeysTop + kWhiteHeight + kLabelsHeight;
@@ -111,4 +132,6 @@ class CZoneMap : public QWidget {
   std::bitset<128> m_lit;
   QPixmap m_keyboard;  // the unlit keyboard, drawn once
   Drag m_drag;
+  bool m_playing = false;  // the button went down on the keys and is held
+  int m_sounding = -1;     // the key played now
 };

@@ -6,6 +6,7 @@
 
 #include "midi_engine.h"
 #include "midi_traffic.h"
+#include "screen_input.h"
 
 namespace O = LiveOffset;
 
@@ -33,6 +34,12 @@ void CMidiEngine::SendToPort(int port, uint32_t message) {
   const uint32_t handle = OutHandle(port);
   if (handle != 0) m_system->SendShort(handle, message);
   if (port >= 0 && port < kPorts) CTrafficBatch(/*own sends*/).Out(handle, message, uint8_t(port));
+}
+
+bool CMidiEngine::PlayFromScreen(uint32_t message) {
+  if (!ScreenInput().Queue(message)) return false;
+  m_system->ScreenInputQueued();
+  return true;
 }
 
 // Slot sends take the slot's channel as the callback does, so they reach the

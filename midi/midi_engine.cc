@@ -7,6 +7,7 @@
 
 #include "live_companion.h"
 #include "midi_input_handler.h"
+#include "screen_input.h"
 
 namespace O = LiveOffset;
 
@@ -19,6 +20,8 @@ CMidiEngine::CMidiEngine(CPrivateProfile& profile, TableAllocator allocate)
   if (m_table) {
     m_follow = std::make_unique<CNoteFollow>();
     SetLiveTableCompanion(m_table, m_follow.get());
+    // What the screen plays goes where the inputs' messages go.
+    ScreenInput().SetTarget(&MidiInputHandler, reinterpret_cast<uintptr_t>(m_table));
   }
   SetTableDefaults();
   m_inHandle.fill(0);
@@ -31,7 +34,10 @@ CMidiEngine::CMidiEngine(CPrivateProfile& profile, TableAllocator allocate)
   m_noteShift.fill(0);
 }
 
-CMidiEngine::~CMidiEngine() { CloseAllPorts(); }
+CMidiEngine::~CMidiEngine() {
+  if (m_table) ScreenInput().SetTarget(nullptr, 0);
+  CloseAllPorts();
+}
 
 void CMidiEngine::EnumerateDevices() {
   m_in.reported = std::max(0, m_system->InDeviceCount());

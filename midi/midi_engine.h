@@ -357,6 +357,11 @@ class CMidiEngine {
   // went and a release (value 0) for every pedal held where it went; the
   // record of sounding notes is emptied either way.
   void PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes);
+  // UI thread; never blocks. A message played on the screen (a key of the
+  // zone map): filtered through the live table on the MIDI system's input
+  // thread exactly as if an input had sent it, with the input handle
+  // kScreenInputHandle. False when its queue was full (counted as lost).
+  bool PlayFromScreen(uint32_t message);
 
  private:
   // The first 16 devices of a direction; the rest are left out everywhere.

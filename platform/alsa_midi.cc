@@ -13,6 +13,7 @@
 #include "live_load_gate.h"
 #include "midi_handles.h"
 #include "midi_message.h"
+#include "screen_input.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer)
   if (snd_seq_poll_descriptors(m_sequencer, &fd, 1, POLLIN) == 1) m_sequencerFd = fd.fd;
   EnlargeInputPool();
   m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
+  m_screenFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   WatchAnnouncements();
   ListDevices();
   m_input = std::thread(&CAlsaMidiSystem::RunInput, this);
@@ -73,6 +75,7 @@ CAlsaMidiSystem::~CAlsaMidiSystem() {
   if (m_input.joinable()) m_input.join();
   snd_seq_close(m_sequencer);
   ::close(m_wakeFd);
+  ::close(m_screenFd);
 }
 
 // A burst of input that finds the pool full is not only refused: the kernel
@@ -301,12 +304,14 @@ void CAlsaMidiSystem::PaceTo(size_t output, const snd_seq_addr_t* to) {
 void CAlsaMidiSystem::RunInput() {
   t_reading = this;
   const int count = snd_seq_poll_descriptors_count(m_sequencer, POLLIN);
-  std::vector<pollfd> fds(size_t(count) + 1);
+  std::vector<pollfd> fds(size_t(count) + 2);
   snd_seq_poll_descriptors(m_sequencer, fds.data(), unsigned(count), POLLIN);
   fds[size_t(count)] = pollfd{m_wakeFd, POLLIN, 0};
+  fds[size_t(count) + 1] = pollfd{m_screenFd, POLLIN, 0};
   for (;;) {
     if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
     if (fds[size_t(count)].revents & POLLIN) return;
+    if (fds[size_t(count) + 1].revents & POLLIN) DeliverScreenInput();
     snd_seq_event_t* event = nullptr;
     for (;;) {
       const int result = snd_seq_event_input(m_sequencer, &event);
@@ -323,6 +328,21 @@ void CAlsaMidiSystem::RunInput() {
       else
         Deliver(*event);
     }
+  }
+}
+
+void CAlsaMidiSystem::ScreenInputQueued() {
+  const uint64_t one = 1;
+  (void)!::write(m_screenFd, &one, sizeof one);
+}
+
+// The messages played on the screen, as input. Input thread; waits only
+// while a patch load runs.
+void CAlsaMidiSystem::DeliverScreenInput() {
+  uint64_t count = 0;
+  (void)!::read(m_screenFd, &count, sizeof count);
+  const CLiveLoadGate::CReadScope reading(LiveLoadGate());
+  while (ScreenInput().DeliverOne()) {
   }
 }
 

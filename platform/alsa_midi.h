@@ -78,6 +78,8 @@ class CAlsaMidiSystem final : public CMidiSystem {
   // How the input thread is scheduled: SCHED_FIFO where allowed.
   const RealtimeGrant& InputScheduling() const { return m_inputScheduling; }
   std::string SchedulingNote() const override { return RealtimeRefusedText(m_inputScheduling); }
+  // Wakes the input thread, which hands the screen's messages over.
+  void ScreenInputQueued() override;
   MidiLossCounts LossCounts() const override {
     MidiLossCounts counts;
     counts.refusedSends = LostSends();
@@ -116,6 +118,7 @@ class CAlsaMidiSystem final : public CMidiSystem {
   void Disconnect(Slot& slot, bool input);
   void RunInput();
   void Deliver(const snd_seq_event_t& event);
+  void DeliverScreenInput();
   Slot* Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output);
   int PortFor(Slot& slot, size_t index, bool output);
   void WaitUntilDeliveryEnds();
@@ -128,6 +131,7 @@ class CAlsaMidiSystem final : public CMidiSystem {
   int m_sequencerFd = -1;
   int m_inputPool = 0;
   int m_wakeFd = -1;
+  int m_screenFd = -1;      // written when the screen played a message
   int m_announcePort = -1;  // receives the announce port's events
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;

@@ -17,6 +17,7 @@
 #include "midi_handles.h"
 #include "midi_message.h"
 #include "played_keys.h"
+#include "screen_input.h"
 
 namespace {
 
@@ -439,6 +440,7 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_currentFrame = 0;
   for (OutSlot& slot : m_outSlots) PrepareOutput(slot, frames);
   ReleaseKept();
+  DeliverScreenInput();
   DispatchInputs(frames);
   StopReading();
   for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
@@ -585,6 +587,18 @@ void CJackMidiSystem::ReleaseKept() {
       slot->callback(kept.handle, MIM_DATA, slot->instance, kept.message, kept.milliseconds);
     else
       m_lostKeptInputs.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+// The messages played on the screen since the last cycle, at frame 0, as
+// input; while a load runs they wait in their ring for the next cycle.
+// JACK process thread; wait-free.
+void CJackMidiSystem::DeliverScreenInput() {
+  CScreenInput& screen = ScreenInput();
+  m_currentFrame = 0;
+  while (m_reading && screen.Pending()) {
+    if (m_gate.LoadRunning()) return StopReading();
+    screen.DeliverOne();
   }
 }
 

@@ -126,6 +126,8 @@ class CJackMidiSystem final : public CMidiSystem {
   // it returned, since they are late by then. Any thread.
   uint64_t StaleSends() const { return m_staleSends.load(std::memory_order_relaxed); }
   MidiLossCounts LossCounts() const override;
+  // Every cycle looks for messages from the screen: nothing to wake.
+  void ScreenInputQueued() override {}
   // Input messages kept during a patch load that were not handed over: the
   // keeping buffer was full, or their input was stopped or closed since.
   uint64_t LostKeptInputs() const { return m_lostKeptInputs.load(std::memory_order_relaxed); }
@@ -252,6 +254,7 @@ class CJackMidiSystem final : public CMidiSystem {
   void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
   void Keep(const KeptMessage& message);
   void ReleaseKept();
+  void DeliverScreenInput();
   void StopReading();
   bool OnProcessThread() const;
 

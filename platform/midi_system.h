@@ -86,6 +86,12 @@ class CMidiSystem {
   // What was lost so far. Any thread.
   virtual MidiLossCounts LossCounts() const { return {}; }
 
+  // A message from the screen waits in ScreenInput() (screen_input.h): the
+  // backend hands it to the callback on its input thread. This default, for
+  // a backend without a thread of its own (the loopback), hands it over
+  // here, waiting while a patch load runs. UI thread.
+  virtual void ScreenInputQueued();
+
   // --- devices that come and go (announced through device_watch.h) ---
 
   // Lists the devices again; device ids change here and nowhere else. An

@@ -11,13 +11,18 @@ CPatchFinder::CPatchFinder(QListWidget* list, QWidget* parent) : QLineEdit(paren
   connect(this, &QLineEdit::textChanged, this, &CPatchFinder::Apply);
 }
 
-void CPatchFinder::Apply() {
-  const QString wanted = text().trimmed();
+bool PatchFound(int index, const QString& wanted) {
+  const QString text = wanted.trimmed();
   bool isNumber = false;
-  const int number = wanted.toInt(&isNumber);
+  const int number = text.toInt(&isNumber);
+  return text.isEmpty() || (isNumber && number == index + 1) ||
+         PatchNameText(index).contains(text, Qt::CaseInsensitive);
+}
+
+void CPatchFinder::Apply() {
+  const QString wanted = text();
   for (int row = 0; row < m_list->count(); ++row) {
-    const bool shown = wanted.isEmpty() || (isNumber && number == row + 1) ||
-                       PatchNameText(row).contains(wanted, Qt::CaseInsensitive);
+    const bool shown = PatchFound(row, wanted);
     QListWidgetItem* item = m_list->item(row);
     item->setHidden(!shown);
     if (!shown) item->setSelected(false);

@@ -10,6 +10,10 @@
 
 class QListWidget;
 
+// Whether patch index 0-127 is found by 'wanted' (trimmed): its number, or
+// a part of its name (capitals or not); an empty text finds every patch.
+bool PatchFound(int index, const QString& wanted);
+
 class CPatchFinder final : public QLineEdit {
   Q_OBJECT
  public:

@@ -100,7 +100,7 @@ void DialogCommandsTest::PatchNameCancelChangesNothing() {
   f.Doc().SetModifiedFlag(false);
   RejectNextDialog([&] { qobject_cast<QPushButton*>(f.View().Control(Ctl::kPatchName))->click(); });
   QCOMPARE(QString(f.Patch().name), QString("1 Initial Patch"));
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("1 Initial Patch"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("1 - 1 Initial Patch"));
   QVERIFY(!f.Doc().IsModified());
 }
 
@@ -117,7 +117,7 @@ void DialogCommandsTest::PatchNameOkStoresTheNewName() {
   });
   qobject_cast<QPushButton*>(f.View().Control(Ctl::kPatchName))->click();
   QCOMPARE(QString(f.Patch().name), QString("Rhodes & Strings"));
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("Rhodes & Strings"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("1 - Rhodes & Strings"));
   QCOMPARE(f.List(Ctl::kPatchList)->currentIndex(), 0);
   QCOMPARE(f.View().CurrentFilter(), 7);
 }
@@ -148,9 +148,9 @@ void DialogCommandsTest::PatchNameRenamesThePatchItOpenedOn() {
   qobject_cast<QPushButton*>(f.View().Control(Ctl::kPatchName))->click();
   const QString first = ok ? QString("Brass") : QString("1 Initial Patch");
   QCOMPARE(QString(f.Patch(0).name), first);
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), first);
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), "1 - " + first);
   QCOMPARE(QString(f.Patch(5).name), QString("6 Initial Patch"));
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(5), QString("6 Initial Patch"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(5), QString("6 - 6 Initial Patch"));
   // Patch 6 stays the current and live one.
   QCOMPARE(f.View().CurrentPatchIndex(), 5);
   QCOMPARE(f.List(Ctl::kPatchList)->currentIndex(), 5);

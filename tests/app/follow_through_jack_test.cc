@@ -7,19 +7,13 @@
 // Notes Where Played" on (also when the profile lacks the key), every release reaches exactly where its press
 // went and nothing reaches anywhere else; with it off, the releases take the new patch's route, message for
 // message.
-#include <unistd.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <QDir>
 #include <QtTest>
 
-#include "app_fixture.h"
-#include "jack_peer.h"
+#include "jack_koru.h"
 #include "playlist.h"
-#include "temp_profile.h"
 #include "wait_for.h"
 
 namespace {
@@ -52,64 +46,17 @@ void WritePatches() {
 // What the profile says of "Release Notes Where Played".
 enum class Setting { kOn, kOff, kAbsent };
 
-// A whole KORU on JACK, played by an outside client with one keyboard output
-// and two sound-module inputs.
-class CJackKoru {
+std::string SettingText(Setting setting) {
+  if (setting == Setting::kAbsent) return "";
+  return std::string("[Settings]\nRelease Notes Where Played=") + (setting == Setting::kOn ? "1" : "0") +
+         "\n";
+}
+
+// The whole KORU of these tests: patches A and B, played on the keyboard.
+class CFollowKoru : public CJackKoru {
  public:
-  explicit CJackKoru(Setting setting) {
-    m_ok = m_peer.Open() && (m_synthA = m_peer.AddInput("a")) >= 0 &&
-           (m_synthB = m_peer.AddInput("b")) >= 0 && (m_keys = m_peer.AddOutput("keys")) >= 0 &&
-           m_peer.Activate();
-    if (!m_ok) return;
-    std::string note;
-    m_ok = std::string(StartMidiSystem(&note).Name()) == "jack";
-    if (!m_ok) return;
-    std::string text = "[Opend Ports]\nOut_0=" + m_peer.InputName(m_synthA) +
-                       "\nOut_1=" + m_peer.InputName(m_synthB) + "\nIn_0=" + m_peer.OutputName(m_keys) + "\n";
-    if (setting != Setting::kAbsent)
-      text += std::string("[Settings]\nRelease Notes Where Played=") + (setting == Setting::kOn ? "1" : "0") +
-              "\n";
-    m_profile.Write(text);
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
-    CScriptedPrompts::Install();
-    m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
-    m_app = std::make_unique<CKoruApp>(*m_engine, m_profile.Profile());
-    CKoruApp::Options options;
-    options.openStartFile = false;
-    options.warning = &m_warnings;
-    m_ok = m_app->StartUp(options) && m_warnings.texts.empty() && m_engine->InHandle(0) != 0;
-    if (!m_ok) return;
-    WritePatches();
-    m_app->View()->LoadPatchLive();
-    // Connections made now carry data two cycles later.
-    m_ok = m_peer.WaitForCycle(m_peer.Cycle() + 2);
-  }
-  ~CJackKoru() {
-    m_app.reset();
-    m_engine.reset();
-    StopMidiSystem();
-    m_peer.Close();
-    SetAppPrompts(DefaultAppPrompts());
-    if (!m_oldDir.isEmpty()) QDir::setCurrent(m_oldDir);
-  }
+  explicit CFollowKoru(Setting setting) : CJackKoru(SettingText(setting), WritePatches) {}
 
-  bool Ok() const { return m_ok; }
-  CKoruApp& App() { return *m_app; }
-  CMidiEngine& Engine() { return *m_engine; }
-
-  // Plays messages in one cycle, in order.
-  void Play(const std::vector<uint32_t>& messages) {
-    for (size_t i = 0; i < messages.size(); ++i) m_peer.QueueShort(m_keys, uint32_t(i), messages[i]);
-  }
-  // Waits until patch 'index' is live: the posts of the callback are handled
-  // as the program's message loop handles them.
-  bool WaitForLivePatch(int index) {
-    return WaitFor([&] {
-      DispatchWindowMessages();
-      return m_app->View()->LivePatchIndex() == index;
-    });
-  }
   // Plays a marker note under patch B and waits until synth B heard it, so
   // everything played before it has been filtered; the notes and pedals each
   // synth heard, the marker left out.
@@ -117,37 +64,18 @@ class CJackKoru {
     Play({Msg(0x90, 100, 1)});
     const uint32_t marker = Msg(0x94, 100, 1);
     WaitFor([&] {
-      for (const CJackPeer::Event& e : m_peer.Received(m_synthB))
+      for (const CJackPeer::Event& e : Peer().Received(SynthB()))
         if (e.Packed() == marker) return true;
       return false;
     });
     auto heard = [&](int port) {
       std::vector<uint32_t> messages;
-      for (const CJackPeer::Event& e : m_peer.Received(port))
+      for (const CJackPeer::Event& e : Peer().Received(port))
         if (IsNoteOrPedal(e.Packed()) && e.Packed() != marker) messages.push_back(e.Packed());
       return messages;
     };
-    return {heard(m_synthA), heard(m_synthB)};
+    return {heard(SynthA()), heard(SynthB())};
   }
-  // Waits until the synths heard 'a' and 'b' messages in all.
-  bool WaitForReceived(size_t a, size_t b) {
-    return m_peer.WaitForReceived(m_synthA, a) && m_peer.WaitForReceived(m_synthB, b);
-  }
-  void ClearReceived() {
-    m_peer.ClearReceived(m_synthA);
-    m_peer.ClearReceived(m_synthB);
-  }
-  uint64_t Lost() const { return m_peer.LostReceives() + m_peer.LostSends(); }
-
- private:
-  CJackPeer m_peer{UniqueClientName("kft")};
-  int m_synthA = -1, m_synthB = -1, m_keys = -1;
-  CTempProfile m_profile;
-  CCapturedWarnings m_warnings;
-  std::unique_ptr<CMidiEngine> m_engine;
-  std::unique_ptr<CKoruApp> m_app;
-  QString m_oldDir;
-  bool m_ok = false;
 };
 
 using Messages = std::vector<uint32_t>;
@@ -166,7 +94,7 @@ class FollowThroughJackTest : public QObject {
   void init() { EmptyPlaylist(); }
 
   void AChordIsReleasedWhereItWasPlayedAfterAProgramChange() {
-    CJackKoru koru(Setting::kOn);
+    CFollowKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     QVERIFY(koru.Engine().ReleaseWherePlayed());  // read from the profile at the start
     koru.ClearReceived();
@@ -191,7 +119,7 @@ class FollowThroughJackTest : public QObject {
   // change with a profile that never heard of the setting. Its note-off
   // reaches the channel of its note-on, not the new patch's.
   void AHeldNoteIsReleasedWhereItWasPlayedWithAFreshProfile() {
-    CJackKoru koru(Setting::kAbsent);
+    CFollowKoru koru(Setting::kAbsent);
     QVERIFY(koru.Ok());
     QVERIFY(koru.Engine().ReleaseWherePlayed());
     koru.ClearReceived();
@@ -207,7 +135,7 @@ class FollowThroughJackTest : public QObject {
   }
 
   void AChordIsReleasedWhereItWasPlayedAfterAPlaylistStep() {
-    CJackKoru koru(Setting::kOn);
+    CFollowKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     g_playlist[0] = 0;
     g_playlist[1] = 1;
@@ -234,7 +162,7 @@ class FollowThroughJackTest : public QObject {
   }
 
   void APedalHeldAcrossTheChangeIsReleasedOldAndNew() {
-    CJackKoru koru(Setting::kOn);
+    CFollowKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     koru.ClearReceived();
     koru.Play({Msg(0xB0, 64, 127), Msg(0x90, 60, 100)});
@@ -252,7 +180,7 @@ class FollowThroughJackTest : public QObject {
   }
 
   void WithTheSettingOffTheNewPatchTakesTheReleases() {
-    CJackKoru koru(Setting::kOff);
+    CFollowKoru koru(Setting::kOff);
     QVERIFY(koru.Ok());
     QVERIFY(!koru.Engine().ReleaseWherePlayed());
     koru.ClearReceived();
@@ -273,7 +201,7 @@ class FollowThroughJackTest : public QObject {
   }
 
   void ThePanicReleasesWhatStillSoundsWherePlayed() {
-    CJackKoru koru(Setting::kOn);
+    CFollowKoru koru(Setting::kOn);
     QVERIFY(koru.Ok());
     koru.ClearReceived();
     koru.Play({Msg(0x90, 60, 100)});

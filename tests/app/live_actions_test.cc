@@ -374,7 +374,7 @@ void LiveActionsTest::NotificationsOfTheDocumentRefillTheLists() {
   std::strcpy(f.Patch(4).name, "Strings");
   PostMessage(g_filterViewWnd, WM_PATCHLIST_CHANGED, 0, 0);
   DispatchWindowMessages();
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(4), QString("Strings"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(4), QString("5 - Strings"));
   QCOMPARE(f.View().CurrentFilter(), 9);
   QVERIFY(qobject_cast<QRadioButton*>(f.View().Control(211))->isChecked());
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lost-message pane of the status bar: blank while nothing is lost; it
-// counts what the MIDI system, the record of followed notes and the
-// window-message queue drop, names the kinds in its tool tip, and a click
-// counts from zero again.
+// counts what the MIDI system, the record of followed notes, the
+// window-message queue and the queue of notes clicked on the zone map drop,
+// names the kinds in its tool tip, and a click counts from zero again.
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QtTest>
@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "edit_filter_ids.h"
 #include "lost_messages_pane.h"
+#include "screen_input.h"
 
 namespace {
 
@@ -84,6 +85,22 @@ class LostMessagesTest : public QObject {
     QCOMPARE(pane->Total(), uint64_t(1));
     QVERIFY2(pane->toolTip().contains("1 note-offs and pedal releases not sent where played"),
              qPrintable(pane->toolTip()));
+  }
+
+  // Notes clicked on the zone map faster than the input thread takes them:
+  // what the full queue refuses is counted.
+  void NotesFromTheScreenThatFindTheQueueFullAreCounted() {
+    CAppFixture f;
+    CLostMessagesPane* pane = f.Frame().LostMessagesPane();
+    pane->Reset();
+    // The loopback hands them over at once when told; not told, they wait.
+    for (size_t i = 0; i <= CScreenInput::kCapacity; ++i) ScreenInput().Queue(Msg(0xDF, 1));
+    pane->Refresh();
+    QCOMPARE(pane->Total(), uint64_t(1));
+    QVERIFY2(pane->toolTip().contains("1 notes played on the screen dropped"), qPrintable(pane->toolTip()));
+    MidiSystem().ScreenInputQueued();
+    QVERIFY(ScreenInput().Queue(Msg(0xDF, 1)));
+    MidiSystem().ScreenInputQueued();
   }
 
   // Hidden, the pane does not look (no timer runs); the counters go on

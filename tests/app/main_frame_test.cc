@@ -73,7 +73,7 @@ void MainFrameTest::FirstStartWithoutProfileOrPatchbank() {
   QCOMPARE(f.warnings.texts, std::vector<std::string>{kNoPortsWarning});
   QCOMPARE(f.View().CurrentPatchIndex(), 0);
   QCOMPARE(f.View().CurrentFilter(), 0);
-  QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("1 Initial Patch"));
+  QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("1 - 1 Initial Patch"));
   QCOMPARE(f.Frame().windowTitle(), QString("KORU[*] - Koru  Master Keyboard Controller"));
   QCOMPARE(f.engine->PanicController(), 123);
 }
@@ -89,7 +89,7 @@ void MainFrameTest::FirstStartFindsTheDefaultBankWhateverTheCaseOfItsName() {
     CAppFixture f(setup);
     QVERIFY(f.started);
     QCOMPARE(int(CScriptedPrompts::messages.size()), 0);
-    QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("Saved before"));
+    QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("1 - Saved before"));
     QCOMPARE(f.Frame().windowTitle(), QString(name) + "[*] - Koru  Master Keyboard Controller");
     QCOMPARE(QString::fromStdString(f.Doc().ProposedSaveName()), f.Path(name));
   }
@@ -130,7 +130,7 @@ void MainFrameTest::TheStarterBankPlaysOnceThePortsAreChosen() {
   CAppFixture f(setup);
   QVERIFY(f.started);
   QCOMPARE(int(CScriptedPrompts::messages.size()), 0);
-  QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("Full keyboard"));
+  QCOMPARE(f.List(Ctl::kPatchList)->currentText(), QString("1 - Full keyboard"));
   f.Sent();
   f.Play(Msg(0x90, 60, 100));
   f.Play(Msg(0x90, 21, 30));
@@ -167,7 +167,7 @@ void MainFrameTest::StartWithAPathOpensItAndIgnoresTheRecentList() {
   setup.arguments = {bank};
   CAppFixture f(setup);
   QVERIFY(CScriptedPrompts::messages.empty());
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("Piano Split"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("1 - Piano Split"));
   QCOMPARE(f.Frame().windowTitle(), QString("live.pbk[*] - Koru  Master Keyboard Controller"));
   QCOMPARE(f.app->RecentFiles().Paths().first(), bank);
   QVERIFY(!f.Doc().IsModified());
@@ -184,7 +184,7 @@ void MainFrameTest::StartOpensTheMostRecentFile() {
   setup.profile = profile.c_str();
   setup.openStartFile = true;
   CAppFixture f(setup);
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("Recent One"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(0), QString("1 - Recent One"));
   QCOMPARE(f.Sent(), std::vector<uint32_t>{});  // the start's sends were taken
 }
 
@@ -378,12 +378,12 @@ void MainFrameTest::SaveAndOpenRoundTripWithTitleAndRecentFiles() {
   QVERIFY(!f.Frame().isWindowModified());
   QCOMPARE(f.Frame().windowTitle(), QString("set.pbk[*] - Koru  Master Keyboard Controller"));
   f.Frame().Action(Cmd::kFileNew)->trigger();
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(7), QString("8 Initial Patch"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(7), QString("8 - 8 Initial Patch"));
   QAction* recent = f.Frame().Action(Cmd::kRecentFile1);
   QVERIFY(recent->isVisible());
   QVERIFY(recent->text().startsWith("&1 "));
   recent->trigger();
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(7), QString("Organ"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(7), QString("8 - Organ"));
   QCOMPARE(f.Frame().windowTitle(), QString("set.pbk[*] - Koru  Master Keyboard Controller"));
 }
 

@@ -246,8 +246,9 @@ void UndoRedoTest::EveryKindOfEditIsUndoneAndRedoneAsItWasHeard() {
   auto played = f.SentPerDevice();
   QCOMPARE(played[0], c.undoPlayed[0]);
   QCOMPARE(played[1], c.undoPlayed[1]);
+  // The editor shows it too, numbered.
   QCOMPARE(f.List(Ctl::kPatchList)->itemText(c.patch),
-           QString::fromLatin1(before.name));  // the editor shows it too
+           QStringLiteral("%1 - %2").arg(c.patch + 1).arg(QString::fromLatin1(before.name)));
   QVERIFY(!f.Doc().CanUndo());
   QVERIFY(!f.Doc().IsModified());  // back at the saved records
 
@@ -258,7 +259,8 @@ void UndoRedoTest::EveryKindOfEditIsUndoneAndRedoneAsItWasHeard() {
   played = f.SentPerDevice();
   QCOMPARE(played[0], c.redoPlayed[0]);
   QCOMPARE(played[1], c.redoPlayed[1]);
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(c.patch), QString::fromLatin1(after.name));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(c.patch),
+           QStringLiteral("%1 - %2").arg(c.patch + 1).arg(QString::fromLatin1(after.name)));
   QVERIFY(f.Doc().IsModified());
   QVERIFY(!f.Doc().CanRedo());
 }
@@ -288,7 +290,7 @@ void UndoRedoTest::UndoOfACopiedPatchShowsThatPatch() {
   QCOMPARE(QString(f.Patch(9).name), QString("10 Initial Patch"));
   QVERIFY(std::memcmp(&f.Patch(9), &before, sizeof before) == 0);
   QCOMPARE(f.View().CurrentPatchIndex(), 9);
-  QCOMPARE(f.List(Ctl::kPatchList)->itemText(9), QString("10 Initial Patch"));
+  QCOMPARE(f.List(Ctl::kPatchList)->itemText(9), QString("10 - 10 Initial Patch"));
   f.Play(Msg(0x90, 60, 100));
   QVERIFY(f.Sent().empty());  // patch 10 is live again, all its filters off
   QTest::keyClick(&f.Frame(), Qt::Key_Y, Qt::ControlModifier);

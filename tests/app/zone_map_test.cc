@@ -6,11 +6,13 @@
 // the modified flag.
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app_fixture.h"
 #include "midi_traffic.h"
 #include "midi_traffic_hub.h"
+#include "screen_input.h"
 #include "zone_map.h"
 
 class ZoneMapTest : public QObject {
@@ -27,6 +29,9 @@ class ZoneMapTest : public QObject {
   void DraggingAnotherFiltersEndSelectsItFirst();
   void EditsOfTheFormMoveTheBars();
   void KeysPlayedLightUp();
+  void AClickedKeyPlaysAndShowsAsFromTheScreen();
+  void AnotherWindowTakingTheFocusEndsTheNote();
+  void TheEndOfTheProgramEndsTheNote();
 };
 
 namespace {
@@ -263,6 +268,66 @@ void ZoneMapTest::KeysPlayedLightUp() {
   f.app->Traffic()->Drain();
   QVERIFY(f.app->Traffic()->Overflows() > 0);
   QVERIFY(Map(f).IsKeyLit(50));
+}
+
+// On the loopback the click is filtered at once: its note-on reaches the
+// output, the monitor lists it as the screen's, its key lights, and the
+// button's release sends the note-off.
+void ZoneMapTest::AClickedKeyPlaysAndShowsAsFromTheScreen() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  ShowWindow(f);
+  f.Sent();
+  CMidiTrafficHub& hub = *f.app->Traffic();
+  hub.SetShown(TrafficView::kMonitor, true);
+  QSignalSpy arrived(&hub, &CMidiTrafficHub::Arrived);
+  const QRect key = Map(f).KeyRect(60);
+  QTest::mousePress(&Map(f), Qt::LeftButton, Qt::NoModifier, QPoint(key.center().x(), key.bottom()));
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x90, 60, CZoneMap::kLoudest)}));
+  hub.Drain();
+  QVERIFY(Map(f).IsKeyLit(60));
+  QCOMPARE(arrived.count(), 1);
+  const auto events = arrived.takeFirst().at(0).value<std::vector<TrafficEvent>>();
+  QVERIFY(!events.empty());
+  QCOMPARE(events.front().out, false);
+  QCOMPARE(events.front().handle, kScreenInputHandle);
+  QCOMPARE(hub.PortName(events.front().handle), QString::fromLatin1(kScreenPortName));
+  QTest::mouseRelease(&Map(f), Qt::LeftButton, Qt::NoModifier, QPoint(key.center().x(), key.bottom()));
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 60, 64)}));
+  hub.Drain();
+  QVERIFY(!Map(f).IsKeyLit(60));
+}
+
+// The button's release then goes to the other window: the map ends the
+// note when its window loses the focus.
+void ZoneMapTest::AnotherWindowTakingTheFocusEndsTheNote() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  ShowWindow(f);
+  QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+  f.Sent();
+  const QRect key = Map(f).KeyRect(64);
+  QTest::mousePress(&Map(f), Qt::LeftButton, Qt::NoModifier, key.center());
+  QCOMPARE(f.Sent().size(), size_t(1));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 64, 64)}));
+  QTest::mouseRelease(&Map(f), Qt::LeftButton, Qt::NoModifier, key.center());
+  QVERIFY(f.Sent().empty());  // released once
+}
+
+// The window closed with the button still down: the note ends once.
+void ZoneMapTest::TheEndOfTheProgramEndsTheNote() {
+  CAppFixture f;
+  f.SwitchOn(0);
+  ShowWindow(f);
+  f.Sent();
+  QTest::mousePress(&Map(f), Qt::LeftButton, Qt::NoModifier, Map(f).KeyRect(67).center());
+  QCOMPARE(f.Sent().size(), size_t(1));
+  f.app.reset();
+  QCOMPARE(f.Sent(), (std::vector<uint32_t>{Msg(0x80, 67, 64)}));
 }
 
 QTEST_MAIN(ZoneMapTest)

@@ -10,6 +10,7 @@
 #include "backend_harness.h"
 #include "device_watch.h"
 #include "live_load_gate.h"
+#include "screen_input.h"
 #include "window_messages.h"
 
 static const char* BackendName(BackendKind kind) {
@@ -243,6 +244,41 @@ TEST_P(MidiContractTest, NothingIsFilteredDuringAPatchLoadAndNothingIsLost) {
   if (player.joinable()) player.join();
   EXPECT_EQ(m_harness->Collect(messages.size()), messages);
   EXPECT_EQ(m_pass.Messages(), messages);
+  EXPECT_EQ(m_harness->LostSends(), 0u);
+}
+
+// Notes played on the screen reach the callback on the backend's input
+// thread, in order, under the screen's own handle, also while the
+// keyboard's input is stopped; what the callback sends for them arrives.
+// While a patch load runs they wait (JACK keeps them in their queue).
+TEST_P(MidiContractTest, MessagesFromTheScreenReachTheCallbackAsInput) {
+  OpenBoth(/*start=*/false);
+  ScreenInput().SetTarget(PassThroughProc, uintptr_t(&m_pass));
+  const uint64_t lost = ScreenInput().Losses();
+  const std::vector<uint32_t> messages = {0x403C90, 0x003C80, 0x7F4091};
+  const auto play = [&](uint32_t message) {
+    EXPECT_TRUE(ScreenInput().Queue(message));
+    System().ScreenInputQueued();
+  };
+  play(messages[0]);
+  play(messages[1]);
+  if (!m_harness->WaitsDuringLoads()) {
+    EXPECT_EQ(m_harness->Collect(2), (std::vector<uint32_t>{messages[0], messages[1]}));
+    {
+      const CLiveLoadGate::CLoadScope load(LiveLoadGate());
+      play(messages[2]);
+      m_harness->Settle();
+      EXPECT_EQ(m_pass.count.load(), 2u) << "filtered during the load";
+    }
+    EXPECT_EQ(m_harness->Collect(1), std::vector<uint32_t>{messages[2]});
+  } else {
+    play(messages[2]);
+    EXPECT_EQ(m_harness->Collect(3), messages);
+  }
+  ScreenInput().SetTarget(nullptr, 0);
+  EXPECT_EQ(m_pass.Messages(), messages);
+  for (const auto& call : m_pass.Calls()) EXPECT_EQ(call.handle, kScreenInputHandle);
+  EXPECT_EQ(ScreenInput().Losses(), lost);
   EXPECT_EQ(m_harness->LostSends(), 0u);
 }
 
