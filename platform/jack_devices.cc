@@ -231,9 +231,8 @@ bool CJackMidiSystem::RegisterPortsAgain() {
     return true;
   };
   for (size_t i = 0; i < kSlots; ++i) {
-    const std::string number = std::to_string(i + 1);
-    if (!again(m_inSlots[i].port, "in_" + number, JackPortIsInput) ||
-        !again(m_outSlots[i].port, "out_" + number, JackPortIsOutput))
+    if (!again(m_inSlots[i].port, m_inSlots.PortName(i), JackPortIsInput) ||
+        !again(m_outSlots[i].port, m_outSlots.PortName(i), JackPortIsOutput))
       return false;
   }
   return true;

@@ -169,26 +169,20 @@ std::string CJackMidiSystem::ClientName() const { return m_client ? jack_get_cli
 
 // ---- handles ---------------------------------------------------------------
 
-CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) {
-  return FindHandleSlot(m_inSlots, handle, false);
-}
+CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) { return m_inSlots.Find(handle); }
 
 // Any thread; wait-free.
-const CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) const {
-  return FindHandleSlot(m_outSlots, handle, true);
-}
+const CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) const { return m_outSlots.Find(handle); }
 
 // Any thread; wait-free.
-CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) {
-  return const_cast<OutSlot*>(std::as_const(*this).FindOut(handle));
-}
+CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) { return m_outSlots.Find(handle); }
 
 std::string CJackMidiSystem::PortOfHandle(uint32_t handle) const {
   if (!m_client) return "";
   jack_port_t* port = nullptr;
   if (const OutSlot* out = FindOut(handle)) {
     port = out->port.load();
-  } else if (const InSlot* in = FindHandleSlot(m_inSlots, handle, false)) {
+  } else if (const InSlot* in = m_inSlots.Find(handle)) {
     port = in->port.load();
   }
   return port ? jack_port_name(port) : "";
@@ -225,14 +219,10 @@ void CJackMidiSystem::WaitUntilCycleEnds() {
 uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
   if (device < 0 || device >= InDeviceCount() || !callback || !ServerAnswers()) return 0;
   const Device& wanted = m_inDevices[size_t(device)];
-  size_t free = kSlots;
-  for (size_t i = 0; i < kSlots; ++i) {
-    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == wanted.name) return 0;
-    if (m_inSlots[i].handle.load() == 0 && free == kSlots) free = i;
-  }
+  const size_t free = m_inSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   InSlot& slot = m_inSlots[free];
-  jack_port_t* port = PortFor(slot.port, "in_" + std::to_string(free + 1), JackPortIsInput);
+  jack_port_t* port = PortFor(slot.port, m_inSlots.PortName(free), JackPortIsInput);
   if (!port) return 0;
   DisconnectIfDue(slot);
   const std::optional<int> asked = Connect(wanted.port, jack_port_name(port));
@@ -243,12 +233,8 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   if (connected == 0) NoteConnectionMade(port, wanted.port);
   slot.callback = callback;
   slot.instance = instance;
-  slot.device = wanted.name;
-  slot.connected = true;
   slot.started.store(false);
-  const uint32_t handle = m_handles.Next(free, false);
-  slot.handle.store(handle, std::memory_order_release);
-  return handle;
+  return m_inSlots.Publish(free, wanted.name);
 }
 
 bool CJackMidiSystem::StartIn(uint32_t handle) {
@@ -278,8 +264,7 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
   WaitUntilCycleEnds();
   Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
-  slot->device.clear();
-  slot->connected = false;
+  m_inSlots.Forget(*slot);
   slot->callback = nullptr;
   return true;
 }
@@ -289,14 +274,10 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
 uint32_t CJackMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= OutDeviceCount() || !ServerAnswers()) return 0;
   const Device& wanted = m_outDevices[size_t(device)];
-  size_t free = kSlots;
-  for (size_t i = 0; i < kSlots; ++i) {
-    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == wanted.name) return 0;
-    if (m_outSlots[i].handle.load() == 0 && free == kSlots) free = i;
-  }
+  const size_t free = m_outSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   OutSlot& slot = m_outSlots[free];
-  jack_port_t* port = PortFor(slot.port, "out_" + std::to_string(free + 1), JackPortIsOutput);
+  jack_port_t* port = PortFor(slot.port, m_outSlots.PortName(free), JackPortIsOutput);
   if (!port) return 0;
   DisconnectIfDue(slot);
   const std::optional<int> asked = Connect(jack_port_name(port), wanted.port);
@@ -304,11 +285,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   const int connected = asked.value_or(-1);
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
-  slot.device = wanted.name;
-  slot.connected = true;
-  const uint32_t handle = m_handles.Next(free, true);
-  slot.handle.store(handle, std::memory_order_release);
-  return handle;
+  return m_outSlots.Publish(free, wanted.name);
 }
 
 bool CJackMidiSystem::CloseOut(uint32_t handle) {
@@ -317,12 +294,11 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
   // Queued sends carry the old handle; the process callback drops them.
   // Held ones go at once.
   slot->handle.store(0);
-  m_held.Drop(size_t(slot - m_outSlots.data()));
+  m_held.Drop(m_outSlots.IndexOf(*slot));
   WaitUntilCycleEnds();
   Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
-  slot->device.clear();
-  slot->connected = false;
+  m_outSlots.Forget(*slot);
   return true;
 }
 

@@ -43,6 +43,7 @@
 #include "jack_requests.h"
 #include "live_load_gate.h"
 #include "midi_handles.h"
+#include "midi_slots.h"
 #include "midi_system.h"
 #include "spsc_ring.h"
 
@@ -152,22 +153,16 @@ class CJackMidiSystem final : public CMidiSystem {
     std::string name;  // as listed: unique, at most 31 bytes
   };
   using QueuedSend = CHeldSends::Send;
-  struct InSlot {
+  struct InSlot : CMidiSlotBase {
     std::atomic<jack_port_t*> port{nullptr};
-    std::atomic<uint32_t> handle{0};
     std::atomic<bool> started{false};
     std::atomic<jack_nframes_t> startFrame{0};
     MidiInProc callback = nullptr;  // set before the handle is published
     uintptr_t instance = 0;
-    std::string device;      // UI thread: the device's name while open
-    bool connected = false;  // UI thread: connected to that device
     bool disconnectDue = false;  // UI thread: closed while the server did not answer
   };
-  struct OutSlot {
+  struct OutSlot : CMidiSlotBase {
     std::atomic<jack_port_t*> port{nullptr};
-    std::atomic<uint32_t> handle{0};
-    std::string device;      // UI thread: the device's name while open
-    bool connected = false;  // UI thread: connected to that device
     bool disconnectDue = false;  // UI thread: closed while the server did not answer
     // Filled by the UI thread and the feeder, one at a time under the held
     // sends' lock; emptied by the process thread.
@@ -268,10 +263,10 @@ class CJackMidiSystem final : public CMidiSystem {
   CJackClientThreads m_clientThreads;  // the client's libjack threads
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
-  std::array<InSlot, kSlots> m_inSlots;
-  std::array<OutSlot, kSlots> m_outSlots;
-  std::array<CycleOut, kSlots> m_cycleOut{};  // process thread
   CHandleSerial m_handles;
+  CMidiSlotTable<InSlot, kSlots, false> m_inSlots{m_handles};
+  CMidiSlotTable<OutSlot, kSlots, true> m_outSlots{m_handles};
+  std::array<CycleOut, kSlots> m_cycleOut{};  // process thread
   jack_nframes_t m_sampleRate = 48000;
 
   // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
