@@ -200,7 +200,8 @@ uint32_t CAlsaMidiSystem::OpenOut(int device) {
   if (free == kSlots) return 0;
   Slot& slot = m_outSlots[free];
   const snd_seq_addr_t to = wanted.address;
-  if (PortFor(slot, m_outSlots.PortName(free), true) < 0 || snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
+  if (PortFor(slot, m_outSlots.PortName(free), true) < 0 ||
+      snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
     return 0;
   slot.address = to;
   PaceTo(free, &to);

@@ -165,7 +165,9 @@ std::string CJackMidiSystem::ClientName() const { return m_client ? jack_get_cli
 CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) { return m_inSlots.Find(handle); }
 
 // Any thread; wait-free.
-const CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) const { return m_outSlots.Find(handle); }
+const CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) const {
+  return m_outSlots.Find(handle);
+}
 
 // Any thread; wait-free.
 CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) { return m_outSlots.Find(handle); }

@@ -167,7 +167,7 @@ class CJackMidiSystem final : public CMidiSystem {
   };
   struct OutSlot : CMidiSlotBase {
     std::atomic<jack_port_t*> port{nullptr};
-    bool disconnectDue = false;  // UI thread: closed while the server did not answer
+    bool disconnectDue = false;   // UI thread: closed while the server did not answer
     void* buffer = nullptr;       // this cycle's buffer; process thread
     bool full = false;            // the buffer refused a send this cycle; process thread
   };
@@ -243,7 +243,6 @@ class CJackMidiSystem final : public CMidiSystem {
   void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
   void ReleaseKept();
   bool OnProcessThread() const;
-
 
   InSlot* FindIn(uint32_t handle);
   OutSlot* FindOut(uint32_t handle);

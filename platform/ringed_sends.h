@@ -25,9 +25,9 @@ class CRingedSends {
   using Send = CHeldSends::Send;
 
   CRingedSends(size_t heldCapacity, std::chrono::nanoseconds recheck, const std::atomic<bool>& stopped)
-      : m_stopped(stopped),
-        m_held(kOutputs, heldCapacity, recheck,
-               [this](size_t output, const Send& send) { return PassOn(output, send); }) {}
+      : m_stopped(stopped), m_held(kOutputs, heldCapacity, recheck, [this](size_t output, const Send& send) {
+          return PassOn(output, send);
+        }) {}
   CRingedSends(const CRingedSends&) = delete;
   CRingedSends& operator=(const CRingedSends&) = delete;
 
