@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document: construction and destruction in their orders, New, Open and
 // Save with the refused and failed cases, and the four commands.
+#include "editor_state.h"
 #include "koru_doc.h"
 
 #include <cerrno>

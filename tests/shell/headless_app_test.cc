@@ -18,6 +18,7 @@
 #include "config.h"
 #include "absence_report.h"
 #include "device_watcher.h"
+#include "editor_state.h"
 #include "headless_app.h"
 #include "koru_doc.h"
 #include "live_control.h"
