@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-
 namespace {
 
 constexpr int kRefreshMs = 500;

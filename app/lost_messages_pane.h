@@ -40,7 +40,6 @@ class CLostMessagesPane : public QLabel {
   // 16 places) as lost; null counts none.
   void CountReleasesOf(const CNoteFollow* follow);
 
-
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;

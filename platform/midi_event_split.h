@@ -24,7 +24,8 @@ struct CPending {
 // it was one and is emitted.
 template <typename Emit>
 inline bool EmitWholeChannelMessage(const uint8_t* bytes, size_t size, Emit& emit) {
-  if (size < 2 || size > 3 || bytes[0] < MidiStatus::kNoteOff || bytes[0] >= MidiStatus::kSystem) return false;
+  if (size < 2 || size > 3 || bytes[0] < MidiStatus::kNoteOff || bytes[0] >= MidiStatus::kSystem)
+    return false;
   const uint8_t data2 = size == 3 ? bytes[2] : 0;
   if (size_t(ShortMessageLength(bytes[0])) != size || ((bytes[1] | data2) & 0x80) != 0) return false;
   emit(PackShortMessage(bytes[0], bytes[1], data2));

@@ -283,7 +283,8 @@ void SetValue(CProfileText& text, std::string_view section, std::string_view key
 }
 
 // Text that is not UTF-8 comes from a Latin-1 caller; the file stays UTF-8.
-void SetUtf8Value(CProfileText& text, std::string_view section, std::string_view key, std::string_view value) {
+void SetUtf8Value(CProfileText& text, std::string_view section, std::string_view key,
+                  std::string_view value) {
   SetValue(text, AsUtf8(Trim(section)), AsUtf8(Trim(key)), AsUtf8(value));
 }
 

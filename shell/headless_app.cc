@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 
-#include "command_line.h"
 #include "absence_report.h"
+#include "command_line.h"
 #include "device_watcher.h"
 #include "editor_state.h"
 #include "file_error.h"

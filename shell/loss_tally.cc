@@ -13,7 +13,8 @@ struct MidiKind {
   const char* text;
 };
 constexpr std::array<MidiKind, CLossTally::kFollowKind> kMidiKinds{{
-    {&MidiLossCounts::inputOverflows, "input events beyond what a JACK cycle or the ALSA input pool can hold"},
+    {&MidiLossCounts::inputOverflows,
+     "input events beyond what a JACK cycle or the ALSA input pool can hold"},
     {&MidiLossCounts::malformedInputs, "input messages cut short or without status"},
     {&MidiLossCounts::callbackOverflows, "sends beyond what a JACK cycle can carry"},
     {&MidiLossCounts::fullQueueSends, "sends dropped: output queue full"},

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document: construction and destruction in their orders, New, Open and
 // Save with the refused and failed cases, and the four commands.
-#include "editor_state.h"
 #include "koru_doc.h"
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "atomic_file.h"
 #include "config_file.h"
 #include "doc_fixture.h"
+#include "editor_state.h"
 #include "file_read.h"
 #include "patch_list.h"
 #include "playlist.h"

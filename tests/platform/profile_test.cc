@@ -278,8 +278,10 @@ TEST_F(ProfileTest, ABatchOfWritesIsOneAtomicRewriteAtItsEnd) {
     const char* section;
     const char* key;
     const char* value;
-  } writes[] = {{"Opend Ports", "Out_0", "Other"}, {"Opend Ports", "In_0", "Keys"},
-                {"Settings", "Prog. Change Channel", "3"}, {"opend ports", "OUT_0", "Last"}};
+  } writes[] = {{"Opend Ports", "Out_0", "Other"},
+                {"Opend Ports", "In_0", "Keys"},
+                {"Settings", "Prog. Change Channel", "3"},
+                {"opend ports", "OUT_0", "Last"}};
   {
     CPrivateProfile::CBatch batch(profile);
     for (const auto& w : writes) {
