@@ -64,7 +64,7 @@ class CMidiSlotTable {
   static std::string PortName(size_t index) { return (kOutput ? "out_" : "in_") + std::to_string(index + 1); }
 
   size_t IndexOf(const Slot& slot) const { return size_t(&slot - m_slots.data()); }
-  Slot* data() { return m_slots.data(); }
+  Slot* data() { return m_slots.data(); }  // for index arithmetic on the real-time path
   static constexpr size_t size() { return kCount; }
   Slot& operator[](size_t index) { return m_slots[index]; }
   const Slot& operator[](size_t index) const { return m_slots[index]; }
