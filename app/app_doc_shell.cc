@@ -9,6 +9,7 @@
 
 #include "app_prompts.h"
 #include "dialogs.h"
+#include "editor_state.h"
 #include "patchbank.h"
 #include "startup_messages.h"
 

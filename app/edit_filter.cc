@@ -14,6 +14,7 @@
 
 #include "config.h"
 #include "dialogs.h"
+#include "editor_state.h"
 #include "form_mnemonics.h"
 #include "koru_doc.h"
 #include "live_patch.h"

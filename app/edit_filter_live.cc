@@ -7,6 +7,7 @@
 #include "edit_filter.h"
 
 #include "edit_filter_messages.h"
+#include "editor_state.h"
 #include "filter_copy.h"
 #include "koru_doc.h"
 #include "live_patch.h"

@@ -44,6 +44,8 @@ CKoruApp::CKoruApp(CMidiEngine& engine, CPrivateProfile& profile) : m_engine(eng
 CKoruApp::~CKoruApp() { Shutdown(); }
 
 bool CKoruApp::StartUp(const Options& options) {
+  // What the start writes to the profile is one rewrite of it.
+  const CPrivateProfile::CBatch startUp(m_profile);
   if (options.warning) m_warning = options.warning;
   // Nothing waits for an answer before the music plays.
   m_startup.SetWarningBox(m_warning);

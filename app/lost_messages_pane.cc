@@ -4,42 +4,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "midi_system.h"
-#include "note_follow.h"
-#include "screen_input.h"
-#include "window_messages.h"
-
 namespace {
 
 constexpr int kRefreshMs = 500;
-
-// What the tool tip calls each kind, in the order of Counts.
-constexpr std::array<const char*, CLostMessagesPane::kKinds> kKindTexts{{
-    "input events beyond what a JACK cycle or the ALSA input pool can hold",
-    "input messages cut short or without status",
-    "sends beyond what a JACK cycle can carry",
-    "sends dropped: output queue full",
-    "sends that were no complete MIDI message",
-    "sends the ALSA sequencer refused",
-    "sends made while the JACK server was stopped",
-    "input messages during patch loads beyond what KORU keeps",
-    "JACK periods that overran (xruns): messages may be lost or doubled",
-    "note-offs and pedal releases not sent where played: a key held in more than 16 places",
-    "notifications dropped: window-message queue full",
-    "notes played on the screen dropped: their queue was full",
-}};
-
-constexpr std::array<uint64_t MidiLossCounts::*, CLostMessagesPane::kKinds - 3> kMidiCounters{{
-    &MidiLossCounts::inputOverflows,
-    &MidiLossCounts::malformedInputs,
-    &MidiLossCounts::callbackOverflows,
-    &MidiLossCounts::fullQueueSends,
-    &MidiLossCounts::invalidSends,
-    &MidiLossCounts::refusedSends,
-    &MidiLossCounts::serverStopSends,
-    &MidiLossCounts::keptInputLosses,
-    &MidiLossCounts::xruns,
-}};
 
 }  // namespace
 
@@ -69,18 +36,8 @@ void CLostMessagesPane::hideEvent(QHideEvent* event) {
 }
 
 void CLostMessagesPane::CountReleasesOf(const CNoteFollow* follow) {
-  m_follow = follow;
+  m_tally.CountReleasesOf(follow);
   Refresh();
-}
-
-CLostMessagesPane::Counts CLostMessagesPane::ReadCounters() const {
-  const MidiLossCounts midi = MidiSystem().LossCounts();
-  Counts counts{};
-  for (size_t i = 0; i < kMidiCounters.size(); ++i) counts[i] = midi.*kMidiCounters[i];
-  counts[kKinds - 3] = m_follow ? m_follow->Overflows() : 0;
-  counts[kKinds - 2] = DroppedWindowMessages();
-  counts[kKinds - 1] = ScreenInput().Losses();
-  return counts;
 }
 
 uint64_t CLostMessagesPane::Total() const {
@@ -90,7 +47,7 @@ uint64_t CLostMessagesPane::Total() const {
 }
 
 void CLostMessagesPane::Refresh() {
-  const Counts now = ReadCounters();
+  const Counts now = m_tally.Read();
   Counts shown{};
   // A counter below its base belongs to a MIDI system started since.
   for (int i = 0; i < kKinds; ++i) shown[i] = now[i] >= m_base[i] ? now[i] - m_base[i] : now[i];
@@ -103,7 +60,7 @@ void CLostMessagesPane::Refresh() {
   QStringList lines;
   for (int i = 0; i < kKinds; ++i) {
     if (m_shown[i] != 0)
-      lines << QStringLiteral("%1 %2").arg(m_shown[i]).arg(QString::fromLatin1(kKindTexts[i]));
+      lines << QStringLiteral("%1 %2").arg(m_shown[i]).arg(QString::fromLatin1(CLossTally::KindText(i)));
   }
   const QString head = total == 0 ? QStringLiteral("No message lost") : QStringLiteral("Messages lost:");
   setToolTip(head + (lines.isEmpty() ? QString() : QStringLiteral("\n") + lines.join(QLatin1Char('\n'))) +
@@ -111,7 +68,7 @@ void CLostMessagesPane::Refresh() {
 }
 
 void CLostMessagesPane::Reset() {
-  m_base = ReadCounters();
+  m_base = m_tally.Read();
   Refresh();
 }
 

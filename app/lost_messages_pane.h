@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's lost-message pane: how many MIDI messages and window
 // messages were lost since the start (or since the last click on it), by
-// every counter the MIDI system, the record of followed notes, the
-// window-message queue and the queue of notes played on the screen keep. Blank
+// every kind of the loss tally (loss_tally.h: the MIDI system, the record of
+// followed notes, the window-message queue and the screen's notes). Blank
 // while nothing was lost, "LOST n" otherwise; its tool tip names the
 // kinds. A click resets it to nothing lost.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include <QLabel>
+
+#include "loss_tally.h"
 
 namespace note_follow {
 class CNoteFollow;
@@ -22,9 +23,8 @@ class CLostMessagesPane : public QLabel {
   Q_OBJECT
 
  public:
-  // The kinds of loss, in the order of the tool tip.
-  static constexpr int kKinds = 12;
-  using Counts = std::array<uint64_t, kKinds>;
+  static constexpr int kKinds = CLossTally::kKinds;
+  using Counts = CLossTally::Counts;
 
   explicit CLostMessagesPane(QWidget* parent = nullptr);
 
@@ -40,9 +40,6 @@ class CLostMessagesPane : public QLabel {
   // 16 places) as lost; null counts none.
   void CountReleasesOf(const CNoteFollow* follow);
 
-  // Every counter as it stands now.
-  Counts ReadCounters() const;
-
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -53,5 +50,5 @@ class CLostMessagesPane : public QLabel {
   Counts m_shown{};  // lost since then, as shown
   bool m_firstRefresh = true;
   QTimer* m_timer = nullptr;
-  const CNoteFollow* m_follow = nullptr;
+  CLossTally m_tally;
 };

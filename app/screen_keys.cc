@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "midi_engine.h"
-#include "short_message.h"
+#include "midi_message.h"
 
 namespace {
-constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kReleaseVelocity = 64;
+constexpr uint8_t kReleaseVelocity = 64;
 }  // namespace
 
 void CScreenKeys::Press(int key, int velocity, int channel) {
@@ -16,13 +16,13 @@ void CScreenKeys::Press(int key, int velocity, int channel) {
   m_key = key;
   m_channel = channel & 0x0F;
   m_engine.PlayFromScreen(
-      ShortMessage(uint8_t(kNoteOn | m_channel), uint8_t(key), uint8_t(std::clamp(velocity, 1, 127))));
+      PackShortMessage(uint8_t(MidiStatus::kNoteOn | m_channel), uint8_t(key), uint8_t(std::clamp(velocity, 1, 127))));
 }
 
 // A note-off even when its note-on found the queue full: a note-off more
 // is harmless, a note that hangs is not.
 void CScreenKeys::Release() {
   if (m_key < 0) return;
-  m_engine.PlayFromScreen(ShortMessage(uint8_t(kNoteOff | m_channel), uint8_t(m_key), kReleaseVelocity));
+  m_engine.PlayFromScreen(PackShortMessage(uint8_t(MidiStatus::kNoteOff | m_channel), uint8_t(m_key), kReleaseVelocity));
   m_key = -1;
 }

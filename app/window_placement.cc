@@ -68,6 +68,7 @@ bool ReadPlacement(const CPrivateProfile& profile, const char* section, WindowPl
 }
 
 void WritePlacement(CPrivateProfile& profile, const char* section, const WindowPlacement& placement) {
+  const CPrivateProfile::CBatch batch(profile);
   profile.WriteInt(section, kPlaceLeftKey, placement.normal.x());
   profile.WriteInt(section, kPlaceTopKey, placement.normal.y());
   profile.WriteInt(section, kPlaceWidthKey, placement.normal.width());

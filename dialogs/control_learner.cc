@@ -9,11 +9,11 @@
 #include "dialog_layout.h"
 #include "midi_engine.h"
 #include "midi_input_handler.h"
+#include "midi_message.h"
 
 namespace {
 
-constexpr uint32_t kController = 0xB0;
-constexpr uint32_t kProgramChange = 0xC0;
+using MidiStatus::kController, MidiStatus::kProgramChange;
 
 // The colour of a note field of the editor that learns.
 const QColor kListening(255, 214, 0);

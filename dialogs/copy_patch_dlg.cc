@@ -10,6 +10,7 @@
 
 #include "dialog_feedback.h"
 #include "dialog_layout.h"
+#include "editor_state.h"
 #include "patch_finder.h"
 #include "patch_text.h"
 #include "patchbank.h"

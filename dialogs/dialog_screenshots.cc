@@ -8,6 +8,7 @@
 #include "cc_router_dlg.h"
 #include "copy_patch_dlg.h"
 #include "dialogs.h"
+#include "editor_state.h"
 #include "effect_pg_dlg.h"
 #include "ext_controller_dlg.h"
 #include "master_channel_dlg.h"

@@ -10,6 +10,7 @@
 #include "controller_names.h"
 #include "dialog_layout.h"
 #include "midi_engine.h"
+#include "private_profile.h"
 
 CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
     : QDialog(parent), m_engine(engine) {
@@ -60,6 +61,7 @@ CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
 }
 
 void CExtControllerDlg::accept() {
+  const CPrivateProfile::CBatch batch(m_engine.Profile());
   m_engine.SetPanicController(ControllerFromIndex(m_panic->currentIndex()));
   m_engine.SetDecrementController(ControllerFromIndex(m_decrement->currentIndex()));
   m_engine.SetIncrementController(ControllerFromIndex(m_increment->currentIndex()));

@@ -14,6 +14,7 @@
 #include "dialog_layout.h"
 #include "midi_engine.h"
 #include "port_list_widget.h"
+#include "private_profile.h"
 
 CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatcher* devices)
     : QDialog(parent), m_engine(engine) {
@@ -65,8 +66,12 @@ CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatche
 
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);
-  m_engine.FillInPortList(inPorts);
-  m_engine.FillOutPortList(outPorts);
+  {
+    // The keys of the unsaved ports, in one rewrite of the profile.
+    const CPrivateProfile::CBatch batch(m_engine.Profile());
+    m_engine.FillInPortList(inPorts);
+    m_engine.FillOutPortList(outPorts);
+  }
   for (QListWidget* list : {m_inList, m_outList}) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
   m_lastSelected = QPersistentModelIndex();
   SizeFromTemplate(this, 232, 167);
@@ -141,6 +146,8 @@ void CMidiPortsDlg::accept() {
     if (answer == NumberingAnswer::kMoveUp) MoveSelectedUp();
   }
   QDialog::accept();
+  // Every port's key, in one rewrite of the profile.
+  const CPrivateProfile::CBatch batch(m_engine.Profile());
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);
   m_engine.ApplyInPortList(inPorts);

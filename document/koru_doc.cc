@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "config.h"
+#include "editor_state.h"
 #include "file_names.h"
 #include "midi_engine.h"
 #include "patch_list.h"

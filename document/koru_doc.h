@@ -15,6 +15,7 @@
 #include <string>
 
 #include "edit_history.h"
+#include "editor_state.h"
 #include "file_error.h"
 #include "patch_record.h"
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "config.h"
+#include "editor_state.h"
 #include "live_patch.h"
 #include "midi_engine.h"
 #include "midi_input_handler.h"

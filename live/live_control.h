@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "editor_state.h"
 #include "window_messages.h"
 
 class CMidiEngine;

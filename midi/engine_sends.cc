@@ -12,7 +12,8 @@ namespace O = LiveOffset;
 
 namespace {
 
-constexpr uint8_t kProgramChange = 0xC0, kControlChange = 0xB0, kNoteOn = 0x90, kPitchBend = 0xE0;
+using MidiStatus::kController, MidiStatus::kNoteOff, MidiStatus::kNoteOn, MidiStatus::kPitchBend,
+    MidiStatus::kProgramChange;
 constexpr uint8_t kResetAllControllers = 121, kAllNotesOff = 123;
 
 // OFF (0xFF) suppresses a send; so does any other value that is no data byte.
@@ -49,7 +50,7 @@ void CMidiEngine::SendFilterProgram(int filter, uint8_t program) {
   if (s < 0 || !IsDataByte(program)) return;
   const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
   const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
-  if (port < uint32_t(kPorts)) SendToPort(int(port), ShortMessage(kProgramChange | channel, program));
+  if (port < uint32_t(kPorts)) SendToPort(int(port), PackShortMessage(kProgramChange | channel, program));
 }
 
 void CMidiEngine::SendFilterController(int filter, uint8_t controller, uint8_t value) {
@@ -58,12 +59,12 @@ void CMidiEngine::SendFilterController(int filter, uint8_t controller, uint8_t v
   const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
   const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
   if (port < uint32_t(kPorts))
-    SendToPort(int(port), ShortMessage(kControlChange | channel, controller, value));
+    SendToPort(int(port), PackShortMessage(kController | channel, controller, value));
 }
 
 void CMidiEngine::SendPortProgram(int port, uint8_t channel, uint8_t program) {
   if (channel > 0x0F || !IsDataByte(program)) return;
-  SendToPort(port, ShortMessage(kProgramChange | channel, program));
+  SendToPort(port, PackShortMessage(kProgramChange | channel, program));
 }
 
 bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
@@ -74,13 +75,13 @@ bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
     m_system->SendShort(handle, message);
     traffic.Out(handle, message, uint8_t(port));
   };
-  const auto controlChange = uint8_t(kControlChange | channel);
-  send(ShortMessage(controlChange, kResetAllControllers, 0));
-  send(ShortMessage(controlChange, kAllNotesOff, 0));
+  const auto controlChange = uint8_t(kController | channel);
+  send(PackShortMessage(controlChange, kResetAllControllers, 0));
+  send(PackShortMessage(controlChange, kAllNotesOff, 0));
   if (!withNotes) return true;
-  for (int note = 0; note < 128; ++note) send(ShortMessage(uint8_t(kNoteOn | channel), uint8_t(note), 0));
-  send(ShortMessage(uint8_t(kPitchBend | channel), 0, 64));
-  for (const Controller& c : kPanicTail) send(ShortMessage(controlChange, c.number, c.value));
+  for (int note = 0; note < 128; ++note) send(PackShortMessage(uint8_t(kNoteOn | channel), uint8_t(note), 0));
+  send(PackShortMessage(uint8_t(kPitchBend | channel), 0, 64));
+  for (const Controller& c : kPanicTail) send(PackShortMessage(controlChange, c.number, c.value));
   return true;
 }
 
@@ -101,10 +102,10 @@ void CMidiEngine::ReleaseFollowedNotes() {
   if (m_follow->Enabled()) {
     m_follow->ReleaseHeld(
         [this](int, int, uint16_t target) {
-          SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, 0x80, 0));
+          SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, kNoteOff, 0));
         },
         [this](int, int, uint16_t target) {
-          SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, kControlChange, 0));
+          SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, kController, 0));
         });
   } else {
     m_follow->Clear();

@@ -213,6 +213,9 @@ class CMidiEngine {
   void ApplyInPortList(const CPortList& list);
   // UI thread; may block (profile writes, device opens). As ApplyInPortList.
   void ApplyOutPortList(const CPortList& list);
+  // The profile the engine keeps its ports and settings in, for a dialog
+  // whose OK makes several writes in one batch. UI thread.
+  CPrivateProfile& Profile() { return m_profile; }
   // UI thread; never blocks. While the dialog is open and the devices
   // changed: the user's lines keep their order and selection; a line whose
   // device is back loses its absent mark, a selected or absent line whose

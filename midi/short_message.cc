@@ -16,14 +16,6 @@ void SetMessageByte(uint32_t& message, uint32_t value, int byte) {
   message = (message & ~(0xFFu << shift)) | ((value & 0xFFu) << shift);
 }
 
-uint32_t ShortMessage(uint8_t status, uint8_t data1, uint8_t data2) {
-  uint32_t message = 0;
-  SetMessageByte(message, status, 0);
-  SetMessageByte(message, data1, 1);
-  SetMessageByte(message, data2, 2);
-  return message;
-}
-
 std::string FormatNoteName(uint32_t note) {
   const uint32_t n = note & 0xFFu;
   // Octave -1 holds notes 0-11, so note 60 is C4.

@@ -17,13 +17,13 @@ struct TypeRow {
 };
 
 constexpr std::array<TypeRow, 18> kTypes = {{
-    {SND_SEQ_EVENT_NOTEOFF, 0x80, Layout::kNote},
-    {SND_SEQ_EVENT_NOTEON, 0x90, Layout::kNote},
-    {SND_SEQ_EVENT_KEYPRESS, 0xA0, Layout::kNote},
-    {SND_SEQ_EVENT_CONTROLLER, 0xB0, Layout::kControl},
-    {SND_SEQ_EVENT_PGMCHANGE, 0xC0, Layout::kValue},
-    {SND_SEQ_EVENT_CHANPRESS, 0xD0, Layout::kValue},
-    {SND_SEQ_EVENT_PITCHBEND, 0xE0, Layout::kBend},
+    {SND_SEQ_EVENT_NOTEOFF, MidiStatus::kNoteOff, Layout::kNote},
+    {SND_SEQ_EVENT_NOTEON, MidiStatus::kNoteOn, Layout::kNote},
+    {SND_SEQ_EVENT_KEYPRESS, MidiStatus::kKeyAftertouch, Layout::kNote},
+    {SND_SEQ_EVENT_CONTROLLER, MidiStatus::kController, Layout::kControl},
+    {SND_SEQ_EVENT_PGMCHANGE, MidiStatus::kProgramChange, Layout::kValue},
+    {SND_SEQ_EVENT_CHANPRESS, MidiStatus::kChannelAftertouch, Layout::kValue},
+    {SND_SEQ_EVENT_PITCHBEND, MidiStatus::kPitchBend, Layout::kBend},
     {SND_SEQ_EVENT_QFRAME, 0xF1, Layout::kValue},
     {SND_SEQ_EVENT_SONGPOS, 0xF2, Layout::kWord},
     {SND_SEQ_EVENT_SONGSEL, 0xF3, Layout::kValue},
@@ -46,7 +46,7 @@ const TypeRow* RowOfType(snd_seq_event_type_t type) {
 
 // Any thread; wait-free.
 const TypeRow* RowOfStatus(uint8_t status) {
-  const uint8_t key = status < 0xF0 ? status & 0xF0 : status;
+  const uint8_t key = status < MidiStatus::kSystem ? status & MidiStatus::kTypeMask : status;
   for (const TypeRow& row : kTypes)
     if (row.status == key) return &row;
   return nullptr;
@@ -65,7 +65,7 @@ SeqToShort SeqEventToShortMessage(const snd_seq_event_t& event, uint32_t& messag
   const TypeRow* row = RowOfType(event.type);
   if (!row) return SeqToShort::kNone;
   bool valid = true;
-  const bool channelMessage = row->status < 0xF0;
+  const bool channelMessage = row->status < MidiStatus::kSystem;
   const uint8_t channel =
       event.type <= SND_SEQ_EVENT_KEYPRESS ? event.data.note.channel : event.data.control.channel;
   const uint32_t status = channelMessage ? row->status | Fit(channel, 15, valid) : row->status;
@@ -124,7 +124,7 @@ bool ShortMessageToSeqEvent(uint32_t message, snd_seq_event_t& event) {
       event.data.control.value = bytes[2];
       break;
     case Layout::kValue:
-      event.data.control.channel = row->status < 0xF0 ? channel : 0;
+      event.data.control.channel = row->status < MidiStatus::kSystem ? channel : 0;
       event.data.control.value = bytes[1];
       break;
     case Layout::kBend:

@@ -56,7 +56,7 @@ void CAlsaMidiSystem::Disconnect(Slot& slot, bool input) {
   else
     snd_seq_disconnect_to(m_sequencer, slot.port, a.client, a.port);
   slot.connected = false;
-  if (!input) PaceTo(size_t(&slot - m_outSlots.data()), nullptr);
+  if (!input) PaceTo(m_outSlots.IndexOf(slot), nullptr);
 }
 
 // A subscription that exists already is refused as busy, so a port whose
@@ -77,12 +77,12 @@ void CAlsaMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == -EBUSY;
   slot.address = to;
-  if (!input) PaceTo(size_t(&slot - m_outSlots.data()), slot.connected ? &to : nullptr);
+  if (!input) PaceTo(m_outSlots.IndexOf(slot), slot.connected ? &to : nullptr);
   if (result == 0 || (slot.connected && !wasConnected)) reconnected.push_back(handle);
 }
 
 bool CAlsaMidiSystem::IsConnected(uint32_t handle) {
-  if (const Slot* in = Find(m_inSlots, handle, false)) return in->connected;
-  const Slot* out = Find(m_outSlots, handle, true);
+  if (const Slot* in = m_inSlots.Find(handle)) return in->connected;
+  const Slot* out = m_outSlots.Find(handle);
   return out && out->connected;
 }

@@ -133,14 +133,8 @@ bool CAlsaMidiSystem::OutDeviceName(int device, std::string& name) {
   return DeviceNameAt(m_outDevices, device, name);
 }
 
-// Any thread; wait-free.
-CAlsaMidiSystem::Slot* CAlsaMidiSystem::Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output) {
-  return FindHandleSlot(slots, handle, output);
-}
-
-int CAlsaMidiSystem::PortFor(Slot& slot, size_t index, bool output) {
+int CAlsaMidiSystem::PortFor(Slot& slot, const std::string& name, bool output) {
   if (slot.port >= 0) return slot.port;
-  const std::string name = (output ? "out_" : "in_") + std::to_string(index + 1);
   slot.port = snd_seq_create_simple_port(m_sequencer, name.c_str(), output ? kInputCaps : kOutputCaps,
                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   return slot.port;
@@ -159,37 +153,29 @@ void CAlsaMidiSystem::WaitUntilDeliveryEnds() {
 uint32_t CAlsaMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
   if (device < 0 || device >= InDeviceCount() || !callback) return 0;
   const Device& wanted = m_inDevices[size_t(device)];
-  size_t free = kSlots;
-  for (size_t i = 0; i < kSlots; ++i) {
-    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == wanted.name) return 0;
-    if (m_inSlots[i].handle.load() == 0 && free == kSlots) free = i;
-  }
+  const size_t free = m_inSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   Slot& slot = m_inSlots[free];
   const snd_seq_addr_t from = wanted.address;
-  if (PortFor(slot, free, false) < 0 ||
+  if (PortFor(slot, m_inSlots.PortName(free), false) < 0 ||
       snd_seq_connect_from(m_sequencer, slot.port, from.client, from.port) < 0)
     return 0;
   slot.callback = callback;
   slot.instance = instance;
-  slot.device = wanted.name;
   slot.address = from;
-  slot.connected = true;
   slot.started.store(false);
-  const uint32_t handle = m_handles.Next(free, false);
-  slot.handle.store(handle, std::memory_order_release);
-  return handle;
+  return m_inSlots.Publish(free, wanted.name);
 }
 
 bool CAlsaMidiSystem::StartIn(uint32_t handle) {
-  Slot* slot = Find(m_inSlots, handle, false);
+  Slot* slot = m_inSlots.Find(handle);
   if (!slot) return false;
   slot->started.store(true, std::memory_order_release);
   return true;
 }
 
 bool CAlsaMidiSystem::StopIn(uint32_t handle) {
-  Slot* slot = Find(m_inSlots, handle, false);
+  Slot* slot = m_inSlots.Find(handle);
   if (!slot) return false;
   slot->started.store(false);
   WaitUntilDeliveryEnds();
@@ -200,46 +186,39 @@ bool CAlsaMidiSystem::StopIn(uint32_t handle) {
 bool CAlsaMidiSystem::ResetIn(uint32_t handle) { return StopIn(handle); }
 
 bool CAlsaMidiSystem::CloseIn(uint32_t handle) {
-  Slot* slot = Find(m_inSlots, handle, false);
+  Slot* slot = m_inSlots.Find(handle);
   if (!slot) return false;
   slot->started.store(false);
   slot->handle.store(0);
   WaitUntilDeliveryEnds();
   Disconnect(*slot, true);
-  slot->device.clear();
+  m_inSlots.Forget(*slot);
   return true;
 }
 
 uint32_t CAlsaMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= OutDeviceCount()) return 0;
   const Device& wanted = m_outDevices[size_t(device)];
-  size_t free = kSlots;
-  for (size_t i = 0; i < kSlots; ++i) {
-    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == wanted.name) return 0;
-    if (m_outSlots[i].handle.load() == 0 && free == kSlots) free = i;
-  }
+  const size_t free = m_outSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   Slot& slot = m_outSlots[free];
   const snd_seq_addr_t to = wanted.address;
-  if (PortFor(slot, free, true) < 0 || snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
+  if (PortFor(slot, m_outSlots.PortName(free), true) < 0 ||
+      snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
     return 0;
-  slot.device = wanted.name;
   slot.address = to;
-  slot.connected = true;
   PaceTo(free, &to);
-  const uint32_t handle = m_handles.Next(free, true);
-  slot.handle.store(handle, std::memory_order_release);
-  return handle;
+  return m_outSlots.Publish(free, wanted.name);
 }
 
 bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
-  Slot* slot = Find(m_outSlots, handle, true);
+  Slot* slot = m_outSlots.Find(handle);
   if (!slot) return false;
   slot->handle.store(0);
-  m_held.Drop(size_t(slot - m_outSlots.data()));
+  m_held.Drop(m_outSlots.IndexOf(*slot));
   WaitUntilDeliveryEnds();
   Disconnect(*slot, false);
-  slot->device.clear();
+  m_outSlots.Forget(*slot);
   return true;
 }
 
@@ -248,7 +227,7 @@ bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
 // reserve is kept for them. Any other send goes out at once while its
 // receivers have room and none of its output are held, else it is held.
 void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
-  Slot* slot = Find(m_outSlots, handle, true);
+  Slot* slot = m_outSlots.Find(handle);
   if (!slot) return;
   snd_seq_event_t event;
   if (!ShortMessageToSeqEvent(message, event)) {
@@ -257,7 +236,7 @@ void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
   }
   if (t_reading == this)
     Write(*slot, event);
-  else if (!m_held.Offer(size_t(slot - m_outSlots.data()), CHeldSends::Send{handle, message}))
+  else if (!m_held.Offer(m_outSlots.IndexOf(*slot), CHeldSends::Send{handle, message}))
     m_fullHeldSends.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -29,6 +29,7 @@
 #include "alsa_pace.h"
 #include "held_sends.h"
 #include "midi_handles.h"
+#include "midi_slots.h"
 #include "midi_system.h"
 #include "realtime_scheduling.h"
 
@@ -97,15 +98,12 @@ class CAlsaMidiSystem final : public CMidiSystem {
     snd_seq_addr_t address;
     std::string name;
   };
-  struct Slot {
+  struct Slot : CMidiSlotBase {
     int port = -1;  // KORU's port, created on first use
-    std::atomic<uint32_t> handle{0};
     std::atomic<bool> started{false};
     MidiInProc callback = nullptr;  // set before the handle is published
     uintptr_t instance = 0;
-    std::string device;        // UI thread: the device's name while open
     snd_seq_addr_t address{};  // UI thread: the device's port when connected
-    bool connected = false;    // UI thread
     CAlsaPace pace;            // outputs: under the held sends' lock
     size_t credit = 0;         // sends the receivers take before 'pace' is asked again; the same
   };
@@ -119,8 +117,7 @@ class CAlsaMidiSystem final : public CMidiSystem {
   void RunInput();
   void Deliver(const snd_seq_event_t& event);
   void DeliverScreenInput();
-  Slot* Find(std::array<Slot, kSlots>& slots, uint32_t handle, bool output);
-  int PortFor(Slot& slot, size_t index, bool output);
+  int PortFor(Slot& slot, const std::string& name, bool output);
   void WaitUntilDeliveryEnds();
   void EnlargeInputPool();
   void Write(const Slot& slot, snd_seq_event_t& event);
@@ -135,9 +132,9 @@ class CAlsaMidiSystem final : public CMidiSystem {
   int m_announcePort = -1;  // receives the announce port's events
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
-  std::array<Slot, kSlots> m_inSlots;
-  std::array<Slot, kSlots> m_outSlots;
   CHandleSerial m_handles;
+  CMidiSlotTable<Slot, kSlots, false> m_inSlots{m_handles};
+  CMidiSlotTable<Slot, kSlots, true> m_outSlots{m_handles};
   std::atomic<bool> m_delivering{false};
   std::atomic<uint64_t> m_deliveries{0};
   std::atomic<uint64_t> m_lostSends{0};

@@ -146,7 +146,7 @@ jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
 // keeps what it needs; when the wait ends first, the close goes on alone
 // and this backend stays in memory until the process ends.
 bool CJackMidiSystem::CloseWithin(std::chrono::milliseconds limit) {
-  m_held.Stop();
+  m_queued.Stop();
   // Kept until the close has returned: a cycle may still run meanwhile.
   jack_client_t* client = m_client;
   if (!client) return true;

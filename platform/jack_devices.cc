@@ -231,9 +231,8 @@ bool CJackMidiSystem::RegisterPortsAgain() {
     return true;
   };
   for (size_t i = 0; i < kSlots; ++i) {
-    const std::string number = std::to_string(i + 1);
-    if (!again(m_inSlots[i].port, "in_" + number, JackPortIsInput) ||
-        !again(m_outSlots[i].port, "out_" + number, JackPortIsOutput))
+    if (!again(m_inSlots[i].port, m_inSlots.PortName(i), JackPortIsInput) ||
+        !again(m_outSlots[i].port, m_outSlots.PortName(i), JackPortIsOutput))
       return false;
   }
   return true;
@@ -242,13 +241,4 @@ bool CJackMidiSystem::RegisterPortsAgain() {
 // What the user-interface thread queued or held while no cycle ran is late
 // now; it is counted and dropped. No process thread runs, so this thread may
 // take from the rings; the lock keeps the feeder away from them meanwhile.
-void CJackMidiSystem::DropStaleSends() {
-  m_held.Exclusive([this] {
-    for (size_t i = 0; i < kSlots; ++i) {
-      OutSlot& slot = m_outSlots[i];
-      uint64_t dropped = m_held.DropLocked(i);
-      for (; slot.ring.Front(); slot.ring.DropFront()) ++dropped;
-      m_staleSends.fetch_add(dropped, std::memory_order_relaxed);
-    }
-  });
-}
+void CJackMidiSystem::DropStaleSends() { m_queued.DropStale(); }

@@ -23,9 +23,6 @@ namespace {
 
 static_assert(CJackMidiSystem::kSlots <= kHandleSlotMask + 1);
 constexpr auto kCycleWaitLimit = std::chrono::seconds(2);
-// How long the feeder waits for a cycle before it looks again, in case the
-// server stopped running cycles.
-constexpr auto kFeederWaitLimit = std::chrono::milliseconds(100);
 
 // The backend whose process callback this thread is running, so a send
 // knows at once where it runs. Initial-exec: one instruction to read, as
@@ -115,11 +112,7 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   return system;
 }
 
-CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
-    : m_client(client),
-      m_held(kSlots, kHeldCapacity, kFeederWaitLimit,
-             [this](size_t output, const QueuedSend& send) { return PassOn(output, send); }),
-      m_gate(LiveLoadGate()) {
+CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client) {
   m_sampleRate = jack_get_sample_rate(client);
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
   WatchClient();
@@ -127,7 +120,7 @@ CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
 }
 
 CJackMidiSystem::~CJackMidiSystem() {
-  m_held.Stop();
+  m_queued.Stop();
   m_requests.Stop();
   if (m_serverGone.load()) LeaveStoppedServer();
   if (m_client) {
@@ -170,26 +163,22 @@ std::string CJackMidiSystem::ClientName() const { return m_client ? jack_get_cli
 
 // ---- handles ---------------------------------------------------------------
 
-CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) {
-  return FindHandleSlot(m_inSlots, handle, false);
-}
+CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) { return m_inSlots.Find(handle); }
 
 // Any thread; wait-free.
 const CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) const {
-  return FindHandleSlot(m_outSlots, handle, true);
+  return m_outSlots.Find(handle);
 }
 
 // Any thread; wait-free.
-CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) {
-  return const_cast<OutSlot*>(std::as_const(*this).FindOut(handle));
-}
+CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) { return m_outSlots.Find(handle); }
 
 std::string CJackMidiSystem::PortOfHandle(uint32_t handle) const {
   if (!m_client) return "";
   jack_port_t* port = nullptr;
   if (const OutSlot* out = FindOut(handle)) {
     port = out->port.load();
-  } else if (const InSlot* in = FindHandleSlot(m_inSlots, handle, false)) {
+  } else if (const InSlot* in = m_inSlots.Find(handle)) {
     port = in->port.load();
   }
   return port ? jack_port_name(port) : "";
@@ -226,14 +215,10 @@ void CJackMidiSystem::WaitUntilCycleEnds() {
 uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
   if (device < 0 || device >= InDeviceCount() || !callback || !ServerAnswers()) return 0;
   const Device& wanted = m_inDevices[size_t(device)];
-  size_t free = kSlots;
-  for (size_t i = 0; i < kSlots; ++i) {
-    if (m_inSlots[i].handle.load() != 0 && m_inSlots[i].device == wanted.name) return 0;
-    if (m_inSlots[i].handle.load() == 0 && free == kSlots) free = i;
-  }
+  const size_t free = m_inSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   InSlot& slot = m_inSlots[free];
-  jack_port_t* port = PortFor(slot.port, "in_" + std::to_string(free + 1), JackPortIsInput);
+  jack_port_t* port = PortFor(slot.port, m_inSlots.PortName(free), JackPortIsInput);
   if (!port) return 0;
   DisconnectIfDue(slot);
   const std::optional<int> asked = Connect(wanted.port, jack_port_name(port));
@@ -244,12 +229,8 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   if (connected == 0) NoteConnectionMade(port, wanted.port);
   slot.callback = callback;
   slot.instance = instance;
-  slot.device = wanted.name;
-  slot.connected = true;
   slot.started.store(false);
-  const uint32_t handle = m_handles.Next(free, false);
-  slot.handle.store(handle, std::memory_order_release);
-  return handle;
+  return m_inSlots.Publish(free, wanted.name);
 }
 
 bool CJackMidiSystem::StartIn(uint32_t handle) {
@@ -279,8 +260,7 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
   WaitUntilCycleEnds();
   Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
-  slot->device.clear();
-  slot->connected = false;
+  m_inSlots.Forget(*slot);
   slot->callback = nullptr;
   return true;
 }
@@ -290,14 +270,10 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
 uint32_t CJackMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= OutDeviceCount() || !ServerAnswers()) return 0;
   const Device& wanted = m_outDevices[size_t(device)];
-  size_t free = kSlots;
-  for (size_t i = 0; i < kSlots; ++i) {
-    if (m_outSlots[i].handle.load() != 0 && m_outSlots[i].device == wanted.name) return 0;
-    if (m_outSlots[i].handle.load() == 0 && free == kSlots) free = i;
-  }
+  const size_t free = m_outSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   OutSlot& slot = m_outSlots[free];
-  jack_port_t* port = PortFor(slot.port, "out_" + std::to_string(free + 1), JackPortIsOutput);
+  jack_port_t* port = PortFor(slot.port, m_outSlots.PortName(free), JackPortIsOutput);
   if (!port) return 0;
   DisconnectIfDue(slot);
   const std::optional<int> asked = Connect(jack_port_name(port), wanted.port);
@@ -305,11 +281,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   const int connected = asked.value_or(-1);
   if (connected != 0 && connected != EEXIST) return 0;
   if (connected == 0) NoteConnectionMade(port, wanted.port);
-  slot.device = wanted.name;
-  slot.connected = true;
-  const uint32_t handle = m_handles.Next(free, true);
-  slot.handle.store(handle, std::memory_order_release);
-  return handle;
+  return m_outSlots.Publish(free, wanted.name);
 }
 
 bool CJackMidiSystem::CloseOut(uint32_t handle) {
@@ -318,12 +290,11 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
   // Queued sends carry the old handle; the process callback drops them.
   // Held ones go at once.
   slot->handle.store(0);
-  m_held.Drop(size_t(slot - m_outSlots.data()));
+  m_queued.Drop(m_outSlots.IndexOf(*slot));
   WaitUntilCycleEnds();
   Disconnect(*slot);
   ForgetNewConnections(slot->port.load());
-  slot->device.clear();
-  slot->connected = false;
+  m_outSlots.Forget(*slot);
   return true;
 }
 
@@ -362,33 +333,8 @@ __attribute__((noinline)) void CJackMidiSystem::SendShortChecked(uint32_t handle
   } else if (OnProcessThread()) {
     WriteFromCallback(*slot, message, length);
   } else {
-    QueueFromOutside(size_t(slot - m_outSlots.data()), QueuedSend{handle, message});
+    m_queued.Offer(size_t(slot - m_outSlots.data()), QueuedSend{handle, message});
   }
-}
-
-// ---- sends held beyond the rings -------------------------------------------
-
-// UI thread. Into the ring, unless sends are held already: the new one
-// then waits behind them, so the order stays.
-void CJackMidiSystem::QueueFromOutside(size_t output, const QueuedSend& send) {
-  if (m_held.Offer(output, send)) return;
-  if (m_serverGone.load())
-    m_staleSends.fetch_add(1, std::memory_order_relaxed);
-  else
-    m_fullRingSends.fetch_add(1, std::memory_order_relaxed);
-}
-
-size_t CJackMidiSystem::HeldSends() { return m_held.Count(); }
-
-// Into the ring while it has room. With the server gone no cycle will take
-// a send: it is counted as lost. UI or feeder thread, under the held
-// sends' lock (the ring's one producer at a time).
-CHeldSends::Pass CJackMidiSystem::PassOn(size_t output, const QueuedSend& send) {
-  if (m_serverGone.load()) {
-    m_staleSends.fetch_add(1, std::memory_order_relaxed);
-    return CHeldSends::Pass::kDone;
-  }
-  return m_outSlots[output].ring.Push(send) ? CHeldSends::Pass::kDone : CHeldSends::Pass::kWait;
 }
 
 MidiLossCounts CJackMidiSystem::LossCounts() const {
@@ -436,13 +382,13 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   m_inProcess.store(true);
   // Entered before the rings are drained: the sends of a load that has
   // ended are all written before any input is filtered by its table.
-  m_reading = m_gate.TryEnter();
+  m_kept.Begin();
   m_currentFrame = 0;
   for (OutSlot& slot : m_outSlots) PrepareOutput(slot, frames);
   ReleaseKept();
   DeliverScreenInput();
   DispatchInputs(frames);
-  StopReading();
+  m_kept.End();
   for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
   m_cycleOut = {};
   m_inProcess.store(false);
@@ -451,7 +397,7 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   NoteAnswer();
   // The rings have room again: wake the feeder of the held sends. A post
   // neither locks nor waits.
-  m_held.Wake();
+  m_queued.Wake();
 }
 
 // Clears the port's buffer and writes the sends queued since the last
@@ -467,17 +413,13 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
   const uint32_t handle = slot.handle.load(std::memory_order_acquire);
   m_cycleOut[size_t(&slot - m_outSlots.data())] = CycleOut{slot.buffer, handle, false};
   if (m_reserveBytes == 0) m_reserveBytes = jack_midi_max_event_size(slot.buffer) / 4 + 1;
-  while (const QueuedSend* send = slot.ring.Front()) {
-    if (send->handle == handle) {
-      if (jack_midi_max_event_size(slot.buffer) < m_reserveBytes) break;
-      if (!WriteEvent(slot.buffer, 0, send->message, ShortMessageLengthOf(send->message))) {
-        slot.full = true;
-        m_cycleOut[size_t(&slot - m_outSlots.data())].full = true;
-        break;
-      }
-    }
-    slot.ring.DropFront();  // written, or sent to a port closed since
-  }
+  m_queued.Drain(m_outSlots.IndexOf(slot), handle, [&](const QueuedSend& send) {
+    if (jack_midi_max_event_size(slot.buffer) < m_reserveBytes) return false;
+    if (WriteEvent(slot.buffer, 0, send.message, ShortMessageLengthOf(send.message))) return true;
+    slot.full = true;
+    m_cycleOut[m_outSlots.IndexOf(slot)].full = true;
+    return false;
+  });
 }
 
 // Fetches a cursor's next event; false when its input has none left. JACK
@@ -553,22 +495,9 @@ __attribute__((noinline)) void CJackMidiSystem::DeliverSplit(const InCursor& cur
 // wait-free.
 inline void CJackMidiSystem::HandOver(const InSlot& slot, uint32_t handle, uint32_t message,
                                       uint32_t milliseconds) {
-  if (m_reading && m_gate.LoadRunning()) StopReading();
-  // Reading implies nothing is kept: ReleaseKept emptied the ring or stopped reading.
-  if (m_reading)
-    slot.callback(handle, MIM_DATA, slot.instance, message, milliseconds);
-  else
-    Keep({handle, message, milliseconds});
-}
-
-// JACK process thread; wait-free.
-void CJackMidiSystem::Keep(const KeptMessage& message) {
-  if (m_keptCount == kKeptCapacity) {
-    m_lostKeptInputs.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  m_kept[(m_keptFirst + m_keptCount) % kKeptCapacity] = message;
-  ++m_keptCount;
+  m_kept.HandOver({handle, message, milliseconds}, [&slot](const KeptMessage& m) {
+    slot.callback(m.handle, MIM_DATA, slot.instance, m.message, m.milliseconds);
+  });
 }
 
 // Hands the kept messages over, in order, at frame 0 of this cycle; a
@@ -576,18 +505,12 @@ void CJackMidiSystem::Keep(const KeptMessage& message) {
 // JACK process thread; wait-free.
 void CJackMidiSystem::ReleaseKept() {
   m_currentFrame = 0;
-  while (m_keptCount > 0) {
-    if (m_reading && m_gate.LoadRunning()) StopReading();
-    if (!m_reading) return;
-    const KeptMessage kept = m_kept[m_keptFirst];
-    m_keptFirst = (m_keptFirst + 1) % kKeptCapacity;
-    --m_keptCount;
+  m_kept.Release([this](const KeptMessage& kept) {
     const InSlot* slot = FindIn(kept.handle);
-    if (slot && slot->started.load(std::memory_order_acquire))
-      slot->callback(kept.handle, MIM_DATA, slot->instance, kept.message, kept.milliseconds);
-    else
-      m_lostKeptInputs.fetch_add(1, std::memory_order_relaxed);
-  }
+    if (!slot || !slot->started.load(std::memory_order_acquire)) return false;
+    slot->callback(kept.handle, MIM_DATA, slot->instance, kept.message, kept.milliseconds);
+    return true;
+  });
 }
 
 // The messages played on the screen since the last cycle, at frame 0, as
@@ -596,15 +519,5 @@ void CJackMidiSystem::ReleaseKept() {
 void CJackMidiSystem::DeliverScreenInput() {
   CScreenInput& screen = ScreenInput();
   m_currentFrame = 0;
-  while (m_reading && screen.Pending()) {
-    if (m_gate.LoadRunning()) return StopReading();
-    screen.DeliverOne();
-  }
-}
-
-// JACK process thread; wait-free.
-void CJackMidiSystem::StopReading() {
-  if (!m_reading) return;
-  m_gate.Leave();
-  m_reading = false;
+  while (screen.Pending() && m_kept.StillReading()) screen.DeliverOne();
 }

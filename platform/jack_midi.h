@@ -38,13 +38,14 @@
 #include <vector>
 
 #include "device_watch.h"
-#include "held_sends.h"
 #include "jack_client_threads.h"
 #include "jack_requests.h"
+#include "kept_input.h"
 #include "live_load_gate.h"
 #include "midi_handles.h"
+#include "midi_slots.h"
 #include "midi_system.h"
-#include "spsc_ring.h"
+#include "ringed_sends.h"
 
 class CJackMidiSystem final : public CMidiSystem {
  public:
@@ -54,6 +55,9 @@ class CJackMidiSystem final : public CMidiSystem {
   // panics with note events on one output).
   static constexpr size_t kHeldCapacity = 1 << 20;
   static constexpr size_t kKeptCapacity = 1 << 13;  // input kept during patch loads
+  // How long the feeder waits for a cycle before it looks again, in case the
+  // server stopped running cycles.
+  static constexpr std::chrono::milliseconds kFeederWaitLimit{100};
 
   // Connects to the default server (JACK_DEFAULT_SERVER) as the client
   // MidiClientName() ("KORU"); never starts a server. Null with 'error' set when none answers.
@@ -117,28 +121,28 @@ class CJackMidiSystem final : public CMidiSystem {
   // cycle's sends to it are counted without asking JACK); sends that were no
   // complete short message (not sent); malformed input (not handed on);
   // input events the server could not fit into a cycle.
-  uint64_t FullRingSends() const { return m_fullRingSends.load(std::memory_order_relaxed); }
+  uint64_t FullRingSends() const { return m_queued.FullSends(); }
   uint64_t LostCallbackSends() const { return m_lostCallbackSends.load(std::memory_order_relaxed); }
   uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
   uint64_t MalformedInputs() const { return m_malformedInputs.load(std::memory_order_relaxed); }
   uint64_t InputOverflows() const { return m_inputOverflows.load(std::memory_order_relaxed); }
   // UI sends that were still queued when the server stopped; dropped when
   // it returned, since they are late by then. Any thread.
-  uint64_t StaleSends() const { return m_staleSends.load(std::memory_order_relaxed); }
+  uint64_t StaleSends() const { return m_queued.StaleSends(); }
   MidiLossCounts LossCounts() const override;
   // Every cycle looks for messages from the screen: nothing to wake.
   void ScreenInputQueued() override {}
   // Input messages kept during a patch load that were not handed over: the
   // keeping buffer was full, or their input was stopped or closed since.
-  uint64_t LostKeptInputs() const { return m_lostKeptInputs.load(std::memory_order_relaxed); }
+  uint64_t LostKeptInputs() const { return m_kept.Lost(); }
   // Process cycles run so far.
   uint64_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
   // UI sends held now, waiting for room in their ring.
-  size_t HeldSends();
+  size_t HeldSends() { return m_queued.Held(); }
   // How often the process thread posted the feeder of the held sends, and
   // how often the feeder woke, since the backend started. Any thread.
-  uint64_t FeederPosts() const { return m_held.Posts(); }
-  uint64_t FeederWakes() const { return m_held.Wakes(); }
+  uint64_t FeederPosts() const { return m_queued.FeederPosts(); }
+  uint64_t FeederWakes() const { return m_queued.FeederWakes(); }
   // Cycles the server reported as overrun (its xrun notification): a client,
   // KORU or another, did not finish in time, and the server may then have
   // dropped, delayed or repeated what the clients wrote in that cycle.
@@ -153,27 +157,19 @@ class CJackMidiSystem final : public CMidiSystem {
     std::string port;  // full JACK port name
     std::string name;  // as listed: unique, at most 31 bytes
   };
-  using QueuedSend = CHeldSends::Send;
-  struct InSlot {
+  using Queued = CRingedSends<kSlots, kRingCapacity>;
+  using QueuedSend = Queued::Send;
+  struct InSlot : CMidiSlotBase {
     std::atomic<jack_port_t*> port{nullptr};
-    std::atomic<uint32_t> handle{0};
     std::atomic<bool> started{false};
     std::atomic<jack_nframes_t> startFrame{0};
     MidiInProc callback = nullptr;  // set before the handle is published
     uintptr_t instance = 0;
-    std::string device;      // UI thread: the device's name while open
-    bool connected = false;  // UI thread: connected to that device
     bool disconnectDue = false;  // UI thread: closed while the server did not answer
   };
-  struct OutSlot {
+  struct OutSlot : CMidiSlotBase {
     std::atomic<jack_port_t*> port{nullptr};
-    std::atomic<uint32_t> handle{0};
-    std::string device;      // UI thread: the device's name while open
-    bool connected = false;  // UI thread: connected to that device
-    bool disconnectDue = false;  // UI thread: closed while the server did not answer
-    // Filled by the UI thread and the feeder, one at a time under the held
-    // sends' lock; emptied by the process thread.
-    CSpscRing<QueuedSend> ring{kRingCapacity};
+    bool disconnectDue = false;   // UI thread: closed while the server did not answer
     void* buffer = nullptr;       // this cycle's buffer; process thread
     bool full = false;            // the buffer refused a send this cycle; process thread
   };
@@ -184,12 +180,7 @@ class CJackMidiSystem final : public CMidiSystem {
     uint32_t handle;
     bool full;  // the buffer refused a send this cycle
   };
-  // An input message kept while a patch load ran.
-  struct KeptMessage {
-    uint32_t handle;
-    uint32_t message;
-    uint32_t milliseconds;
-  };
+  using KeptMessage = CKeptInput<kKeptCapacity>::Message;
   // Where an input stands while the cycle's events are merged.
   struct InCursor {
     InSlot* slot;
@@ -252,14 +243,9 @@ class CJackMidiSystem final : public CMidiSystem {
   void WriteFromCallback(OutSlot& slot, uint32_t message, int length);
   void SendShortChecked(uint32_t handle, uint32_t message);
   void HandOver(const InSlot& slot, uint32_t handle, uint32_t message, uint32_t milliseconds);
-  void Keep(const KeptMessage& message);
   void ReleaseKept();
   void DeliverScreenInput();
-  void StopReading();
   bool OnProcessThread() const;
-
-  void QueueFromOutside(size_t output, const QueuedSend& send);
-  CHeldSends::Pass PassOn(size_t output, const QueuedSend& send);
 
   InSlot* FindIn(uint32_t handle);
   OutSlot* FindOut(uint32_t handle);
@@ -271,10 +257,10 @@ class CJackMidiSystem final : public CMidiSystem {
   CJackClientThreads m_clientThreads;  // the client's libjack threads
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
-  std::array<InSlot, kSlots> m_inSlots;
-  std::array<OutSlot, kSlots> m_outSlots;
-  std::array<CycleOut, kSlots> m_cycleOut{};  // process thread
   CHandleSerial m_handles;
+  CMidiSlotTable<InSlot, kSlots, false> m_inSlots{m_handles};
+  CMidiSlotTable<OutSlot, kSlots, true> m_outSlots{m_handles};
+  std::array<CycleOut, kSlots> m_cycleOut{};  // process thread
   jack_nframes_t m_sampleRate = 48000;
 
   // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
@@ -289,7 +275,6 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<int64_t> m_lastCycleTime{0};
   std::atomic<uint64_t> m_silentAtCycle{UINT64_MAX};
   bool m_exiting = false;  // UI thread
-  std::atomic<uint64_t> m_staleSends{0};
   // Connections made since the last WaitUntilConnectionsCarry. UI thread.
   struct NewConnection {
     jack_port_t* ours;
@@ -297,24 +282,20 @@ class CJackMidiSystem final : public CMidiSystem {
   };
   std::vector<NewConnection> m_newConnections;
 
-  // The sends held behind the rings and their feeder, which moves them into
-  // the rings. The process thread only wakes it (no lock, no wait), and only
-// while sends are held, at most once until the feeder has woken.
-  CHeldSends m_held;
-  // The live table's load gate; the process thread is inside it from the
-  // start of a cycle until it sees a load waiting, or the cycle ends.
-  CLiveLoadGate& m_gate;
-  bool m_reading = false;
-  std::array<KeptMessage, kKeptCapacity> m_kept{};  // a ring; process thread
-  size_t m_keptFirst = 0;
-  size_t m_keptCount = 0;
+  // The UI thread's sends: the rings, the sends held behind them and their
+  // feeder, which moves them into the rings. The process thread only wakes
+  // it (no lock, no wait), and only while sends are held, at most once until
+  // the feeder has woken.
+  Queued m_queued{kHeldCapacity, kFeederWaitLimit, m_serverGone};
+  // Input kept during a patch load; the process thread is inside the live
+  // table's load gate from the start of a cycle until it sees a load
+  // waiting, or the cycle ends.
+  CKeptInput<kKeptCapacity> m_kept{LiveLoadGate()};
 
-  std::atomic<uint64_t> m_fullRingSends{0};
   std::atomic<uint64_t> m_lostCallbackSends{0};
   std::atomic<uint64_t> m_invalidSends{0};
   std::atomic<uint64_t> m_malformedInputs{0};
   std::atomic<uint64_t> m_inputOverflows{0};
-  std::atomic<uint64_t> m_lostKeptInputs{0};
   std::atomic<uint64_t> m_xruns{0};
 
   // The requests on the server (jack_client_life.cc); its thread ends

@@ -24,7 +24,8 @@ struct CPending {
 // it was one and is emitted.
 template <typename Emit>
 inline bool EmitWholeChannelMessage(const uint8_t* bytes, size_t size, Emit& emit) {
-  if (size < 2 || size > 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0) return false;
+  if (size < 2 || size > 3 || bytes[0] < MidiStatus::kNoteOff || bytes[0] >= MidiStatus::kSystem)
+    return false;
   const uint8_t data2 = size == 3 ? bytes[2] : 0;
   if (size_t(ShortMessageLength(bytes[0])) != size || ((bytes[1] | data2) & 0x80) != 0) return false;
   emit(PackShortMessage(bytes[0], bytes[1], data2));
@@ -65,8 +66,8 @@ void SplitMidiEvent(const uint8_t* bytes, size_t size, Emit&& emit, Drop&& drop)
       endStray();
       if (pending.needed > 0) drop();  // cut short
       pending = CPending{};
-      inSysex = byte == 0xF0;
-      runningStatus = byte < 0xF0 ? byte : 0;  // system common ends it
+      inSysex = byte == MidiStatus::kSystem;
+      runningStatus = byte < MidiStatus::kSystem ? byte : 0;  // system common ends it
       const int length = ShortMessageLength(byte);
       if (length == 1) {
         emit(uint32_t{byte});

@@ -1,10 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Packed short MIDI messages: status in the low byte, data 1 and data 2 in
-// the next two, 0 in the top byte.
+// the next two, 0 in the top byte. The one packer and the one set of status
+// constants of the program: the backends, the input callback, the MIDI
+// engine's own sends and the windows all use these.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+// The status bytes of the channel messages (channel 1; or the channel's
+// number minus 1 into the low nibble) and the first of the system messages.
+namespace MidiStatus {
+inline constexpr uint8_t kNoteOff = 0x80;
+inline constexpr uint8_t kNoteOn = 0x90;
+inline constexpr uint8_t kKeyAftertouch = 0xA0;
+inline constexpr uint8_t kController = 0xB0;
+inline constexpr uint8_t kProgramChange = 0xC0;
+inline constexpr uint8_t kChannelAftertouch = 0xD0;
+inline constexpr uint8_t kPitchBend = 0xE0;
+inline constexpr uint8_t kSystem = 0xF0;  // F0..FF: system messages; F0 starts system exclusive
+inline constexpr uint8_t kTypeMask = 0xF0;
+inline constexpr uint8_t kChannelMask = 0x0F;
+}  // namespace MidiStatus
 
 namespace midi_message_detail {
 
@@ -15,9 +32,10 @@ constexpr std::array<uint8_t, 256> MakeLengths() {
   constexpr std::array<uint8_t, 16> kSystem = {0, 2, 3, 2, 1, 1, 1, 0,   // F0..F7
                                                1, 1, 1, 1, 1, 1, 1, 1};  // F8..FF
   std::array<uint8_t, 256> lengths{};
-  for (int status = 0x80; status < 0xF0; ++status)
+  for (int status = MidiStatus::kNoteOff; status < MidiStatus::kSystem; ++status)
     lengths[size_t(status)] = kChannel[size_t((status >> 4) - 8)];
-  for (int status = 0xF0; status <= 0xFF; ++status) lengths[size_t(status)] = kSystem[size_t(status - 0xF0)];
+  for (int status = MidiStatus::kSystem; status <= 0xFF; ++status)
+    lengths[size_t(status)] = kSystem[size_t(status - MidiStatus::kSystem)];
   return lengths;
 }
 inline constexpr std::array<uint8_t, 256> kLengths = MakeLengths();

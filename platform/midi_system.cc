@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi_system.h"
 
+#include "midi_backends.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <string_view>
@@ -24,22 +26,25 @@ void Install(std::unique_ptr<CMidiSystem> system, bool without = false) {
 }
 
 std::unique_ptr<CMidiSystem> CreateByName(std::string_view name, std::string& error) {
-  if (name == "alsa") return CreateAlsaMidiSystem(error);
-  if (name == "jack") return CreateJackMidiSystem(error);
-  if (name == "loopback") return CreateLoopbackMidiSystem();
-  error = "no MIDI system of KORU has this name (alsa, jack or loopback).";
+  if (const MidiBackendKind* kind = FindMidiBackend(name)) return kind->create(error);
+  error = "no MIDI system of KORU has this name (" + MidiBackendIdList() + ").";
   return nullptr;
 }
 
-// ALSA when the sequencer exists, else JACK when a server answers, else
-// null. 'notes' collects why the others were passed over.
+// The first detected kind that starts, in table order (ALSA when the
+// sequencer exists, else JACK when a server answers), else null. 'notes'
+// collects why the others were passed over.
 std::unique_ptr<CMidiSystem> AutoDetect(std::string& notes) {
-  std::string error;
-  if (auto alsa = CreateAlsaMidiSystem(error)) return alsa;
-  std::string why = error;
-  error.clear();
-  if (auto jack = CreateJackMidiSystem(error)) return jack;
-  notes += "No MIDI system was found (" + why + " " + error +
+  std::string why;
+  bool first = true;
+  for (const MidiBackendKind& kind : kMidiBackends) {
+    if (!kind.detected) continue;
+    std::string error;
+    if (auto system = kind.create(error)) return system;
+    why += (first ? "" : " ") + error;
+    first = false;
+  }
+  notes += "No MIDI system was found (" + why +
            ") KORU runs without MIDI devices and connects when a JACK server starts.\n";
   return nullptr;
 }
@@ -62,6 +67,13 @@ std::unique_ptr<CMidiSystem> Choose(std::string& notes) {
 }
 
 }  // namespace
+
+std::string MidiBackendIdList() {
+  std::string list;
+  for (size_t i = 0; i < kMidiBackends.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == kMidiBackends.size() ? " or " : ", ") + std::string(kMidiBackends[i].id);
+  return list;
+}
 
 CMidiSystem& StartMidiSystem(std::string* message) {
   std::string notes;

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 
+#include "midi_message.h"
 #include "midi_traffic.h"
 
 namespace {
@@ -59,10 +60,10 @@ void WatchPlayedKeys(bool on) {
 }
 
 void NotePlayedKey(uint32_t message) {
-  const uint32_t type = message & 0xF0;
-  if (type != 0x90 && type != 0x80) return;
+  const uint32_t type = message & MidiStatus::kTypeMask;
+  if (type != MidiStatus::kNoteOn && type != MidiStatus::kNoteOff) return;
   const uint32_t key = message >> 8 & 0x7F;
-  const bool down = type == 0x90 && (message >> 16 & 0x7F) != 0;
+  const bool down = type == MidiStatus::kNoteOn && (message >> 16 & 0x7F) != 0;
   std::atomic<uint64_t>& word = g_keys[key >> 6];
   const uint64_t bit = uint64_t(1) << (key & 63);
   if (((word.load(std::memory_order_relaxed) & bit) != 0) == down) return;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "atomic_file.h"
@@ -211,9 +212,8 @@ std::string_view ValueOf(std::string_view line) {
   return value;
 }
 
-std::optional<std::string> Lookup(const std::string& path, const std::string& section,
+std::optional<std::string> Lookup(const CProfileText& text, const std::string& section,
                                   const std::string& key) {
-  const CProfileText& text = CachedText(path);
   const auto entry = text.index.find(LowerAscii(Trim(section)));
   if (entry == text.index.end()) return std::nullopt;
   const auto line = entry->second.find(LowerAscii(Trim(key)));
@@ -282,9 +282,50 @@ void SetValue(CProfileText& text, std::string_view section, std::string_view key
   text.lines.insert(text.lines.begin() + long(after + 1), entry);
 }
 
+// Text that is not UTF-8 comes from a Latin-1 caller; the file stays UTF-8.
+void SetUtf8Value(CProfileText& text, std::string_view section, std::string_view key,
+                  std::string_view value) {
+  SetValue(text, AsUtf8(Trim(section)), AsUtf8(Trim(key)), AsUtf8(value));
+}
+
+// A text that may be read and written: not a file that exists but cannot be
+// read, which is kept as it is (writing the one key would replace everything
+// the user has in it).
+bool IsWritableText(const CProfileText& text) {
+  return text.error == FileError::kNone || text.error == FileError::kNotFound;
+}
+
 }  // namespace
 
+// The text a batch has written so far, and the file's as the batch found it.
+struct CPrivateProfile::CPending {
+  CProfileText text;
+  std::string before;
+  bool indexStale = false;  // the writes moved lines since the index was made
+
+  const CProfileText& Current() {
+    if (indexStale) text.index = IndexOf(text.lines);
+    indexStale = false;
+    return text;
+  }
+};
+
 CPrivateProfile::CPrivateProfile(std::string path) : m_path(std::move(path)) {}
+
+CPrivateProfile::~CPrivateProfile() = default;
+
+CPrivateProfile::CBatch::CBatch(CPrivateProfile& profile) : m_profile(&profile) { ++profile.m_batchDepth; }
+
+bool CPrivateProfile::CBatch::Commit() {
+  CPrivateProfile* profile = std::exchange(m_profile, nullptr);
+  return profile ? profile->EndBatch() : true;
+}
+
+bool CPrivateProfile::EndBatch() {
+  if (--m_batchDepth > 0 || !m_pending) return true;
+  const std::unique_ptr<CPending> pending = std::move(m_pending);
+  return Save(pending->before, Join(pending->text));
+}
 
 std::string CPrivateProfile::DefaultPath() {
   if (const char* named = std::getenv("KORU_INI"); named && *named) return named;
@@ -302,14 +343,14 @@ FileError CPrivateProfile::ReadError() const {
 uint64_t ProfileLinesExamined() { return g_linesExamined.load(); }
 
 int CPrivateProfile::GetInt(const std::string& section, const std::string& key, int defaultValue) const {
-  const auto text = Lookup(m_path, section, key);
+  const auto text = Lookup(m_pending ? m_pending->Current() : CachedText(m_path), section, key);
   if (!text) return defaultValue;
   return ParseLeadingInt(*text).value_or(defaultValue);
 }
 
 std::string CPrivateProfile::GetString(const std::string& section, const std::string& key,
                                        const std::string& defaultValue) const {
-  return Lookup(m_path, section, key).value_or(defaultValue);
+  return Lookup(m_pending ? m_pending->Current() : CachedText(m_path), section, key).value_or(defaultValue);
 }
 
 bool CPrivateProfile::WriteInt(const std::string& section, const std::string& key, int value) {
@@ -319,15 +360,27 @@ bool CPrivateProfile::WriteInt(const std::string& section, const std::string& ke
 bool CPrivateProfile::WriteString(const std::string& section, const std::string& key,
                                   const std::string& value) {
   if (!IsWritable(section, key, value)) return false;
+  if (m_batchDepth > 0) {
+    if (!m_pending) {
+      const CProfileText& text = CachedText(m_path);
+      if (!IsWritableText(text)) return false;
+      m_pending = std::make_unique<CPending>(CPending{text, Join(text)});
+    }
+    SetUtf8Value(m_pending->text, section, key, value);
+    m_pending->indexStale = true;
+    return true;
+  }
   CProfileText text = CachedText(m_path);
-  // A file that exists but cannot be read is kept as it is: writing the one
-  // key would replace everything the user has in it.
-  if (text.error != FileError::kNone && text.error != FileError::kNotFound) return false;
+  if (!IsWritableText(text)) return false;
   const std::string before = Join(text);
-  // Text that is not UTF-8 comes from a Latin-1 caller; the file stays UTF-8.
-  SetValue(text, AsUtf8(Trim(section)), AsUtf8(Trim(key)), AsUtf8(value));
-  const std::string after = Join(text);
+  SetUtf8Value(text, section, key, value);
+  return Save(before, Join(text));
+}
+
+// One atomic rewrite, unless nothing changed and the file is there.
+bool CPrivateProfile::Save(const std::string& before, const std::string& after) {
   if (after == before && ::access(m_path.c_str(), F_OK) == 0) return true;
+  ++m_rewrites;
   CreateParentFolders(m_path);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(after.data()), after.size());
   const FileError error = WriteFileAtomically(m_path, bytes);

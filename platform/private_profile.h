@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "file_error.h"
@@ -35,8 +36,30 @@ inline constexpr const char* kProfileNotSavedText =
 
 class CPrivateProfile {
  public:
+  // The writes of one action (a dialog's OK, the start-up), saved in one
+  // atomic rewrite of the file when the outermost batch of the profile ends
+  // (Commit, or the destructor): reads meanwhile see the values written.
+  // Batches nest. UI thread.
+  class CBatch {
+   public:
+    explicit CBatch(CPrivateProfile& profile);
+    ~CBatch() { Commit(); }
+    CBatch(const CBatch&) = delete;
+    CBatch& operator=(const CBatch&) = delete;
+    // Ends the batch now: false when the outermost batch's save failed
+    // (told to the save-failure listener as any failed write); an inner
+    // batch, or one ended already, reports true.
+    bool Commit();
+
+   private:
+    CPrivateProfile* m_profile;
+  };
+
   // A profile on the given file; it need not exist yet.
   explicit CPrivateProfile(std::string path);
+  ~CPrivateProfile();
+  CPrivateProfile(const CPrivateProfile&) = delete;
+  CPrivateProfile& operator=(const CPrivateProfile&) = delete;
 
   // KORU_INI when set, else $XDG_CONFIG_HOME/koru/KORU.INI, else
   // ~/.config/koru/KORU.INI.
@@ -54,7 +77,8 @@ class CPrivateProfile {
                         const std::string& defaultValue = {}) const;
 
   // UI thread. False when the file could not be saved or cannot be read
-  // (ReadError); the old file is kept.
+  // (ReadError); the old file is kept. Inside a batch, the save waits for
+  // the batch's end and the result tells only whether the write was taken.
   bool WriteInt(const std::string& section, const std::string& key, int value);
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
@@ -63,10 +87,21 @@ class CPrivateProfile {
   // once, until a write succeeds again.
   void SetSaveFailureListener(std::function<void(FileError)> listener) { m_failed = std::move(listener); }
 
+  // Test seam: how often this profile has rewritten its file.
+  uint64_t Rewrites() const { return m_rewrites; }
+
  private:
+  struct CPending;
+  bool Save(const std::string& before, const std::string& after);
+  bool EndBatch();
+
   std::string m_path;
   std::function<void(FileError)> m_failed;
   bool m_failureTold = false;
+  int m_batchDepth = 0;
+  // While a batch runs and has written: the file's text as it will be saved.
+  std::unique_ptr<CPending> m_pending;
+  uint64_t m_rewrites = 0;
 };
 
 // Test seam: the lines of profile files looked at so far, by the index and

@@ -4,8 +4,6 @@
 #include <memory>
 
 std::array<PatchRecord*, kPatches> g_patchbank{};
-int g_currentPatch = 0;
-uint32_t g_filterViewWnd = 0;
 
 namespace {
 std::unique_ptr<PatchRecord[]> g_records;

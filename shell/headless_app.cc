@@ -5,9 +5,10 @@
 
 #include <QCoreApplication>
 
-#include "command_line.h"
 #include "absence_report.h"
+#include "command_line.h"
 #include "device_watcher.h"
+#include "editor_state.h"
 #include "file_error.h"
 #include "koru_doc.h"
 #include "live_control.h"
@@ -54,6 +55,8 @@ CHeadlessApp::CHeadlessApp(CMidiEngine& engine, CPrivateProfile& profile, CConso
 CHeadlessApp::~CHeadlessApp() { Shutdown(); }
 
 bool CHeadlessApp::StartUp(const Options& options) {
+  // What the start writes to the profile is one rewrite of it.
+  const CPrivateProfile::CBatch startUp(m_profile);
   // A settings file that cannot be read is left as it is; the user learns
   // why KORU runs with its default settings.
   if (const FileError error = m_profile.ReadError(); error != FileError::kNone)

@@ -4,9 +4,6 @@
 #include <string>
 
 #include "console_shell.h"
-#include "midi_system.h"
-#include "note_follow.h"
-#include "window_messages.h"
 
 namespace {
 
@@ -17,18 +14,20 @@ std::string Count(uint64_t n, const char* one, const char* many) {
 }  // namespace
 
 CLossReport::CLossReport(CConsoleShell& console, int intervalMs, const CNoteFollow* follow)
-    : m_console(console), m_follow(follow), m_midiBase(MidiLost()), m_windowBase(DroppedWindowMessages()) {
+    : m_console(console),
+      m_tally(follow),
+      m_midiBase(MidiLost()),
+      m_windowBase(m_tally.Read()[CLossTally::kWindowKind]) {
   connect(&m_timer, &QTimer::timeout, this, &CLossReport::Check);
   m_timer.start(intervalMs);
 }
 
-uint64_t CLossReport::MidiLost() const {
-  return MidiSystem().LossCounts().Total() + (m_follow ? m_follow->Overflows() : 0);
-}
+uint64_t CLossReport::MidiLost() const { return CLossTally::MidiMessages(m_tally.Read()); }
 
 void CLossReport::Check() {
-  const uint64_t midiNow = MidiLost();
-  const uint64_t windowNow = DroppedWindowMessages();
+  const CLossTally::Counts counts = m_tally.Read();
+  const uint64_t midiNow = CLossTally::MidiMessages(counts);
+  const uint64_t windowNow = counts[CLossTally::kWindowKind];
   // A counter below its base belongs to a MIDI system started since.
   const uint64_t midi = midiNow >= m_midiBase ? midiNow - m_midiBase : midiNow;
   const uint64_t window = windowNow >= m_windowBase ? windowNow - m_windowBase : windowNow;

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "loss_tally.h"
+
 class CConsoleShell;
 namespace note_follow {
 class CNoteFollow;
@@ -37,7 +39,7 @@ class CLossReport final : public QObject {
 
   CConsoleShell& m_console;
   QTimer m_timer;
-  const CNoteFollow* m_follow;
+  CLossTally m_tally;
   uint64_t m_midiBase;
   uint64_t m_windowBase;
   uint64_t m_midi = 0;  // lost since the start of the report

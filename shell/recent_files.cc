@@ -24,12 +24,13 @@ std::string RecentFilesNotSavedText(const std::string& path) {
 }
 
 bool CRecentFileList::Write(CPrivateProfile& profile) const {
+  CPrivateProfile::CBatch batch(profile);
   bool saved = true;
   for (int n = 1; n <= kRecentFileMax; ++n) {
     const QString path = n <= m_paths.size() ? m_paths[n - 1] : QString();
     saved = profile.WriteString(kRecentFileSection, Key(n), path.toStdString()) && saved;
   }
-  return saved;
+  return batch.Commit() && saved;
 }
 
 void CRecentFileList::Add(const QString& path) {

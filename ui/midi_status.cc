@@ -2,24 +2,16 @@
 #include "midi_status.h"
 
 #include <QStringList>
-#include <array>
-#include <string_view>
-#include <utility>
 
+#include "midi_backends.h"
 #include "midi_engine.h"
 
 namespace {
 
-// The backends' names as musicians know them.
-constexpr std::array<std::pair<std::string_view, const char*>, 3> kSystemNames{{
-    {"jack", "JACK"},
-    {"alsa", "ALSA"},
-    {"loopback", "Loopback"},
-}};
-
+// The backend's name as musicians know it.
 QString SystemName(const std::string& system) {
-  for (const auto& [name, shown] : kSystemNames)
-    if (system == name) return QString::fromLatin1(shown);
+  if (const MidiBackendKind* kind = FindMidiBackend(system))
+    return QString::fromLatin1(kind->shown.data(), qsizetype(kind->shown.size()));
   return QString::fromStdString(system);
 }
 

@@ -14,6 +14,7 @@
 
 #include "app_fixture.h"
 #include "command_ids.h"
+#include "editor_state.h"
 
 class DialogCommandsTest : public QObject {
   Q_OBJECT

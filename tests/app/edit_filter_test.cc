@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "config.h"
 #include "controller_names.h"
+#include "editor_state.h"
 #include "file_bytes.h"
 #include "midi_input_handler.h"
 

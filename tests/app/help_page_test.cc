@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "midi_backends.h"
 #include "short_message.h"
 
 namespace {
@@ -53,6 +54,30 @@ TEST(HelpPage, TheWorkedExampleBuildsASplitAndALayer) {
         "<b>Out channel 2</b>", "File &rarr; Save"}) {
     EXPECT_NE(example.find(step), std::string::npos) << step;
   }
+}
+
+// The help tells the order in which the start looks for a MIDI system; it
+// is the backend table's, and every system it finds can be asked for by id.
+TEST(HelpPage, TheDetectionOrderIsTheBackendTables) {
+  const std::string page = HelpPage();
+  const std::string jack = Section(page, "jack");
+  const size_t start = jack.find("Without <code>KORU_MIDI</code>, KORU uses ");
+  ASSERT_NE(start, std::string::npos);
+  const std::string sentence = jack.substr(start, jack.find('.', start) - start);
+  size_t at = 0;
+  int detected = 0;
+  for (const MidiBackendKind& kind : kMidiBackends) {
+    if (!kind.detected) {
+      EXPECT_EQ(sentence.find(std::string(kind.shown)), std::string::npos) << kind.shown;
+      continue;
+    }
+    ++detected;
+    const size_t found = sentence.find(std::string(kind.shown), at);
+    EXPECT_NE(found, std::string::npos) << kind.shown << " in order in: " << sentence;
+    if (found != std::string::npos) at = found + kind.shown.size();
+    EXPECT_NE(page.find("KORU_MIDI=" + std::string(kind.id)), std::string::npos) << kind.id;
+  }
+  EXPECT_GE(detected, 2);
 }
 
 TEST(HelpPage, EveryLinkLeadsToASectionOfThePage) {

@@ -13,6 +13,7 @@
 #include "command_ids.h"
 #include "config.h"
 #include "edit_filter_messages.h"
+#include "editor_state.h"
 #include "file_bytes.h"
 #include "midi_input_handler.h"
 #include "playlist.h"

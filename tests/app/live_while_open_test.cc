@@ -16,6 +16,7 @@
 #include "dialogs.h"
 #include "edit_filter.h"
 #include "edit_filter_controls.h"
+#include "editor_state.h"
 #include "koru_app.h"
 #include "main_frame.h"
 #include "patchbank.h"

@@ -15,6 +15,7 @@
 
 #include "app_fixture.h"
 #include "command_ids.h"
+#include "editor_state.h"
 #include "midi_input_handler.h"
 #include "patchbank_file.h"
 #include "starter_bank.h"

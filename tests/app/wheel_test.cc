@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "app_fixture.h"
+#include "editor_state.h"
 
 namespace {
 

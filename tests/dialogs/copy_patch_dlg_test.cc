@@ -7,6 +7,7 @@
 
 #include "copy_patch_dlg.h"
 #include "dialog_fixture.h"
+#include "editor_state.h"
 #include "patchbank.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "config.h"
 #include "dialogs.h"
+#include "editor_state.h"
 #include "engine_fixture.h"
 #include "koru_doc.h"
 #include "patchbank.h"

@@ -65,6 +65,23 @@ class ExtControllerDlgTest : public QObject {
     QCOMPARE(fixture.Setting("Settings", "Increment Control Change"), recorded[2].toStdString());
   }
 
+  // The three controllers of one OK are one rewrite of the profile.
+  void okRewritesTheProfileOnce() {
+    CDialogEngine fixture({}, {});
+    fixture.StartUp();
+    CExtControllerDlg dlg(*fixture.engine);
+    dlg.show();
+    dlg.PanicCombo()->setCurrentIndex(10);
+    dlg.DecrementCombo()->setCurrentIndex(20);
+    dlg.IncrementCombo()->setCurrentIndex(30);
+    const uint64_t before = fixture.profile->Rewrites();
+    QTest::mouseClick(Control<QPushButton>(&dlg, 1), Qt::LeftButton);
+    QCOMPARE(fixture.profile->Rewrites(), before + 1);
+    QVERIFY(fixture.ProfileText().contains(QStringLiteral("Panic Control Change=9")));
+    QVERIFY(fixture.ProfileText().contains(QStringLiteral("Decrement Control Change=19")));
+    QVERIFY(fixture.ProfileText().contains(QStringLiteral("Increment Control Change=29")));
+  }
+
   void panicOffReportsNoPanicForAnyController() {
     CDialogEngine fixture({"Keys"}, {"Synth"}, "[Opend Ports]\nIn_0=Keys\nOut_0=Synth\n");
     fixture.StartUp();

@@ -86,6 +86,31 @@ class MidiPortsDlgTest : public QObject {
     QCOMPARE(Control<QListWidget>(&dlg, 242)->selectionMode(), QAbstractItemView::MultiSelection);
   }
 
+  // Opening the dialog (the keys of the ports not saved yet) and its OK
+  // (every port's key) each rewrite the profile once, with every key.
+  void openingAndOkEachRewriteTheProfileOnce() {
+    CNumberingAnswers keep(NumberingAnswer::kKeepNumbers);
+    CDialogEngine fixture({"Keys", "Pads"}, {"A", "B", "C"}, kSavedBA);
+    const uint64_t before = fixture.profile->Rewrites();
+    CMidiPortsDlg dlg(*fixture.engine);
+    QCOMPARE(fixture.profile->Rewrites(), before + 1);
+    QVERIFY(fixture.ProfileText().contains(QStringLiteral("Out_2=\n")));
+    QVERIFY(fixture.ProfileText().contains(QStringLiteral("In_1=\n")));
+    dlg.show();
+    dlg.OutList()->item(1)->setSelected(false);
+    dlg.OutList()->item(2)->setSelected(true);
+    dlg.InList()->item(1)->setSelected(true);
+    Click(dlg, 1);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(fixture.profile->Rewrites(), before + 2);
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_0"), std::string("B"));
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_1"), std::string());
+    QCOMPARE(fixture.Setting("Opend Ports", "Out_2"), std::string("C"));
+    QCOMPARE(fixture.Setting("Opend Ports", "In_0"), std::string("Keys"));
+    QCOMPARE(fixture.Setting("Opend Ports", "In_1"), std::string("Pads"));
+    QVERIFY(fixture.ProfileText().contains(QStringLiteral("Out_2=C")));
+  }
+
   void withoutDevicesOkRecordsAndOpensNothing() {
     CDialogEngine fixture({}, {});
     CMidiPortsDlg dlg(*fixture.engine);

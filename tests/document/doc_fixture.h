@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
+#include "editor_state.h"
 #include "file_bytes.h"
 #include "koru_doc.h"
 #include "loopback_fixture.h"

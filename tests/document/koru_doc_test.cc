@@ -12,6 +12,7 @@
 #include "atomic_file.h"
 #include "config_file.h"
 #include "doc_fixture.h"
+#include "editor_state.h"
 #include "file_read.h"
 #include "patch_list.h"
 #include "playlist.h"

@@ -12,6 +12,7 @@
 
 #include "captured_warnings.h"
 #include "config.h"
+#include "editor_state.h"
 #include "koru_doc.h"
 #include "live_control.h"
 #include "live_patch_table.h"

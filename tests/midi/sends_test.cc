@@ -190,7 +190,7 @@ TEST(SetMessageByte, StoresTheLowByteInTheChosenByteOnly) {
   EXPECT_EQ(message, 0x7F10C0u);
   SetMessageByte(message, 0xAB, 3);  // no such byte
   EXPECT_EQ(message, 0x7F10C0u);
-  EXPECT_EQ(ShortMessage(0x92, 60, 0), 0x003C92u);
+  EXPECT_EQ(PackShortMessage(0x92, 60, 0), 0x003C92u);
 }
 
 }  // namespace

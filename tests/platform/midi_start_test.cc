@@ -10,6 +10,7 @@
 
 #include "jack_midi.h"
 #include "jack_server.h"
+#include "midi_backends.h"
 #include "midi_system.h"
 
 namespace {
@@ -54,6 +55,24 @@ TEST(MidiStart, UnknownNameFallsBackWithAMessage) {
   EXPECT_NE(message.find("winmm"), std::string::npos) << message;
   EXPECT_NE(std::string(system.Name()), "");
   StopMidiSystem();
+}
+
+// The message for a name of no backend lists the ids of the backend table;
+// ids find their rows.
+TEST(MidiStart, TheBackendTableNamesEveryKind) {
+  ::setenv("KORU_MIDI", "winmm", 1);
+  std::string message;
+  StartMidiSystem(&message);
+  EXPECT_NE(message.find("no MIDI system of KORU has this name (alsa, jack or loopback)."), std::string::npos)
+      << message;
+  StopMidiSystem();
+  for (const MidiBackendKind& kind : kMidiBackends) EXPECT_EQ(FindMidiBackend(kind.id), &kind);
+  EXPECT_EQ(FindMidiBackend("winmm"), nullptr);
+  // The one backend that needs no server or sequencer of this machine.
+  std::string error;
+  const auto loopback = FindMidiBackend("loopback")->create(error);
+  ASSERT_TRUE(loopback);
+  EXPECT_STREQ(loopback->Name(), "loopback");
 }
 
 TEST(MidiStart, LoopbackOnRequest) {

@@ -260,6 +260,88 @@ TEST_F(ProfileTest, InterruptedSaveLeavesTheOldFileIntact) {
   EXPECT_EQ(profile.GetString("Opend Ports", "Out_0"), "Synth");
 }
 
+// The writes of one action are one atomic rewrite at the batch's end: the
+// file stays as it was until then (a crash leaves it whole), reads see the
+// new values meanwhile, an inner batch saves nothing, and the end replaces
+// the file by a new one (temporary file, rename) with the same text that
+// the writes one by one would have made.
+TEST_F(ProfileTest, ABatchOfWritesIsOneAtomicRewriteAtItsEnd) {
+  const std::string before = "; mine\r\n[Opend Ports]\r\nOut_0=Synth\r\n";
+  WriteFile(before);
+  const std::string single = m_dir + "/single.ini";
+  std::ofstream(single, std::ios::binary) << before;
+  CPrivateProfile oneByOne(single);
+  CPrivateProfile profile(m_path);
+  struct stat old {};
+  ASSERT_EQ(stat(m_path.c_str(), &old), 0);
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } writes[] = {{"Opend Ports", "Out_0", "Other"},
+                {"Opend Ports", "In_0", "Keys"},
+                {"Settings", "Prog. Change Channel", "3"},
+                {"opend ports", "OUT_0", "Last"}};
+  {
+    CPrivateProfile::CBatch batch(profile);
+    for (const auto& w : writes) {
+      {
+        const CPrivateProfile::CBatch inner(profile);
+        ASSERT_TRUE(profile.WriteString(w.section, w.key, w.value));
+      }
+      ASSERT_TRUE(oneByOne.WriteString(w.section, w.key, w.value));
+      EXPECT_EQ(profile.GetString(w.section, w.key), w.value) << "read back inside the batch";
+      EXPECT_EQ(ReadFile(), before) << "nothing is written before the batch ends";
+    }
+    EXPECT_EQ(profile.Rewrites(), 0u);
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_TRUE(batch.Commit()) << "a batch ends once";
+  }
+  EXPECT_EQ(profile.Rewrites(), 1u);
+  EXPECT_EQ(oneByOne.Rewrites(), std::size(writes));
+  std::ifstream in(single, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(ReadFile(), expected.str());
+  struct stat now {};
+  ASSERT_EQ(stat(m_path.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino) << "replaced by a rename, not rewritten in place";
+  EXPECT_EQ(FilesInFolder(), 2u) << "no temporary file is left";
+  EXPECT_EQ(profile.GetString("Opend Ports", "Out_0"), "Last");
+}
+
+// A batch whose save fails keeps the old file, says so once and reports it.
+TEST_F(ProfileTest, ABatchWhoseSaveFailsKeepsTheOldFile) {
+  const std::string before = "[Opend Ports]\nOut_0=Synth\n";
+  WriteFile(before);
+  CPrivateProfile profile(m_path);
+  int told = 0;
+  profile.SetSaveFailureListener([&](FileError) { ++told; });
+  {
+    CPrivateProfile::CBatch batch(profile);
+    EXPECT_TRUE(profile.WriteString("Opend Ports", "Out_0", "Other"));
+    EXPECT_TRUE(profile.WriteString("Opend Ports", "Out_1", "More"));
+    SetAtomicWriteFault(ENOSPC);
+    EXPECT_FALSE(batch.Commit());
+    SetAtomicWriteFault(0);
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(ReadFile(), before);
+  EXPECT_EQ(FilesInFolder(), 1u);
+  EXPECT_EQ(profile.GetString("Opend Ports", "Out_0"), "Synth") << "after the batch, the file is read";
+}
+
+// A batch of writes that change nothing writes nothing.
+TEST_F(ProfileTest, ABatchThatChangesNothingDoesNotRewrite) {
+  WriteFile("[S]\nA=1\n");
+  CPrivateProfile profile(m_path);
+  {
+    const CPrivateProfile::CBatch batch(profile);
+    ASSERT_TRUE(profile.WriteInt("S", "A", 1));
+  }
+  EXPECT_EQ(profile.Rewrites(), 0u);
+}
+
 TEST_F(ProfileTest, SaveKeepsPermissionsAndFollowsALink) {
   const std::string real = m_dir + "/real.ini";
   std::ofstream(real) << "[S]\nA=1\n";

@@ -15,9 +15,10 @@
 #include <functional>
 #include <memory>
 
-#include "config.h"
 #include "absence_report.h"
+#include "config.h"
 #include "device_watcher.h"
+#include "editor_state.h"
 #include "headless_app.h"
 #include "koru_doc.h"
 #include "live_control.h"

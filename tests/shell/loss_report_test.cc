@@ -12,6 +12,7 @@
 #include "loopback_fixture.h"
 #include "loopback_midi.h"
 #include "loss_report.h"
+#include "loss_tally.h"
 #include "note_follow.h"
 #include "temp_folder.h"
 #include "window_posts.h"
@@ -54,7 +55,38 @@ class LossReportTest : public QObject {
  private slots:
   void SaysWhenMoreWereLostAndNothingOtherwise();
   void CountsReleasesTheFollowedNotesCouldNotKeep();
+  void TheTallyNamesEveryKindAndCountsXrunsApart();
 };
+
+// The one tally the report and the window's pane read: each kind has its
+// text, the followed notes and the window messages are its last two kinds,
+// and the MIDI messages lost leave out the xruns (cycles, not messages) and
+// the window messages.
+void LossReportTest::TheTallyNamesEveryKindAndCountsXrunsApart() {
+  const CInstalledMidiSystem installed(std::make_unique<CLoopbackMidiSystem>());
+  DiscardWindowMessages();
+  CNoteFollow follow;
+  CLossTally tally(&follow);
+  const CLossTally::Counts before = tally.Read();
+  OverfillTheQueue(3);
+  PressInSeventeenPlaces(follow);
+  const CLossTally::Counts after = tally.Read();
+  QCOMPARE(after[CLossTally::kWindowKind] - before[CLossTally::kWindowKind], uint64_t(3));
+  QCOMPARE(after[CLossTally::kFollowKind] - before[CLossTally::kFollowKind], uint64_t(1));
+  DiscardWindowMessages();
+
+  QSet<QString> texts;
+  CLossTally::Counts counts{};
+  uint64_t messages = 0;
+  for (int kind = 0; kind < CLossTally::kKinds; ++kind) {
+    texts.insert(QString::fromLatin1(CLossTally::KindText(kind)));
+    counts[size_t(kind)] = uint64_t(1) << kind;
+    if (kind != CLossTally::kWindowKind && !QString::fromLatin1(CLossTally::KindText(kind)).contains("xruns"))
+      messages += counts[size_t(kind)];
+  }
+  QCOMPARE(texts.size(), CLossTally::kKinds);
+  QCOMPARE(CLossTally::MidiMessages(counts), messages);
+}
 
 void LossReportTest::SaysWhenMoreWereLostAndNothingOtherwise() {
   DiscardWindowMessages();
