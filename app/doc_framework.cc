@@ -147,7 +147,7 @@ FileError CDocFramework::SaveQuietly(const QString& path) {
   return error;
 }
 
-QString CDocFramework::WindowTitle() const {
-  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - ") +
+QString CDocFramework::WindowTitle(const QString& beside) const {
+  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*]") + beside + QStringLiteral(" - ") +
          QString::fromLatin1(kMainTitle);
 }

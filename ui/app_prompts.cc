@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "koru_doc.h"
+#include "setlist_doc.h"
 
 namespace {
 
@@ -88,12 +89,28 @@ QString AskSaveDialog(QWidget* parent, const QString& proposed) {
   return path;
 }
 
+QString SetlistFilter() {
+  return QString::fromLatin1(kSetlistFilterName) + QStringLiteral(";;All Files (*)");
+}
+
+QString AskSetlistOpenDialog(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Setlist"), QString(), SetlistFilter());
+}
+
+QString AskSetlistSaveDialog(QWidget* parent, const QString& proposed) {
+  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Setlist As"), proposed,
+                                              QString::fromLatin1(kSetlistFilterName));
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QString::fromLatin1(kSetlistExtension);
+  return path;
+}
+
 CAppPrompts g_prompts = DefaultAppPrompts();
 
 }  // namespace
 
 CAppPrompts DefaultAppPrompts() {
-  return {ShowMessageBox, AskSaveBox, AskOpenDialog, AskSaveDialog, ShowNoticeBox, AskNumberingBox, OfferActionBox};
+  return {ShowMessageBox,  AskSaveBox,     AskOpenDialog,        AskSaveDialog,       ShowNoticeBox,
+          AskNumberingBox, OfferActionBox, AskSetlistOpenDialog, AskSetlistSaveDialog};
 }
 
 const CAppPrompts& AppPrompts() { return g_prompts; }
@@ -107,4 +124,6 @@ void SetAppPrompts(const CAppPrompts& prompts) {
   g_prompts.showNotice = prompts.showNotice ? prompts.showNotice : real.showNotice;
   g_prompts.askNumbering = prompts.askNumbering ? prompts.askNumbering : real.askNumbering;
   g_prompts.offerAction = prompts.offerAction ? prompts.offerAction : real.offerAction;
+  g_prompts.askSetlistOpenPath = prompts.askSetlistOpenPath ? prompts.askSetlistOpenPath : real.askSetlistOpenPath;
+  g_prompts.askSetlistSavePath = prompts.askSetlistSavePath ? prompts.askSetlistSavePath : real.askSetlistSavePath;
 }

@@ -41,6 +41,9 @@ struct CAppPrompts {
   // beside the window while everything else goes on.
   void (*offerAction)(QWidget* parent, const QString& text, const QString& actionText,
                       std::function<void()> action);
+  // The open and save dialogs of a setlist (.setlist); empty when cancelled.
+  QString (*askSetlistOpenPath)(QWidget* parent);
+  QString (*askSetlistSavePath)(QWidget* parent, const QString& proposed);
 };
 
 // The prompts in use; the real boxes unless a test replaced them. UI thread.

@@ -16,6 +16,9 @@ void CScriptedPrompts::Install() {
   numberingAnswer = NumberingAnswer::kMoveUp;
   offers.clear();
   proposedSavePaths.clear();
+  setlistOpenPath.clear();
+  setlistSavePath.clear();
+  proposedSetlistPaths.clear();
   SetAppPrompts({[](QWidget*, const QString& text) { messages.push_back(text); },
                  [](QWidget*, const QString& question) {
                    questions.push_back(question);
@@ -32,6 +35,11 @@ void CScriptedPrompts::Install() {
                  },
                  [](QWidget*, const QString& text, const QString& actionText, std::function<void()> action) {
                    offers.push_back({text, actionText, std::move(action)});
+                 },
+                 [](QWidget*) { return setlistOpenPath; },
+                 [](QWidget*, const QString& proposed) {
+                   proposedSetlistPaths << proposed;
+                   return setlistSavePath;
                  }});
 }
 

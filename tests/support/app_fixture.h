@@ -57,6 +57,10 @@ struct CScriptedPrompts {
   };
   static inline std::vector<Offer> offers;
   static inline QStringList proposedSavePaths;  // what each Save As proposed
+  // The setlist's open and save dialogs: what they answer, what was proposed.
+  static inline QString setlistOpenPath;
+  static inline QString setlistSavePath;
+  static inline QStringList proposedSetlistPaths;
   static void Install();
 };
 
