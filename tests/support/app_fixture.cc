@@ -69,6 +69,7 @@ CAppFixture::CAppFixture(const Setup& setup)
   app = std::make_unique<CKoruApp>(*engine, Profile());
   CKoruApp::Options options;
   options.arguments = setup.arguments;
+  options.playlist = setup.playlist;
   options.openStartFile = setup.openStartFile;
   if (setup.captureWarnings) options.warning = &warnings;
   if (!setup.configPath.empty()) options.configPath = setup.configPath;

@@ -71,6 +71,7 @@ class CAppFixture {
     bool withDevices = true;
     bool openStartFile = false;
     QStringList arguments;
+    std::vector<int32_t> playlist;  // --playlist
     bool profileIsPipe = false;  // KORU.INI is a pipe, not a file
     // Runs in the working folder before the start, to put files there.
     std::function<void(const QDir&)> prepareFolder;
