@@ -74,6 +74,7 @@ CAppFixture::CAppFixture(const Setup& setup)
   if (setup.captureWarnings) options.warning = &warnings;
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
+  options.sessionSetlist = setup.sessionSetlist;
   started = app->StartUp(options);
   if (started && setup.showStartupMessages) app->ShowStartupMessages();
   if (started) midi->TakeSent();

@@ -83,6 +83,7 @@ class CAppFixture {
     std::string profilePath;
     std::string configPath;
     QString sessionBank;
+    QString sessionSetlist;
     // The start-up's messages shown right after the start-up; false: the
     // test shows them (ShowStartupMessages).
     bool showStartupMessages = true;
