@@ -92,9 +92,10 @@ void PrepareSetList() {
     const char* title;
     const char* note;
   };
-  const std::array<Song, 3> songs{{{3, "Intro Pads", "Night Train", "Count in four."},
-                                   {0, "Grand Piano", "Ballad for Anna", "Soft, no pedal in the verse.\nCapo 2."},
-                                   {7, "Organ Solo", "Encore: Green Onions", ""}}};
+  const std::array<Song, 3> songs{
+      {{3, "Intro Pads", "Night Train", "Count in four."},
+       {0, "Grand Piano", "Ballad for Anna", "Soft, no pedal in the verse.\nCapo 2."},
+       {7, "Organ Solo", "Encore: Green Onions", ""}}};
   for (size_t i = 0; i < songs.size(); ++i) {
     PatchRecord& patch = *g_patchbank[size_t(songs[i].patch)];
     std::fill(std::begin(patch.name), std::end(patch.name), '\0');

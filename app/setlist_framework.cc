@@ -76,7 +76,8 @@ bool CSetlistFramework::OnSaveAs() {
   if (HasFixedPath()) return false;
   const QString current = QString::fromStdString(m_setlist.Path());
   const QString proposed =
-      current.isEmpty() ? QString::fromLatin1(kUntitledSetlist) + QString::fromLatin1(kSetlistExtension) : current;
+      current.isEmpty() ? QString::fromLatin1(kUntitledSetlist) + QString::fromLatin1(kSetlistExtension)
+                        : current;
   const QString path = AppPrompts().askSetlistSavePath(m_parent, proposed);
   return !path.isEmpty() && DoSave(path);
 }

@@ -115,6 +115,9 @@ CStageView::CStageView(QWidget* parent) : QWidget(parent) {
   m_previous = MakeLabel(this, "stagePrevious", Qt::AlignLeft | Qt::AlignVCenter, kDim);
   m_playlist = MakeLabel(this, "stagePlaylist", Qt::AlignCenter, kText);
   m_next = MakeLabel(this, "stageNext", Qt::AlignRight | Qt::AlignVCenter, kText);
+  // Titles come from hand-edited files: shown as written, never as markup.
+  m_previous->setTextFormat(Qt::PlainText);
+  m_next->setTextFormat(Qt::PlainText);
   playlist->addWidget(m_previous, 3);
   playlist->addWidget(m_playlist, 2);
   playlist->addWidget(m_next, 3);
@@ -209,8 +212,12 @@ void CStageView::resizeEvent(QResizeEvent* event) {
 
 QString CStageView::NumberText() const { return m_number->text(); }
 QString CStageView::NameText() const { return m_name->text(); }
-QString CStageView::SongTitleText() const { return m_songTitle->isVisibleTo(this) ? m_songTitle->text() : QString(); }
-QString CStageView::SongNoteText() const { return m_songNote->isVisibleTo(this) ? m_songNote->text() : QString(); }
+QString CStageView::SongTitleText() const {
+  return m_songTitle->isVisibleTo(this) ? m_songTitle->text() : QString();
+}
+QString CStageView::SongNoteText() const {
+  return m_songNote->isVisibleTo(this) ? m_songNote->text() : QString();
+}
 QString CStageView::MarkText() const { return m_mark->isVisibleTo(this) ? m_mark->text() : QString(); }
 QString CStageView::PlaylistText() const { return m_playlist->text(); }
 QString CStageView::PreviousText() const { return m_previous->text(); }

@@ -106,8 +106,8 @@ CPlaylistDlg::CPlaylistDlg(QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < kPatches; ++i) m_patchList->addItem(PatchNumberedText(i));
   for (int i = 0; i < kPlaylistSize && g_playlist[i] >= 0; ++i) {
     const PlaylistSongText& text = g_playlistSongs[size_t(i)];
-    m_playList->addItem(NewItem(g_playlist[i], QString::fromStdString(text.title),
-                                QString::fromStdString(text.note)));
+    m_playList->addItem(
+        NewItem(g_playlist[i], QString::fromStdString(text.title), QString::fromStdString(text.note)));
   }
   OnSongSelected();
   SizeFromTemplate(this, 300, 190);
@@ -193,10 +193,9 @@ void CPlaylistDlg::OnExit() {
   for (int i = 0; i < kPlaylistSize; ++i) {
     const QListWidgetItem* item = i < count ? m_playList->item(i) : nullptr;
     g_playlist[size_t(i)] = item ? item->data(kPatchRole).toInt() : -1;
-    g_playlistSongs[size_t(i)] =
-        item ? PlaylistSongText{item->data(kTitleRole).toString().toStdString(),
-                                item->data(kNoteRole).toString().toStdString()}
-             : PlaylistSongText{};
+    g_playlistSongs[size_t(i)] = item ? PlaylistSongText{item->data(kTitleRole).toString().toStdString(),
+                                                         item->data(kNoteRole).toString().toStdString()}
+                                      : PlaylistSongText{};
   }
   g_playlistPos = -1;
   accept();

@@ -124,6 +124,8 @@ void SetAppPrompts(const CAppPrompts& prompts) {
   g_prompts.showNotice = prompts.showNotice ? prompts.showNotice : real.showNotice;
   g_prompts.askNumbering = prompts.askNumbering ? prompts.askNumbering : real.askNumbering;
   g_prompts.offerAction = prompts.offerAction ? prompts.offerAction : real.offerAction;
-  g_prompts.askSetlistOpenPath = prompts.askSetlistOpenPath ? prompts.askSetlistOpenPath : real.askSetlistOpenPath;
-  g_prompts.askSetlistSavePath = prompts.askSetlistSavePath ? prompts.askSetlistSavePath : real.askSetlistSavePath;
+  g_prompts.askSetlistOpenPath =
+      prompts.askSetlistOpenPath ? prompts.askSetlistOpenPath : real.askSetlistOpenPath;
+  g_prompts.askSetlistSavePath =
+      prompts.askSetlistSavePath ? prompts.askSetlistSavePath : real.askSetlistSavePath;
 }

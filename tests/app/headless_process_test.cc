@@ -199,7 +199,9 @@ TEST_F(HeadlessProcessTest, ASetlistFromTheCommandLineIsSteppedByControllers) {
   // synth, before the step: that echo is left out.
   const auto step = [&](uint32_t controller) {
     std::vector<uint32_t> heard = Exchange(m_in, {Msg(0xB0, controller, 127)}, 3);
-    std::erase_if(heard, [&](uint32_t message) { return (message & 0xF0) == 0xB0 && (message >> 8 & 0x7F) == controller; });
+    std::erase_if(heard, [&](uint32_t message) {
+      return (message & 0xF0) == 0xB0 && (message >> 8 & 0x7F) == controller;
+    });
     return heard;
   };
   EXPECT_EQ(step(96), patch6) << koru.Error();

@@ -21,9 +21,9 @@
 #include "command_ids.h"
 #include "patchbank_file.h"
 #include "playlist.h"
-#include "setlist_doc.h"
 #include "session.h"
 #include "session_run.h"
+#include "setlist_doc.h"
 
 namespace {
 

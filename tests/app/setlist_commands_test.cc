@@ -74,7 +74,9 @@ class SetlistCommandsTest : public QObject {
     WriteBytes(bad.toStdString(), std::vector<uint8_t>(text.begin(), text.end()));
     CAppPrompts prompts{};
     prompts.showMessage = [](QWidget*, const QString&) { QFAIL("a box that waits"); };
-    prompts.showNotice = [](QWidget*, const QString& message) { CScriptedPrompts::messages.push_back(message); };
+    prompts.showNotice = [](QWidget*, const QString& message) {
+      CScriptedPrompts::messages.push_back(message);
+    };
     SetAppPrompts(prompts);
     CScriptedPrompts::setlistOpenPath = bad;
     f.app->SetlistFramework()->Open(bad);
@@ -194,7 +196,8 @@ class SetlistCommandsTest : public QObject {
     EmptyPlaylist();
     g_playlistCount = 0;
     CAppFixture::Setup setup;
-    const std::string text = std::string(kTwoPortsProfile) + "[Recent File List]\nSetlist1=" + path.toStdString() + "\n";
+    const std::string text =
+        std::string(kTwoPortsProfile) + "[Recent File List]\nSetlist1=" + path.toStdString() + "\n";
     setup.profile = text.c_str();
     setup.openStartFile = true;
     CAppFixture again(setup);

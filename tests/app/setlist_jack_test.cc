@@ -51,9 +51,10 @@ class CJackSetlistKoru {
     std::string note;
     m_ok = std::string(StartMidiSystem(&note).Name()) == "jack";
     if (!m_ok) return;
-    m_profile.Write("[Opend Ports]\nOut_0=" + m_peer.InputName(m_synth) + "\nIn_0=" + m_peer.OutputName(m_keys) +
-                    "\n[Settings]\nProg. Change Channel=0\nIncrement Control Change=" + std::to_string(kIncrement) +
-                    "\nDecrement Control Change=" + std::to_string(kDecrement) + "\n");
+    m_profile.Write(
+        "[Opend Ports]\nOut_0=" + m_peer.InputName(m_synth) + "\nIn_0=" + m_peer.OutputName(m_keys) +
+        "\n[Settings]\nProg. Change Channel=0\nIncrement Control Change=" + std::to_string(kIncrement) +
+        "\nDecrement Control Change=" + std::to_string(kDecrement) + "\n");
     m_oldDir = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
     CScriptedPrompts::Install();
@@ -150,8 +151,8 @@ class SetlistJackTest : public QObject {
         {kIncrement, 0, "1 / 3", "Ballad \u25B6", "\u25C0 Closer"},
         {kIncrement, 1, "2 / 3", "Closer \u25B6", "\u25C0 Opener"},
         {kIncrement, 2, "3 / 3", "Opener \u25B6", "\u25C0 Ballad"},
-        {kIncrement, 0, "1 / 3", "Ballad \u25B6", "\u25C0 Closer"},   // wrapped forwards
-        {kDecrement, 2, "3 / 3", "Opener \u25B6", "\u25C0 Ballad"},   // wrapped backwards
+        {kIncrement, 0, "1 / 3", "Ballad \u25B6", "\u25C0 Closer"},  // wrapped forwards
+        {kDecrement, 2, "3 / 3", "Opener \u25B6", "\u25C0 Ballad"},  // wrapped backwards
         {kDecrement, 1, "2 / 3", "Closer \u25B6", "\u25C0 Opener"},
     };
     for (size_t i = 0; i < steps.size(); ++i) {

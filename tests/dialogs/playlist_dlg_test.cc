@@ -270,7 +270,8 @@ class PlaylistDlgTest : public QObject {
     auto* title = Control<QLineEdit>(&dlg, PlaylistCtl::kTitle);
     auto* note = Control<QPlainTextEdit>(&dlg, PlaylistCtl::kNote);
     QVERIFY(!title->isEnabled());  // no song selected
-    QCOMPARE(Texts(dlg.PlayList()), (QStringList{"5 - 5 Initial Patch   \u2013 Night Train", "10 - 10 Initial Patch"}));
+    QCOMPARE(Texts(dlg.PlayList()),
+             (QStringList{"5 - 5 Initial Patch   \u2013 Night Train", "10 - 10 Initial Patch"}));
     Select(dlg.PlayList(), 0);
     QCOMPARE(title->text(), QString("Night Train"));
     QCOMPARE(note->toPlainText(), QString("Count in four."));

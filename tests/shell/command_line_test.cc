@@ -50,9 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--name=KORU 2"}, Action::kRun, false, "KORU 2", "", {}},
         Accepted{{"--playlist", "10,20,30"}, Action::kRun, false, "", "", {9, 19, 29}},
         Accepted{{"--playlist=1,128,1"}, Action::kRun, false, "", "", {0, 127, 0}},
-        Accepted{{"--headless", "--setlist", "gig.setlist", "live.pbk"}, Action::kRun, true, "", "live.pbk", {},
+        Accepted{{"--headless", "--setlist", "gig.setlist", "live.pbk"},
+                 Action::kRun,
+                 true,
+                 "",
+                 "live.pbk",
+                 {},
                  "gig.setlist"},
-        Accepted{{"--setlist=My Gigs/Friday.setlist"}, Action::kRun, false, "", "", {}, "My Gigs/Friday.setlist"},
+        Accepted{
+            {"--setlist=My Gigs/Friday.setlist"}, Action::kRun, false, "", "", {}, "My Gigs/Friday.setlist"},
         Accepted{{"--", "-odd.pbk"}, Action::kRun, false, "", "-odd.pbk", {}},
         Accepted{{"-"}, Action::kRun, false, "", "-", {}},
         Accepted{{"--help"}, Action::kHelp, false, "", "", {}},
@@ -93,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--playlist", "5x"}, "--playlist takes patch numbers 1-128 separated by commas, not '5x'"},
         Refused{{"--setlist"}, "option '--setlist' needs a value"},
         Refused{{"--setlist="}, "the setlist of --setlist is empty"},
-        Refused{{"--setlist", "a.setlist", "--playlist", "1"}, "--setlist and --playlist cannot be given together"},
+        Refused{{"--setlist", "a.setlist", "--playlist", "1"},
+                "--setlist and --playlist cannot be given together"},
         Refused{{"--headless", "--screenshots", "out"},
                 "--screenshots needs the windows and cannot run with --headless"}));
 

@@ -22,10 +22,10 @@
 #include "patchbank.h"
 #include "patchbank_file.h"
 #include "playlist.h"
-#include "setlist_doc.h"
 #include "private_profile.h"
 #include "recent_files.h"
 #include "session.h"
+#include "setlist_doc.h"
 
 namespace {
 

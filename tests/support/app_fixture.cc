@@ -24,7 +24,8 @@ void CScriptedPrompts::Install() {
                    questions.push_back(question);
                    return answer;
                  },
-                 [](QWidget*) { return QString(); }, [](QWidget*, const QString& proposed) {
+                 [](QWidget*) { return QString(); },
+                 [](QWidget*, const QString& proposed) {
                    proposedSavePaths << proposed;
                    return savePath;
                  },
