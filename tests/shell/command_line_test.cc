@@ -20,7 +20,7 @@ struct Accepted {
   std::string clientName;
   std::string bank;
   std::vector<int32_t> playlist;
-  std::string setlist;
+  std::string setlist{};
 };
 
 class CommandLineAccepted : public ::testing::TestWithParam<Accepted> {};
