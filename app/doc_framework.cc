@@ -36,16 +36,8 @@ void CDocFramework::ShowError(const QString& text) const {
 
 bool CDocFramework::SaveModified() {
   if (!m_doc.IsModified()) return true;
-  const QString question = QString::fromStdString(m_doc.SaveQuestionText());
-  switch (AppPrompts().askSave(m_parent, question)) {
-    case SaveAnswer::kYes:
-      return OnFileSave();
-    case SaveAnswer::kNo:
-      return true;
-    case SaveAnswer::kCancel:
-      return false;
-  }
-  return false;
+  return AskToSave(m_parent, QString::fromStdString(m_doc.SaveQuestionText()),
+                   [this] { return OnFileSave(); });
 }
 
 void CDocFramework::OnFileNew() {

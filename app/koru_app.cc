@@ -235,15 +235,8 @@ bool CKoruApp::SaveModifiedAtExit() {
   std::string question = m_doc->SaveQuestionText();
   question.pop_back();  // its "?"
   question += " and to the setlist " + setlistName + "?";
-  switch (AppPrompts().askSave(m_frame.get(), QString::fromStdString(question))) {
-    case SaveAnswer::kYes:
-      return m_framework->OnFileSave() && m_setlistFramework->OnSave();
-    case SaveAnswer::kNo:
-      return true;
-    case SaveAnswer::kCancel:
-      return false;
-  }
-  return false;
+  return AskToSave(m_frame.get(), QString::fromStdString(question),
+                   [this] { return m_framework->OnFileSave() && m_setlistFramework->OnSave(); });
 }
 
 void CKoruApp::QuitWithoutQuestion() {

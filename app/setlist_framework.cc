@@ -20,15 +20,8 @@ void CSetlistFramework::ShowError(const SetlistError& error, const QString& path
 
 bool CSetlistFramework::SaveModified() {
   if (!m_setlist.IsModified()) return true;
-  switch (AppPrompts().askSave(m_parent, QString::fromStdString(m_setlist.SaveQuestionText()))) {
-    case SaveAnswer::kYes:
-      return OnSave();
-    case SaveAnswer::kNo:
-      return true;
-    case SaveAnswer::kCancel:
-      return false;
-  }
-  return false;
+  return AskToSave(m_parent, QString::fromStdString(m_setlist.SaveQuestionText()),
+                   [this] { return OnSave(); });
 }
 
 void CSetlistFramework::OnNew() {

@@ -75,33 +75,34 @@ void OfferActionBox(QWidget* parent, const QString& text, const QString& actionT
   box->show();
 }
 
-QString PatchbankFilter() { return QString::fromLatin1(kFileFilterName) + QStringLiteral(";;All Files (*)"); }
-
-QString AskOpenDialog(QWidget* parent) {
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), PatchbankFilter());
+// The open dialog of one kind of file ('filter'), all files besides.
+QString AskOpenPath(QWidget* parent, const char* title, const char* filter) {
+  return QFileDialog::getOpenFileName(parent, QString::fromLatin1(title), QString(),
+                                      QString::fromLatin1(filter) + QStringLiteral(";;All Files (*)"));
 }
 
-QString AskSaveDialog(QWidget* parent, const QString& proposed) {
-  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), proposed,
-                                              QString::fromLatin1(kFileFilterName));
-  // A name typed without an extension gets the patchbank's.
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QString::fromLatin1(kPatchbankExtension);
+// The save dialog of one kind of file; a name typed without an extension
+// gets the kind's.
+QString AskSavePath(QWidget* parent, const char* title, const QString& proposed, const char* filter,
+                    const char* extension) {
+  QString path =
+      QFileDialog::getSaveFileName(parent, QString::fromLatin1(title), proposed, QString::fromLatin1(filter));
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QString::fromLatin1(extension);
   return path;
 }
 
-QString SetlistFilter() {
-  return QString::fromLatin1(kSetlistFilterName) + QStringLiteral(";;All Files (*)");
+QString AskOpenDialog(QWidget* parent) { return AskOpenPath(parent, "Open", kFileFilterName); }
+
+QString AskSaveDialog(QWidget* parent, const QString& proposed) {
+  return AskSavePath(parent, "Save As", proposed, kFileFilterName, kPatchbankExtension);
 }
 
 QString AskSetlistOpenDialog(QWidget* parent) {
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Setlist"), QString(), SetlistFilter());
+  return AskOpenPath(parent, "Open Setlist", kSetlistFilterName);
 }
 
 QString AskSetlistSaveDialog(QWidget* parent, const QString& proposed) {
-  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Setlist As"), proposed,
-                                              QString::fromLatin1(kSetlistFilterName));
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QString::fromLatin1(kSetlistExtension);
-  return path;
+  return AskSavePath(parent, "Save Setlist As", proposed, kSetlistFilterName, kSetlistExtension);
 }
 
 CAppPrompts g_prompts = DefaultAppPrompts();
@@ -114,6 +115,18 @@ CAppPrompts DefaultAppPrompts() {
 }
 
 const CAppPrompts& AppPrompts() { return g_prompts; }
+
+bool AskToSave(QWidget* parent, const QString& question, const std::function<bool()>& save) {
+  switch (g_prompts.askSave(parent, question)) {
+    case SaveAnswer::kYes:
+      return save();
+    case SaveAnswer::kNo:
+      return true;
+    case SaveAnswer::kCancel:
+      return false;
+  }
+  return false;
+}
 
 void SetAppPrompts(const CAppPrompts& prompts) {
   const CAppPrompts real = DefaultAppPrompts();

@@ -46,6 +46,11 @@ struct CAppPrompts {
   QString (*askSetlistSavePath)(QWidget* parent, const QString& proposed);
 };
 
+// The save question 'question' before changes would be lost: Yes runs
+// 'save' and gives its result, No gives true, Cancel false (the caller
+// stops).
+bool AskToSave(QWidget* parent, const QString& question, const std::function<bool()>& save);
+
 // The prompts in use; the real boxes unless a test replaced them. UI thread.
 const CAppPrompts& AppPrompts();
 // Installs other prompts (tests); null members keep the real boxes.
