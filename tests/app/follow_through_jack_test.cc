@@ -61,42 +61,27 @@ class CJackKoru {
            (m_synthB = m_peer.AddInput("b")) >= 0 && (m_keys = m_peer.AddOutput("keys")) >= 0 &&
            m_peer.Activate();
     if (!m_ok) return;
-    std::string note;
-    m_ok = std::string(StartMidiSystem(&note).Name()) == "jack";
-    if (!m_ok) return;
     std::string text = "[Opend Ports]\nOut_0=" + m_peer.InputName(m_synthA) +
                        "\nOut_1=" + m_peer.InputName(m_synthB) + "\nIn_0=" + m_peer.OutputName(m_keys) + "\n";
     if (setting != Setting::kAbsent)
       text += std::string("[Settings]\nRelease Notes Where Played=") + (setting == Setting::kOn ? "1" : "0") +
               "\n";
-    m_profile.Write(text);
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
-    CScriptedPrompts::Install();
-    m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
-    m_app = std::make_unique<CKoruApp>(*m_engine, m_profile.Profile());
-    CKoruApp::Options options;
-    options.openStartFile = false;
-    options.warning = &m_warnings;
-    m_ok = m_app->StartUp(options) && m_warnings.texts.empty() && m_engine->InHandle(0) != 0;
+    m_koru = std::make_unique<CLiveAppFixture>("jack", text);
+    m_ok = m_koru->Ok() && m_koru->warnings.texts.empty() && m_koru->Engine().InHandle(0) != 0;
     if (!m_ok) return;
     WritePatches();
-    m_app->View()->LoadPatchLive();
+    App().View()->LoadPatchLive();
     // Connections made now carry data two cycles later.
     m_ok = m_peer.WaitForCycle(m_peer.Cycle() + 2);
   }
   ~CJackKoru() {
-    m_app.reset();
-    m_engine.reset();
-    StopMidiSystem();
+    m_koru.reset();
     m_peer.Close();
-    SetAppPrompts(DefaultAppPrompts());
-    if (!m_oldDir.isEmpty()) QDir::setCurrent(m_oldDir);
   }
 
   bool Ok() const { return m_ok; }
-  CKoruApp& App() { return *m_app; }
-  CMidiEngine& Engine() { return *m_engine; }
+  CKoruApp& App() { return m_koru->App(); }
+  CMidiEngine& Engine() { return m_koru->Engine(); }
 
   // Plays messages in one cycle, in order.
   void Play(const std::vector<uint32_t>& messages) {
@@ -107,7 +92,7 @@ class CJackKoru {
   bool WaitForLivePatch(int index) {
     return WaitFor([&] {
       DispatchWindowMessages();
-      return m_app->View()->LivePatchIndex() == index;
+      return App().View()->LivePatchIndex() == index;
     });
   }
   // Plays a marker note under patch B and waits until synth B heard it, so
@@ -142,11 +127,7 @@ class CJackKoru {
  private:
   CJackPeer m_peer{UniqueClientName("kft")};
   int m_synthA = -1, m_synthB = -1, m_keys = -1;
-  CTempProfile m_profile;
-  CCapturedWarnings m_warnings;
-  std::unique_ptr<CMidiEngine> m_engine;
-  std::unique_ptr<CKoruApp> m_app;
-  QString m_oldDir;
+  std::unique_ptr<CLiveAppFixture> m_koru;
   bool m_ok = false;
 };
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
 #include <QtTest>
 
 #include "app_fixture.h"
@@ -19,7 +18,6 @@
 #include "setlist_file.h"
 #include "stage_view.h"
 #include "temp_folder.h"
-#include "temp_profile.h"
 #include "wait_for.h"
 
 namespace {
@@ -40,31 +38,28 @@ const std::vector<Song> kSongs{{"Opener", 3, "Count in four.\nSustain only.", 1,
                                {"Ballad", 7, "", 2, 41},
                                {"Closer", 12, "Bow.", 3, 42}};
 
-// A whole KORU on JACK, its playlist the setlist of a file, played by an
-// outside client with one keyboard output and one synth input.
+CKoruApp::Options WithSetlist(const std::string& path) {
+  CKoruApp::Options options;
+  options.setlist = QString::fromStdString(path);
+  return options;
+}
+
+// A whole KORU on JACK, its playlist the setlist of a file (as --setlist
+// gives it), played by an outside client with one keyboard output and one
+// synth input.
 class CJackSetlistKoru {
  public:
   explicit CJackSetlistKoru(const std::string& setlistPath) {
     m_ok = m_peer.Open() && (m_synth = m_peer.AddInput("synth")) >= 0 &&
            (m_keys = m_peer.AddOutput("keys")) >= 0 && m_peer.Activate();
     if (!m_ok) return;
-    std::string note;
-    m_ok = std::string(StartMidiSystem(&note).Name()) == "jack";
-    if (!m_ok) return;
-    m_profile.Write(
+    m_koru = std::make_unique<CLiveAppFixture>(
+        "jack",
         "[Opend Ports]\nOut_0=" + m_peer.InputName(m_synth) + "\nIn_0=" + m_peer.OutputName(m_keys) +
-        "\n[Settings]\nProg. Change Channel=0\nIncrement Control Change=" + std::to_string(kIncrement) +
-        "\nDecrement Control Change=" + std::to_string(kDecrement) + "\n");
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
-    CScriptedPrompts::Install();
-    m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
-    m_app = std::make_unique<CKoruApp>(*m_engine, m_profile.Profile());
-    CKoruApp::Options options;
-    options.openStartFile = false;
-    options.warning = &m_warnings;
-    options.setlist = QString::fromStdString(setlistPath);
-    m_ok = m_app->StartUp(options) && m_warnings.texts.empty() && m_engine->InHandle(0) != 0 &&
+            "\n[Settings]\nProg. Change Channel=0\nIncrement Control Change=" + std::to_string(kIncrement) +
+            "\nDecrement Control Change=" + std::to_string(kDecrement) + "\n",
+        WithSetlist(setlistPath));
+    m_ok = m_koru->Ok() && m_koru->warnings.texts.empty() && m_koru->Engine().InHandle(0) != 0 &&
            CScriptedPrompts::messages.empty();
     if (!m_ok) return;
     for (const Song& song : kSongs) {
@@ -76,26 +71,22 @@ class CJackSetlistKoru {
     m_ok = m_peer.WaitForCycle(m_peer.Cycle() + 2);
   }
   ~CJackSetlistKoru() {
-    m_app.reset();
-    m_engine.reset();
-    StopMidiSystem();
+    m_koru.reset();
     m_peer.Close();
-    SetAppPrompts(DefaultAppPrompts());
-    if (!m_oldDir.isEmpty()) QDir::setCurrent(m_oldDir);
   }
 
   bool Ok() const { return m_ok; }
-  CKoruApp& App() { return *m_app; }
+  CKoruApp& App() { return m_koru->App(); }
 
-  // One controller from the keyboard; true once 'patch' is live and its
-  // program change reached the synth.
+  // One controller from the keyboard; true once the song's patch is live
+  // and its program change reached the synth.
   bool Step(uint32_t controller, const Song& song) {
     m_peer.ClearReceived(m_synth);
     m_peer.QueueShort(m_keys, 0, Msg(0xB0, controller, 127));
     const uint32_t programChange = Msg(0xC0 | song.channel, song.voice);
     return WaitFor([&] {
       DispatchWindowMessages();
-      if (m_app->View()->LivePatchIndex() != song.patch) return false;
+      if (App().View()->LivePatchIndex() != song.patch) return false;
       for (const CJackPeer::Event& event : m_peer.Received(m_synth))
         if (event.Packed() == programChange) return true;
       return false;
@@ -105,11 +96,7 @@ class CJackSetlistKoru {
  private:
   CJackPeer m_peer{UniqueClientName("ksj")};
   int m_synth = -1, m_keys = -1;
-  CTempProfile m_profile;
-  CCapturedWarnings m_warnings;
-  std::unique_ptr<CMidiEngine> m_engine;
-  std::unique_ptr<CKoruApp> m_app;
-  QString m_oldDir;
+  std::unique_ptr<CLiveAppFixture> m_koru;
   bool m_ok = false;
 };
 

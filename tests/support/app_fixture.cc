@@ -109,3 +109,25 @@ void CAppFixture::SwitchOn(int filter) {
   View().SelectFilter(filter);
   Check(Ctl::kFilterSwitch)->setChecked(true);
 }
+
+CLiveAppFixture::CLiveAppFixture(const char* system, const std::string& profile, CKoruApp::Options options)
+    : m_oldDir(QDir::currentPath()) {
+  std::string note;
+  if (std::string(StartMidiSystem(&note).Name()) != system) return;
+  m_profile.Write(profile);
+  QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
+  CScriptedPrompts::Install();
+  m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
+  m_app = std::make_unique<CKoruApp>(*m_engine, m_profile.Profile());
+  options.openStartFile = false;
+  options.warning = &warnings;
+  m_ok = m_app->StartUp(options);
+}
+
+CLiveAppFixture::~CLiveAppFixture() {
+  m_app.reset();
+  m_engine.reset();
+  StopMidiSystem();
+  SetAppPrompts(DefaultAppPrompts());
+  QDir::setCurrent(m_oldDir);
+}

@@ -136,3 +136,33 @@ class CAppFixture {
   std::unique_ptr<CKoruApp> app;
   bool started = false;
 };
+
+// A whole KORU in the test process on the MIDI system the environment
+// chooses (the run's private JACK server for the tests koru_jack_test adds;
+// the test's outside client stands beside it): the MIDI system started, a
+// profile of the test's text, its folder the working directory, the prompts
+// scripted, the engine's warnings kept, the application started as the
+// program starts it but without a start file. Ended as main ends it: the
+// application, the engine, then the MIDI system.
+class CLiveAppFixture {
+ public:
+  // 'system' is the MIDI system the test needs ("jack").
+  CLiveAppFixture(const char* system, const std::string& profile, CKoruApp::Options options = {});
+  ~CLiveAppFixture();
+  CLiveAppFixture(const CLiveAppFixture&) = delete;
+  CLiveAppFixture& operator=(const CLiveAppFixture&) = delete;
+
+  // The MIDI system is the one asked for and the start-up succeeded.
+  bool Ok() const { return m_ok; }
+  CKoruApp& App() { return *m_app; }
+  CMidiEngine& Engine() { return *m_engine; }
+  CTempProfile& Profile() { return m_profile; }
+  CCapturedWarnings warnings;
+
+ private:
+  CTempProfile m_profile;
+  QString m_oldDir;
+  std::unique_ptr<CMidiEngine> m_engine;
+  std::unique_ptr<CKoruApp> m_app;
+  bool m_ok = false;
+};
