@@ -353,6 +353,9 @@ class PlaylistDlgTest : public QObject {
     QCOMPARE(m_feedback->beeps, 0);
     AddPatch(dlg, 5);
     QCOMPARE(m_feedback->beeps, 1);
+    Select(dlg.PlayList(), 3);
+    dlg.OnInsert();  // nor inserted
+    QCOMPARE(m_feedback->beeps, 2);
     QCOMPARE(dlg.PlayList()->count(), kPlaylistSize);
     dlg.OnExit();
     QCOMPARE(g_playlistCount, kPlaylistSize);
