@@ -32,12 +32,16 @@ struct ViewRoute {
 }  // namespace
 
 void CKoruApp::ConnectCommands() {
-  static constexpr std::array<AppRoute, 15> kAppRoutes{{
+  static constexpr std::array<AppRoute, 19> kAppRoutes{{
       {Cmd::kFileNew, &CKoruApp::OnFileNew},
       {Cmd::kFileOpen, &CKoruApp::OnFileOpen},
       {Cmd::kFileSave, &CKoruApp::OnFileSave},
       {Cmd::kFileSaveAs, &CKoruApp::OnFileSaveAs},
       {Cmd::kCreatePatchList, &CKoruApp::OnCreatePatchList},
+      {Cmd::kSetlistNew, &CKoruApp::OnSetlistNew},
+      {Cmd::kSetlistOpen, &CKoruApp::OnSetlistOpen},
+      {Cmd::kSetlistSave, &CKoruApp::OnSetlistSave},
+      {Cmd::kSetlistSaveAs, &CKoruApp::OnSetlistSaveAs},
       {Cmd::kCopyPatch, &CKoruApp::OnCopyPatch},
       {Cmd::kPlaylist, &CKoruApp::OnPlaylist},
       {Cmd::kPanic, &CKoruApp::OnPanic},
@@ -76,6 +80,10 @@ void CKoruApp::ConnectCommands() {
     connect(m_frame->Action(Cmd::kRecentFile1 + n), &QAction::triggered, this,
             [this, n] { m_framework->OnOpenRecentFile(n); });
   }
+  for (int n = 0; n < Cmd::kRecentSetlistCount; ++n) {
+    connect(m_frame->Action(Cmd::kRecentSetlist1 + n), &QAction::triggered, this,
+            [this, n] { m_setlistFramework->OnOpenRecent(n); });
+  }
   connect(m_frame->Action(Cmd::kAppExit), &QAction::triggered, this, &CKoruApp::OnAppExit);
   connect(m_frame->Action(Cmd::kStageView), &QAction::triggered, m_frame.get(), &CMainFrame::SetStageView);
   connect(m_frame.get(), &CMainFrame::StageViewChanged, this, &CKoruApp::OnStageViewChanged);
@@ -94,6 +102,11 @@ void CKoruApp::UpdateCommandUI() {
   for (int id : {Cmd::kFileOpen, Cmd::kFileSaveAs}) m_frame->Action(id)->setEnabled(!ownFile);
   for (int n = 0; n < Cmd::kRecentFileCount; ++n)
     m_frame->Action(Cmd::kRecentFile1 + n)->setEnabled(!ownFile);
+  // The session's setlist keeps its one file too.
+  const bool ownSetlist = m_setlistFramework && m_setlistFramework->HasFixedPath();
+  for (int id : {Cmd::kSetlistOpen, Cmd::kSetlistSaveAs}) m_frame->Action(id)->setEnabled(!ownSetlist);
+  for (int n = 0; n < Cmd::kRecentSetlistCount; ++n)
+    m_frame->Action(Cmd::kRecentSetlist1 + n)->setEnabled(!ownSetlist);
   QAction* solo = m_frame->Action(Cmd::kSolo);
   solo->setChecked(m_view->IsSoloOn());
   m_frame->Action(Cmd::kReleaseWherePlayed)->setChecked(m_engine.ReleaseWherePlayed());
@@ -127,8 +140,12 @@ void CKoruApp::OnController() { RunExtControllerDialog(m_frame.get(), m_engine);
 void CKoruApp::OnCcRouter() { RunCcRouterDialog(m_frame.get(), m_engine); }
 void CKoruApp::OnPlaylist() {
   RunPlaylistDialog(m_frame.get());
-  UpdateCommandUI();  // the stage view's playlist line
+  SetlistChanged();  // the title's mark, the stage view's playlist line
 }
+void CKoruApp::OnSetlistNew() { m_setlistFramework->OnNew(); }
+void CKoruApp::OnSetlistOpen() { m_setlistFramework->OnOpen(); }
+void CKoruApp::OnSetlistSave() { m_setlistFramework->OnSave(); }
+void CKoruApp::OnSetlistSaveAs() { m_setlistFramework->OnSaveAs(); }
 void CKoruApp::OnAbout() { RunAboutDialog(m_frame.get()); }
 void CKoruApp::OnHelp() { OpenHelp(m_frame.get()); }
 

@@ -44,6 +44,13 @@ bool CKoruApp::SaveAll(std::string& message) {
     message = FileErrorText(error, path.toStdString());
     return false;
   }
+  // The setlist in the session's folder, once there is one to keep.
+  if (!m_sessionSetlist.isEmpty() && SessionKeepsSetlist(m_setlist, m_sessionSetlist.toStdString())) {
+    if (const QString error = m_setlistFramework->SaveQuietly(m_sessionSetlist); !error.isEmpty()) {
+      message = error.toStdString();
+      return false;
+    }
+  }
   return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
 }
 
@@ -58,7 +65,7 @@ CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& prof
   connect(&m_session, &CSession::ShowWindowRequested, this, [this] { ShowWindow(true); });
   connect(&m_session, &CSession::HideWindowRequested, this, [this] { ShowWindow(false); });
   m_session.ReplyOpened(m_app.SessionBankError(), m_app.SessionBankExisted(), m_session.BankPath());
-  m_session.SetDirty(m_app.Document()->IsModified());
+  m_session.SetDirty(m_app.IsModified());
   ShowWindow(WindowShownInSession(m_profile));
   // The window manager's close hides the window; the session ends KORU.
   if (m_session.WithWindow()) m_app.SetCloseHandler([this] { ShowWindow(false); });

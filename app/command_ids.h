@@ -15,6 +15,14 @@ inline constexpr int kCreatePatchList = 32788;
 inline constexpr int kRecentFile1 = 57616;  // to 57619
 inline constexpr int kRecentFileCount = 4;
 inline constexpr int kAppExit = 57665;
+// The setlist around the playlist: KORU's own.
+inline constexpr int kSetlistNew = 32820;
+inline constexpr int kSetlistOpen = 32821;
+inline constexpr int kSetlistSave = 32822;
+inline constexpr int kSetlistSaveAs = 32823;
+inline constexpr int kRecentSetlist1 = 32824;  // to 32827
+inline constexpr int kRecentSetlistCount = 4;
+static_assert(kRecentSetlistCount == kRecentFileCount, "the File menu builds both recent lists alike");
 
 // Edit
 inline constexpr int kUndo = 57643;

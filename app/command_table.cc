@@ -23,6 +23,12 @@ constexpr std::array kFileMenu{
     kSep,
     Item(Cmd::kRecentFile1, "Recent File", "Open this patchbank"),
     kSep,
+    Item(Cmd::kSetlistNew, "New Set&list", "Start a new, empty setlist"),
+    Item(Cmd::kSetlistOpen, "Open Setl&ist...", "Open a setlist and make it the playlist"),
+    Item(Cmd::kSetlistSave, "Sa&ve Setlist", "Save the setlist: the playlist with its titles and notes"),
+    Item(Cmd::kSetlistSaveAs, "Save Setlis&t As...", "Save the setlist with a new name"),
+    Item(Cmd::kRecentSetlist1, "Recent Setlist", "Open this setlist"),
+    kSep,
     Item(Cmd::kAppExit, "E&xit\tCtrl+Q", "Quit KORU; prompts to save patchbank", Qt::CTRL | Qt::Key_Q),
 };
 

@@ -36,16 +36,8 @@ void CDocFramework::ShowError(const QString& text) const {
 
 bool CDocFramework::SaveModified() {
   if (!m_doc.IsModified()) return true;
-  const QString question = QString::fromStdString(m_doc.SaveQuestionText());
-  switch (AppPrompts().askSave(m_parent, question)) {
-    case SaveAnswer::kYes:
-      return OnFileSave();
-    case SaveAnswer::kNo:
-      return true;
-    case SaveAnswer::kCancel:
-      return false;
-  }
-  return false;
+  return AskToSave(m_parent, QString::fromStdString(m_doc.SaveQuestionText()),
+                   [this] { return OnFileSave(); });
 }
 
 void CDocFramework::OnFileNew() {
@@ -147,7 +139,7 @@ FileError CDocFramework::SaveQuietly(const QString& path) {
   return error;
 }
 
-QString CDocFramework::WindowTitle() const {
-  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*] - ") +
+QString CDocFramework::WindowTitle(const QString& beside) const {
+  return QString::fromStdString(m_doc.GetTitle()) + QStringLiteral("[*]") + beside + QStringLiteral(" - ") +
          QString::fromLatin1(kMainTitle);
 }

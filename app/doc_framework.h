@@ -53,8 +53,8 @@ class CDocFramework {
   FileError SaveQuietly(const QString& path);
 
   // "<title>[*] - Koru  Master Keyboard Controller": the window shows the
-  // modified mark at [*].
-  QString WindowTitle() const;
+  // modified mark at [*]; 'beside' stands right after the mark.
+  QString WindowTitle(const QString& beside = {}) const;
 
  private:
   bool DoSave(const QString& path);

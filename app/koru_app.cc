@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -18,6 +19,7 @@
 #include "midi_monitor.h"
 #include "midi_status.h"
 #include "midi_traffic_hub.h"
+#include "playlist.h"
 #include "private_profile.h"
 #include "user_folders.h"
 #include "window_message_bridge.h"
@@ -60,6 +62,7 @@ bool CKoruApp::StartUp(const Options& options) {
   if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
     m_startup.HoldMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
   m_recent.Read(m_profile);
+  m_recentSetlists.Read(m_profile);
 
   // File New: the document, the frame with the editor, the new-document
   // step, the editor's first initial update, then the frame is shown.
@@ -72,6 +75,11 @@ bool CKoruApp::StartUp(const Options& options) {
   m_framework->SetFixedPath(m_sessionBank);
   m_framework->SetStartupMessages(&m_startup);
   m_framework->SetProtectedFolder(QString::fromStdString(InstallDataFolder()));
+  m_sessionSetlist = options.sessionSetlist;
+  m_setlistFramework =
+      std::make_unique<CSetlistFramework>(m_setlist, m_recentSetlists, [this] { SetlistChanged(); });
+  m_setlistFramework->SetFixedPath(m_sessionSetlist);
+  m_setlistFramework->SetStartupMessages(&m_startup);
   CreateFrame();
   m_doc->OnNewPatchbank();
   InitialUpdate();
@@ -84,6 +92,7 @@ bool CKoruApp::StartUp(const Options& options) {
   if (options.showWindow) m_frame->show();
 
   if (options.openStartFile && !m_quitRequested) OpenStartFile(options);
+  if (!m_quitRequested) OpenStartSetlist(options);
   m_keepPlacement = false;
   return true;
 }
@@ -101,6 +110,34 @@ void CKoruApp::OpenStartFile(const Options& options) {
   m_framework->OpenDocumentFile(path);
 }
 
+// The document's constructor emptied the playlist; it is now the command
+// line's, or the setlist of the command line, of the session, or the most
+// recent one (reopened beside the most recent patchbank).
+void CKoruApp::OpenStartSetlist(const Options& options) {
+  if (!options.playlist.empty()) {
+    SetPlaylist(options.playlist);
+  } else if (!m_sessionSetlist.isEmpty()) {
+    if (QFileInfo::exists(m_sessionSetlist)) m_setlistFramework->Open(m_sessionSetlist);
+  } else if (!options.setlist.isEmpty()) {
+    m_setlistFramework->Open(options.setlist);
+  } else if (options.openStartFile && !m_recentSetlists.Paths().isEmpty()) {
+    m_setlistFramework->Open(m_recentSetlists.Paths().first());
+  }
+  SetlistChanged();
+}
+
+void CKoruApp::SetlistChanged() {
+  if (m_frame && m_framework) UpdateTitle();
+  RefreshStage();
+  ReportModified();
+}
+
+bool CKoruApp::IsModified() const { return (m_doc && m_doc->IsModified()) || m_setlist.IsModified(); }
+
+void CKoruApp::ReportModified() {
+  if (m_modifiedListener) m_modifiedListener(IsModified());
+}
+
 void CKoruApp::CreateFrame() {
   m_frame = std::make_unique<CMainFrame>();
   m_frameWindow = RegisterWindow(&g_frameTarget);
@@ -109,11 +146,13 @@ void CKoruApp::CreateFrame() {
   m_frame->LostMessagesPane()->CountReleasesOf(m_engine.NoteFollow());
   m_docShell.SetParentWindow(m_frame.get());
   m_docShell.SetStateListener([this] { UpdateDocumentState(); });
+  m_docShell.SetModifiedListener([this](bool) { ReportModified(); });
   m_warningBox.SetParentWindow(m_frame.get());
   m_warningBox.SetOpenPorts([this] {
     if (m_frame && !m_quitRequested) OnMidiPorts();
   });
   m_framework->SetParentWindow(m_frame.get());
+  m_setlistFramework->SetParentWindow(m_frame.get());
   m_messages = std::make_unique<CWindowMessageBridge>();
   // Watching before the ports open, so no device that comes is missed.
   m_devices = std::make_unique<CDeviceWatcher>(
@@ -157,10 +196,16 @@ void CKoruApp::OnMidiServerStopped() {
   });
 }
 
+// A setlist in use stands beside the patchbank, "*" marking its changes.
 void CKoruApp::UpdateTitle() {
-  m_frame->setWindowTitle(m_framework->WindowTitle());
+  QString setlist;
+  if (m_setlist.InUse() || m_setlist.IsModified())
+    setlist = QStringLiteral(" - ") + QString::fromStdString(m_setlist.Title()) +
+              (m_setlist.IsModified() ? QStringLiteral("*") : QString());
+  m_frame->setWindowTitle(m_framework->WindowTitle(setlist));
   UpdateDocumentState();
   m_frame->SetRecentFiles(m_recent.Paths());
+  m_frame->SetRecentSetlists(m_recentSetlists.Paths());
 }
 
 void CKoruApp::OnWindowClose() {
@@ -175,11 +220,25 @@ bool CKoruApp::OnAppExit() {
   if (m_quitRequested) return true;
   if (m_asking || !m_framework) return false;
   m_asking = true;
-  const bool confirmed = m_framework->SaveModified();
+  const bool confirmed = SaveModifiedAtExit();
   m_asking = false;
   if (!confirmed) return false;
   QuitWithoutQuestion();
   return true;
+}
+
+// One question for both: Yes saves each that changed, No neither.
+bool CKoruApp::SaveModifiedAtExit() {
+  const bool bank = m_doc->IsModified();
+  const bool setlist = m_setlist.IsModified();
+  if (!setlist) return m_framework->SaveModified();
+  if (!bank) return m_setlistFramework->SaveModified();
+  const std::string setlistName = m_setlist.Path().empty() ? m_setlist.Title() : m_setlist.Path();
+  std::string question = m_doc->SaveQuestionText();
+  question.pop_back();  // its "?"
+  question += " and to the setlist " + setlistName + "?";
+  return AskToSave(m_frame.get(), QString::fromStdString(question),
+                   [this] { return m_framework->OnFileSave() && m_setlistFramework->OnSave(); });
 }
 
 void CKoruApp::QuitWithoutQuestion() {
@@ -222,6 +281,7 @@ bool CKoruApp::Shutdown() {
   // Nothing is held any more: what the end has to say is said now.
   m_docShell.SetStartupMessages(nullptr);
   m_framework->SetStartupMessages(nullptr);
+  m_setlistFramework->SetStartupMessages(nullptr);
   // Windows first. The boxes that follow have no parent: the main window
   // is gone. After a quit signal nobody may be there to answer them, so
   // their texts go to standard error. The device watcher goes with the
@@ -241,9 +301,11 @@ bool CKoruApp::Shutdown() {
   UnregisterWindow(m_frameWindow);
   m_frameWindow = 0;
   m_framework.reset();
+  m_setlistFramework.reset();
   // The recent files before the document: a box about koru.cfg that is
   // left unanswered must not cost the list.
   bool saved = m_recent.Write(m_profile);
+  saved = m_recentSetlists.Write(m_profile) && saved;
   if (!saved) m_docShell.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
   // koru.cfg; the ports stay open until the engine goes at the very end.
   saved = m_doc->Close() && saved;

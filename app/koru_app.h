@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
@@ -16,6 +17,8 @@
 #include "doc_framework.h"
 #include "quit_signals.h"
 #include "recent_files.h"
+#include "setlist_doc.h"
+#include "setlist_framework.h"
 #include "stage_state.h"
 #include "startup_messages.h"
 #include "wheel_guard.h"
@@ -46,6 +49,13 @@ class CKoruApp : public QObject {
     // The main window is shown at the end of the start-up (a session may
     // keep it hidden).
     bool showWindow = true;
+    // The playlist at the start: a setlist file to open (--setlist), or a
+    // playlist of patch indexes (--playlist); with neither, the most recent
+    // setlist when the start file is opened. In a session, the session's
+    // setlist file, opened when it exists, saved with the session.
+    QString setlist;
+    std::vector<int32_t> playlist;
+    QString sessionSetlist;
   };
 
   CKoruApp(CMidiEngine& engine, CPrivateProfile& profile);
@@ -93,10 +103,11 @@ class CKoruApp : public QObject {
   // How the session's patchbank was opened (it existed) or made at start.
   FileError SessionBankError() const { return m_sessionBankError; }
   bool SessionBankExisted() const { return m_sessionBankExisted; }
-  // Hears of the document's modified flag.
-  void SetModifiedListener(std::function<void(bool)> listener) {
-    m_docShell.SetModifiedListener(std::move(listener));
-  }
+  // Hears of changes to be saved: the patchbank's modified flag or the
+  // setlist's, as one flag.
+  void SetModifiedListener(std::function<void(bool)> listener) { m_modifiedListener = std::move(listener); }
+  // The patchbank or the setlist has unsaved changes.
+  bool IsModified() const;
 
   CMainFrame* MainFrame() const { return m_frame.get(); }
   CEditFilter* View() const { return m_view; }
@@ -107,6 +118,12 @@ class CKoruApp : public QObject {
   // The MIDI monitor window, made the first time it is opened; null before.
   CMidiMonitor* Monitor() const { return m_monitor.get(); }
   const CRecentFileList& RecentFiles() const { return m_recent; }
+  const CRecentFileList& RecentSetlists() const { return m_recentSetlists; }
+  CSetlistDoc& SetlistDocument() { return m_setlist; }
+  CSetlistFramework* SetlistFramework() const { return m_setlistFramework.get(); }
+  // After anything that may have changed the running order or the setlist:
+  // the title, the stage view and the modified report.
+  void SetlistChanged();
 
   // Brings the enable rules, check marks, the solo pane and the stage view
   // up to date.
@@ -131,6 +148,11 @@ class CKoruApp : public QObject {
   void CloseOpenDialogs();
   void OpenStartFile(const Options& options);
   void OpenSessionBank();
+  void OpenStartSetlist(const Options& options);
+  // The exit's one save question, for the patchbank and the setlist
+  // together; false on Cancel or a failed save.
+  bool SaveModifiedAtExit();
+  void ReportModified();
 
   // Command handlers: the setup dialogs, help, the live actions and the
   // file commands.
@@ -149,10 +171,18 @@ class CKoruApp : public QObject {
   void OnFileOpen();
   void OnFileSave();
   void OnFileSaveAs();
+  void OnSetlistNew();
+  void OnSetlistOpen();
+  void OnSetlistSave();
+  void OnSetlistSaveAs();
 
   CMidiEngine& m_engine;
   CPrivateProfile& m_profile;
   CRecentFileList m_recent;
+  CRecentFileList m_recentSetlists{kRecentSetlistKey};
+  CSetlistDoc m_setlist;
+  std::unique_ptr<CSetlistFramework> m_setlistFramework;
+  std::function<void(bool)> m_modifiedListener;
   CAppDocShell m_docShell;
   CAppWarningBox m_warningBox;
   CWarningBox* m_warning = &m_warningBox;
@@ -174,6 +204,7 @@ class CKoruApp : public QObject {
   std::function<void()> m_closeHandler;
   std::string m_configPath;
   QString m_sessionBank;
+  QString m_sessionSetlist;
   FileError m_sessionBankError = FileError::kNone;
   bool m_sessionBankExisted = false;
   bool m_keepPlacement = false;    // during the start, after the window got its saved place

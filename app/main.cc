@@ -28,7 +28,6 @@
 #include "main_frame.h"
 #include "message_log.h"
 #include "midi_engine.h"
-#include "playlist.h"
 #include "private_profile.h"
 #include "realtime_setup.h"
 #include "screenshots.h"
@@ -69,8 +68,11 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
     options.openStartFile = false;
     options.warning = &silent;
   }
+  options.playlist = line.playlist;
+  if (!line.setlist.empty()) options.setlist = QString::fromLocal8Bit(line.setlist.c_str());
   if (session.Active()) {
     options.sessionBank = QString::fromStdString(session.BankPath());
+    options.sessionSetlist = QString::fromStdString(session.SetlistPath());
     options.configPath = session.ConfigPath();
     options.showWindow = WindowShownInSession(profile);
   }
@@ -81,7 +83,6 @@ int RunApplication(char* program, const CCommandLine& line, CMidiEngine& engine,
   // The session's open is answered before anything is told.
   std::unique_ptr<CAppSession> sessionLink;
   if (session.Active()) sessionLink = std::make_unique<CAppSession>(koru, session, profile);
-  if (!line.playlist.empty()) SetPlaylist(line.playlist);
   if (!screenshots) koru.ShowStartupMessages();
   if (!screenshots) {
     // Said once; it stays until the next message.
@@ -127,6 +128,9 @@ void TellWhatTheSessionReplaces(const CCommandLine& line, const CSession& sessio
   if (!line.bank.empty())
     std::fprintf(stderr, "koru: in the session KORU opens %s, not %s\n", session.BankPath().c_str(),
                  line.bank.c_str());
+  if (!line.setlist.empty())
+    std::fprintf(stderr, "koru: in the session KORU keeps its setlist in %s, not %s\n",
+                 session.SetlistPath().c_str(), line.setlist.c_str());
   if (!line.clientName.empty())
     std::fprintf(stderr, "koru: in the session the MIDI client is called %s, not %s\n",
                  session.ClientId().c_str(), line.clientName.c_str());
@@ -164,6 +168,7 @@ int main(int argc, char** argv) {
   if (line.dataFolder || inInstallation) {
     // A patchbank named on the command line stays the one of the folder it was named in.
     if (!line.bank.empty()) line.bank = std::filesystem::absolute(line.bank, noCurrent).string();
+    if (!line.setlist.empty()) line.setlist = std::filesystem::absolute(line.setlist, noCurrent).string();
     EnterUserDataFolder();
   }
 
@@ -191,8 +196,10 @@ int main(int argc, char** argv) {
       CHeadlessApp::Options options;
       options.bank = line.bank;
       options.playlist = line.playlist;
+      options.setlist = line.setlist;
       if (session.Active()) {
         options.sessionBank = session.BankPath();
+        options.sessionSetlist = session.SetlistPath();
         options.configPath = session.ConfigPath();
       }
       result = RunHeadless(argv[0], engine, profile, options, session.Active() ? &session : nullptr);

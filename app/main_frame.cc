@@ -87,10 +87,11 @@ void CMainFrame::CreateMenus() {
         menu->addSeparator();
         continue;
       }
-      if (item.id == Cmd::kRecentFile1) {
-        m_recentPlaceholder = menu->addAction(QString::fromLatin1(item.text));
-        m_recentPlaceholder->setEnabled(false);
-        m_recentPlaceholder->setStatusTip(QString::fromLatin1(item.prompt));
+      if (item.id == Cmd::kRecentFile1 || item.id == Cmd::kRecentSetlist1) {
+        QAction* placeholder = menu->addAction(QString::fromLatin1(item.text));
+        placeholder->setEnabled(false);
+        placeholder->setStatusTip(QString::fromLatin1(item.prompt));
+        m_recentPlaceholders.insert(item.id, placeholder);
         for (int n = 0; n < Cmd::kRecentFileCount; ++n) {
           QAction* recent = menu->addAction(QString());
           recent->setObjectName(QStringLiteral("cmd%1").arg(item.id + n));
@@ -275,16 +276,23 @@ void CMainFrame::SetStageView(bool on) {
   emit StageViewChanged(on);
 }
 
-void CMainFrame::SetRecentFiles(const QStringList& paths) {
+void CMainFrame::SetRecentFiles(const QStringList& paths) { SetRecentGroup(Cmd::kRecentFile1, paths, 1); }
+
+// The setlists' numbers go on after the patchbanks': &5 to &8.
+void CMainFrame::SetRecentSetlists(const QStringList& paths) {
+  SetRecentGroup(Cmd::kRecentSetlist1, paths, Cmd::kRecentFileCount + 1);
+}
+
+void CMainFrame::SetRecentGroup(int firstId, const QStringList& paths, int firstNumber) {
   bool any = false;
   for (int n = 0; n < Cmd::kRecentFileCount; ++n) {
-    QAction* recent = Action(Cmd::kRecentFile1 + n);
+    QAction* recent = Action(firstId + n);
     const QString path = n < paths.size() ? paths[n] : QString();
     recent->setVisible(!path.isEmpty());
-    recent->setText(QStringLiteral("&%1 %2").arg(n + 1).arg(QDir::toNativeSeparators(path)));
+    recent->setText(QStringLiteral("&%1 %2").arg(firstNumber + n).arg(QDir::toNativeSeparators(path)));
     any = any || !path.isEmpty();
   }
-  m_recentPlaceholder->setVisible(!any);
+  m_recentPlaceholders.value(firstId)->setVisible(!any);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

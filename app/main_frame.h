@@ -54,6 +54,8 @@ class CMainFrame : public QMainWindow {
   QString MessagePaneText() const;
   // The File menu's recent files; empty entries hide their items.
   void SetRecentFiles(const QStringList& paths);
+  // The File menu's recent setlists, the same way.
+  void SetRecentSetlists(const QStringList& paths);
   // The quit is confirmed: from now on the window closes without asking.
   void AllowClose() { m_closeAllowed = true; }
 
@@ -79,6 +81,7 @@ class CMainFrame : public QMainWindow {
   void CreateMenus();
   void CreateToolBar();
   void CreateStatusBar();
+  void SetRecentGroup(int firstId, const QStringList& paths, int firstNumber);
 
   QHash<int, QAction*> m_actions;
   QToolBar* m_toolBar = nullptr;
@@ -87,7 +90,7 @@ class CMainFrame : public QMainWindow {
   QLabel* m_midiPane = nullptr;
   QLabel* m_portWarningPane = nullptr;
   CLostMessagesPane* m_lostPane = nullptr;
-  QAction* m_recentPlaceholder = nullptr;
+  QHash<int, QAction*> m_recentPlaceholders;  // "Recent File", "Recent Setlist"
   bool m_closeAllowed = false;
   CStageView* m_stage = nullptr;
   bool m_inStage = false;

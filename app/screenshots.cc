@@ -84,15 +84,24 @@ bool SaveZoneMap(CKoruApp& app, CEditFilter& view, const QDir& folder) {
   return Save(view.ZoneMap(), folder, QStringLiteral("zone-map"));
 }
 
-// A set list of three songs, stepped to the second, for the stage view.
+// A setlist of three songs, stepped to the second, for the stage view.
 void PrepareSetList() {
-  const std::array<std::pair<int, const char*>, 3> songs{
-      {{3, "Intro Pads"}, {0, "Grand Piano"}, {7, "Organ Solo"}}};
+  struct Song {
+    int patch;
+    const char* name;
+    const char* title;
+    const char* note;
+  };
+  const std::array<Song, 3> songs{
+      {{3, "Intro Pads", "Night Train", "Count in four."},
+       {0, "Grand Piano", "Ballad for Anna", "Soft, no pedal in the verse.\nCapo 2."},
+       {7, "Organ Solo", "Encore: Green Onions", ""}}};
   for (size_t i = 0; i < songs.size(); ++i) {
-    PatchRecord& patch = *g_patchbank[size_t(songs[i].first)];
+    PatchRecord& patch = *g_patchbank[size_t(songs[i].patch)];
     std::fill(std::begin(patch.name), std::end(patch.name), '\0');
-    std::strncpy(patch.name, songs[i].second, kPatchNameMax);
-    g_playlist[i] = songs[i].first;
+    std::strncpy(patch.name, songs[i].name, kPatchNameMax);
+    g_playlist[i] = songs[i].patch;
+    g_playlistSongs[i] = {songs[i].title, songs[i].note};
   }
   g_playlistCount = int32_t(songs.size());
   g_playlistPos = 1;

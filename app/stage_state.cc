@@ -12,6 +12,14 @@ QString PlaylistEntryText(int32_t entry) {
   return PatchNumberedText(entry);
 }
 
+QString StageEntryText(int index) {
+  if (index < 0 || index >= kPlaylistSize) return QString();
+  const int32_t entry = g_playlist[size_t(index)];
+  const std::string& title = g_playlistSongs[size_t(index)].title;
+  if (entry < 0 || entry >= kPatches || title.empty()) return PlaylistEntryText(entry);
+  return QString::fromStdString(title);
+}
+
 // The same walk as the playlist steps, without moving.
 void GatherPlaylist(StageState& state) {
   const int count = std::clamp<int>(g_playlistCount, 0, kPlaylistSize);
@@ -19,10 +27,16 @@ void GatherPlaylist(StageState& state) {
   state.playlistPos = count > 0 && g_playlistPos >= 0 && g_playlistPos < count ? g_playlistPos : -1;
   state.previousEntry.clear();
   state.nextEntry.clear();
+  state.songTitle.clear();
+  state.songNote.clear();
   if (count == 0) return;
   const int pos = state.playlistPos;
   const int next = pos < count - 1 ? pos + 1 : 0;
   const int previous = pos > 0 ? pos - 1 : count - 1;
-  state.nextEntry = PlaylistEntryText(g_playlist[size_t(next)]);
-  state.previousEntry = PlaylistEntryText(g_playlist[size_t(previous)]);
+  state.nextEntry = StageEntryText(next);
+  state.previousEntry = StageEntryText(previous);
+  if (pos >= 0 && g_playlist[size_t(pos)] >= 0) {
+    state.songTitle = QString::fromStdString(g_playlistSongs[size_t(pos)].title);
+    state.songNote = QString::fromStdString(g_playlistSongs[size_t(pos)].note);
+  }
 }

@@ -25,8 +25,15 @@ struct StageState {
   int soloFilter = -1;    // the one filter that plays while solo is on, else -1
   int playlistCount = 0;  // entries in use; 0 = no playlist
   int playlistPos = -1;   // the entry stepped to last, -1 = none yet
-  QString previousEntry;  // "%i - %s" of the entry a step back goes to, or empty
-  QString nextEntry;      // of the entry a step forward goes to, or empty
+  // The entries a step back and a step forward go to: the song's title,
+  // or "%i - %s" for an entry without one; empty for an empty entry.
+  QString previousEntry;
+  QString nextEntry;
+  // The song stepped to last, from the setlist: its title and its note
+  // (lines joined by '\n'); empty before the first step and for an entry
+  // without them.
+  QString songTitle;
+  QString songNote;
   uint64_t lost = 0;      // messages lost, as the status bar counts them
   std::vector<StagePort> ports;
 
@@ -40,7 +47,11 @@ struct StageState {
 // The playlist item text of an entry: "%i - %s", empty for an empty entry.
 QString PlaylistEntryText(int32_t entry);
 
-// Fills the playlist part of a state from g_playlist, g_playlistCount and
-// g_playlistPos: the neighbours are the entries a step each way reaches,
-// from the last round to the first.
+// The text of playlist entry 'index' (0-127) on the stage: its song's
+// title, else PlaylistEntryText.
+QString StageEntryText(int index);
+
+// Fills the playlist part of a state from g_playlist, g_playlistCount,
+// g_playlistPos and the songs' texts: the neighbours are the entries a step
+// each way reaches, from the last round to the first.
 void GatherPlaylist(StageState& state);

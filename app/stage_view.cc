@@ -17,9 +17,11 @@ const QColor kLost(255, 70, 70);
 const QColor kLampOn(40, 255, 40);
 const QColor kLampOff(70, 70, 70);
 
-// Shares of the view's height given to each line of type.
+// Shares of the view's height given to each line of type. With a song of a
+// setlist shown, the number gives room to its title and note.
 constexpr double kNumberShare = 0.34, kNameShare = 0.12, kMarkShare = 0.07, kPlaylistShare = 0.065,
-                 kPortShare = 0.045, kCornerShare = 0.045;
+                 kPortShare = 0.045, kCornerShare = 0.045, kSongNumberShare = 0.2, kSongNameShare = 0.08,
+                 kSongTitleShare = 0.11, kNoteLineShare = 0.055, kNoteShare = 0.24;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, Qt::Alignment alignment, const QColor& colour) {
   auto* label = new QLabel(parent);
@@ -32,13 +34,18 @@ QLabel* MakeLabel(QWidget* parent, const char* name, Qt::Alignment alignment, co
   return label;
 }
 
-// The largest pixel size up to 'size' at which the text fits the width.
+// The largest pixel size up to 'size' at which every line of the text fits
+// the width.
 int FittingSize(const QLabel* label, int size, int width) {
   QFont font = label->font();
-  const QString text = label->text().isEmpty() ? QStringLiteral("M") : label->text();
+  const QStringList lines =
+      label->text().isEmpty() ? QStringList{QStringLiteral("M")} : label->text().split(QLatin1Char('\n'));
   for (; size > 10; size = size * 9 / 10) {
     font.setPixelSize(size);
-    if (QFontMetrics(font).horizontalAdvance(text) <= width) break;
+    const QFontMetrics metrics(font);
+    if (std::all_of(lines.begin(), lines.end(),
+                    [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; }))
+      break;
   }
   return std::max(size, 10);
 }
@@ -92,14 +99,25 @@ CStageView::CStageView(QWidget* parent) : QWidget(parent) {
   band.setColor(QPalette::Window, kMarkBand);
   m_mark->setPalette(band);
   m_mark->hide();
+  m_songTitle = MakeLabel(this, "stageSongTitle", Qt::AlignCenter, kMarkBand);
+  m_songNote = MakeLabel(this, "stageSongNote", Qt::AlignCenter, kText);
+  m_songNote->setTextFormat(Qt::PlainText);
+  m_songTitle->setTextFormat(Qt::PlainText);
+  m_songTitle->hide();
+  m_songNote->hide();
   page->addWidget(m_number, 5);
   page->addWidget(m_name, 2);
   page->addWidget(m_mark, 1);
+  page->addWidget(m_songTitle, 2);
+  page->addWidget(m_songNote, 3);
 
   auto* playlist = new QHBoxLayout;
   m_previous = MakeLabel(this, "stagePrevious", Qt::AlignLeft | Qt::AlignVCenter, kDim);
   m_playlist = MakeLabel(this, "stagePlaylist", Qt::AlignCenter, kText);
   m_next = MakeLabel(this, "stageNext", Qt::AlignRight | Qt::AlignVCenter, kText);
+  // Titles come from hand-edited files: shown as written, never as markup.
+  m_previous->setTextFormat(Qt::PlainText);
+  m_next->setTextFormat(Qt::PlainText);
   playlist->addWidget(m_previous, 3);
   playlist->addWidget(m_playlist, 2);
   playlist->addWidget(m_next, 3);
@@ -124,6 +142,10 @@ void CStageView::Show(const StageState& state) {
   if (state.soloFilter >= 0) marks << QStringLiteral("SOLO: ONLY FILTER %1 PLAYS").arg(state.soloFilter + 1);
   changed |= SetText(m_mark, marks.join(QStringLiteral("   |   ")));
   m_mark->setVisible(state.Differs());
+  changed |= SetText(m_songTitle, state.songTitle);
+  changed |= SetText(m_songNote, state.songNote);
+  m_songTitle->setVisible(!state.songTitle.isEmpty());
+  m_songNote->setVisible(!state.songNote.isEmpty());
 
   const bool playlist = state.playlistCount > 0;
   QString position;
@@ -166,8 +188,14 @@ bool CStageView::ShowPorts(const std::vector<StagePort>& ports) {
 void CStageView::FitFonts() {
   const int h = std::max(height(), 100);
   const int w = std::max(width() - 48, 100);
-  SetPixelSize(m_number, FittingSize(m_number, int(h * kNumberShare), w), true);
-  SetPixelSize(m_name, FittingSize(m_name, int(h * kNameShare), w), true);
+  const bool song = !m_state.songTitle.isEmpty() || !m_state.songNote.isEmpty();
+  SetPixelSize(m_number, FittingSize(m_number, int(h * (song ? kSongNumberShare : kNumberShare)), w), true);
+  SetPixelSize(m_name, FittingSize(m_name, int(h * (song ? kSongNameShare : kNameShare)), w), true);
+  SetPixelSize(m_songTitle, FittingSize(m_songTitle, int(h * kSongTitleShare), w), true);
+  const int noteLines = std::max<int>(1, int(m_songNote->text().count(QLatin1Char('\n'))) + 1);
+  SetPixelSize(m_songNote,
+               FittingSize(m_songNote, std::min(int(h * kNoteLineShare), int(h * kNoteShare / noteLines)), w),
+               false);
   SetPixelSize(m_mark, FittingSize(m_mark, int(h * kMarkShare), w), true);
   for (QLabel* label : {m_previous, m_next})
     SetPixelSize(label, FittingSize(label, int(h * kPlaylistShare), w * 3 / 8), false);
@@ -184,6 +212,12 @@ void CStageView::resizeEvent(QResizeEvent* event) {
 
 QString CStageView::NumberText() const { return m_number->text(); }
 QString CStageView::NameText() const { return m_name->text(); }
+QString CStageView::SongTitleText() const {
+  return m_songTitle->isVisibleTo(this) ? m_songTitle->text() : QString();
+}
+QString CStageView::SongNoteText() const {
+  return m_songNote->isVisibleTo(this) ? m_songNote->text() : QString();
+}
 QString CStageView::MarkText() const { return m_mark->isVisibleTo(this) ? m_mark->text() : QString(); }
 QString CStageView::PlaylistText() const { return m_playlist->text(); }
 QString CStageView::PreviousText() const { return m_previous->text(); }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stage view: what a musician needs to see from two metres away, drawn
 // in the main window while it is full screen (View > Stage View, F11): the
-// live patch's number and name in very large type, the playlist position
-// with the entries a step back and forward reach, a mark when the sound is
+// live patch's number and name in very large type, the song of the setlist
+// stepped to (its title and its note, large enough to read from a metre
+// away), the playlist position ("3 / 12") with the songs a step back and
+// forward reach, a mark when the sound is
 // not the patch the editor shows, the lost-message count and a lamp per
 // open MIDI port that lights while messages pass. White and yellow on
 // black, sized to the window, so a 1024x600 screen carries it.
@@ -33,6 +35,8 @@ class CStageView : public QWidget {
   // The texts as shown, for tests and screenshots.
   QString NumberText() const;
   QString NameText() const;
+  QString SongTitleText() const;  // empty while no song title is shown
+  QString SongNoteText() const;   // empty while no note is shown
   QString MarkText() const;      // empty while the mark is hidden
   QString PlaylistText() const;  // "3 / 8", or empty without a playlist
   QString PreviousText() const;
@@ -55,6 +59,8 @@ class CStageView : public QWidget {
   QLabel* m_number = nullptr;
   QLabel* m_name = nullptr;
   QLabel* m_mark = nullptr;
+  QLabel* m_songTitle = nullptr;
+  QLabel* m_songNote = nullptr;
   QLabel* m_playlist = nullptr;
   QLabel* m_previous = nullptr;
   QLabel* m_next = nullptr;

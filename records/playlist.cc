@@ -8,11 +8,13 @@ std::array<int32_t, kPlaylistSize> g_playlist = [] {
   entries.fill(-1);
   return entries;
 }();
+std::array<PlaylistSongText, kPlaylistSize> g_playlistSongs;
 int32_t g_playlistCount = 0;
 int32_t g_playlistPos = -1;
 
 void EmptyPlaylist() {
   g_playlist.fill(-1);
+  g_playlistSongs.fill({});
   g_playlistPos = -1;
 }
 

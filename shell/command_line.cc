@@ -80,19 +80,26 @@ bool OnPlaylist(CCommandLine& line, const std::string& list) {
   }
 }
 
+bool OnSetlist(CCommandLine& line, const std::string& path) {
+  if (path.empty()) return Fail(line, "the setlist of --setlist is empty");
+  line.setlist = path;
+  return true;
+}
+
 bool OnScreenshots(CCommandLine& line, const std::string& folder) {
   if (folder.empty()) return Fail(line, "the folder of --screenshots is empty");
   line.screenshotFolder = folder;
   return true;
 }
 
-constexpr std::array<Option, 7> kOptions{{
+constexpr std::array<Option, 8> kOptions{{
     {"--help", false, OnHelp},
     {"--version", false, OnVersion},
     {"--headless", false, OnHeadless},
     {"--data-folder", false, OnDataFolder},
     {"--name", true, OnName},
     {"--playlist", true, OnPlaylist},
+    {"--setlist", true, OnSetlist},
     {"--screenshots", true, OnScreenshots},
 }};
 
@@ -156,6 +163,9 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool he
     // --help and --version answer at once, whatever follows.
     if (line.action != CCommandLine::Action::kRun) return line;
   }
+  // Both would be the one playlist.
+  if (!line.setlist.empty() && !line.playlist.empty())
+    return UsageError("--setlist and --playlist cannot be given together");
   if (line.headless && !line.screenshotFolder.empty())
     return UsageError("--screenshots needs the windows and cannot run with --headless");
   return line;
@@ -164,8 +174,8 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool he
 std::string HelpText() {
   return "Usage: koru [OPTION]... [PATCHBANK]\n"
          "KORU, the MIDI master-keyboard controller. It opens PATCHBANK, else the\n"
-         "most recent patchbank, else KORU.PBK in the current folder. koru.cfg is\n"
-         "kept in the current folder.\n"
+         "most recent patchbank, else KORU.PBK in the current folder, and the most\n"
+         "recent setlist beside it. koru.cfg is kept in the current folder.\n"
          "\n"
          "  --headless          run without a window and without a display: the\n"
          "                      keyboard selects patches, steps the playlist and\n"
@@ -179,6 +189,8 @@ std::string HelpText() {
          "  --name NAME         the name of KORU's client on JACK and ALSA\n"
          "                      (default KORU), so that two KORUs can run side by side\n"
          "  --playlist N,N,...  the playlist to step through, as patch numbers 1-128\n"
+         "  --setlist FILE      open the setlist FILE (.setlist): its songs are the\n"
+         "                      playlist, each with its patch, title and note\n"
          "  --screenshots DIR   render every window into DIR as PNG files and end\n"
          "  --help              show this help and end\n"
          "  --version           show the version and end\n"

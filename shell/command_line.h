@@ -24,6 +24,7 @@ struct CCommandLine {
   std::string clientName;         // --name NAME; empty: the default "KORU"
   std::string bank;               // the patchbank; empty: the recent list's
   std::vector<int32_t> playlist;  // --playlist 1,5,9 as patch indexes 0-127
+  std::string setlist;            // --setlist FILE; empty: the most recent setlist
   std::string screenshotFolder;   // --screenshots FOLDER; empty: none
   std::string error;              // what is wrong, for kUsageError
 };

@@ -62,6 +62,7 @@ bool CHeadlessApp::StartUp(const Options& options) {
   if (const FileError error = m_profile.ReadError(); error != FileError::kNone)
     m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotReadText);
   m_recent.Read(m_profile);
+  m_recentSetlists.Read(m_profile);
   m_profile.SetSaveFailureListener([this](FileError error) {
     m_console.ShowMessage(FileErrorText(error, m_profile.Path()) + kProfileNotSavedText);
   });
@@ -80,13 +81,40 @@ bool CHeadlessApp::StartUp(const Options& options) {
   m_live->SelectPatch(0);
   m_configPath = options.configPath;
   m_sessionBank = options.sessionBank;
+  m_sessionSetlist = options.sessionSetlist;
   if (!m_sessionBank.empty()) {
     OpenSessionBank();
-    return true;
+  } else {
+    std::string path = options.bank;
+    if (path.empty()) path = m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank);
+    OpenBank(path);
   }
-  std::string path = options.bank;
-  if (path.empty()) path = m_profile.GetString(kRecentFileSection, "File1", kDefaultPatchbank);
-  OpenBank(path);
+  OpenStartSetlist(options);
+  return true;
+}
+
+// The command line's setlist, the session's, or the most recent one, as
+// the window does; a --playlist was taken already.
+void CHeadlessApp::OpenStartSetlist(const Options& options) {
+  if (!options.playlist.empty()) return;
+  if (!m_sessionSetlist.empty()) {
+    std::error_code error;
+    if (std::filesystem::exists(m_sessionSetlist, error)) OpenSetlist(m_sessionSetlist);
+  } else if (!options.setlist.empty()) {
+    OpenSetlist(options.setlist);
+  } else if (!m_recentSetlists.Paths().isEmpty()) {
+    OpenSetlist(m_recentSetlists.Paths().first().toStdString());
+  }
+}
+
+bool CHeadlessApp::OpenSetlist(const std::string& path) {
+  const std::string full = AbsolutePath(path);
+  const SetlistError error = m_setlist.Open(full);
+  if (!error.Ok()) {
+    m_console.ShowMessage(SetlistErrorText(error, full, false));
+    return false;
+  }
+  m_recentSetlists.Add(QString::fromStdString(full));
   return true;
 }
 
@@ -133,6 +161,12 @@ bool CHeadlessApp::SaveAll(std::string& message) {
     return false;
   }
   m_recent.Add(QString::fromStdString(path));
+  if (!m_sessionSetlist.empty() && SessionKeepsSetlist(m_setlist, m_sessionSetlist)) {
+    if (const SetlistError error = m_setlist.Save(m_sessionSetlist); !error.Ok()) {
+      message = SetlistErrorText(error, m_sessionSetlist, true);
+      return false;
+    }
+  }
   return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
 }
 
@@ -160,7 +194,7 @@ bool CHeadlessApp::Shutdown() {
   m_live.reset();
   // The recent files before the document, as the windowed program does:
   // the document's destructor writes koru.cfg.
-  bool saved = m_recent.Write(m_profile);
+  bool saved = m_recent.Write(m_profile) && m_recentSetlists.Write(m_profile);
   if (!saved) m_console.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
   saved = m_doc->Close() && saved;
   m_doc.reset();

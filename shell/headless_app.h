@@ -18,6 +18,7 @@
 #include "console_shell.h"
 #include "file_error.h"
 #include "recent_files.h"
+#include "setlist_doc.h"
 
 class CAbsenceReport;
 class CDeviceWatcher;
@@ -36,9 +37,13 @@ class CHeadlessApp : public QObject {
     std::string bank;  // to open; empty: the recent list's, else KORU.PBK
     std::string configPath = kConfigFileName;
     std::vector<int32_t> playlist;  // patch indexes; empty: none
+    // A setlist to open (--setlist); with neither, the most recent setlist.
+    std::string setlist;
     // In a session: the session's patchbank, opened when it exists and made
     // otherwise; 'bank' and the recent list are not looked at then.
     std::string sessionBank;
+    // In a session: its setlist, opened when it exists, saved with it.
+    std::string sessionSetlist;
   };
 
   CHeadlessApp(CMidiEngine& engine, CPrivateProfile& profile, CConsoleShell& console);
@@ -56,9 +61,12 @@ class CHeadlessApp : public QObject {
   // Opens a patchbank; on failure its message goes to standard error and
   // the patchbank stays as it was. Patch 1 of an opened one goes live.
   bool OpenBank(const std::string& path);
-  // Saves the patchbank to its file (the session's for a new one),
-  // koru.cfg and the recent-file list, as a session's save does. False
-  // with 'message' set when one failed.
+  // Opens a setlist as the playlist; on failure its message goes to
+  // standard error and the playlist stays as it was.
+  bool OpenSetlist(const std::string& path);
+  // Saves the patchbank to its file (the session's for a new one), the
+  // session's setlist, koru.cfg and the recent-file list, as a session's
+  // save does. False with 'message' set when one failed.
   bool SaveAll(std::string& message);
 
   // How the session's patchbank was opened or made at the start.
@@ -69,12 +77,16 @@ class CHeadlessApp : public QObject {
   CLiveControl* Live() const { return m_live.get(); }
   CDeviceWatcher* Devices() const { return m_devices.get(); }
   const CRecentFileList& RecentFiles() const { return m_recent; }
+  const CRecentFileList& RecentSetlists() const { return m_recentSetlists; }
+  const CSetlistDoc& SetlistDocument() const { return m_setlist; }
 
  private:
   CMidiEngine& m_engine;
   CPrivateProfile& m_profile;
   CConsoleShell& m_console;
   CRecentFileList m_recent;
+  CRecentFileList m_recentSetlists{kRecentSetlistKey};
+  CSetlistDoc m_setlist;
   std::unique_ptr<CKoruDoc> m_doc;
   std::unique_ptr<CLiveControl> m_live;
   std::unique_ptr<CWindowMessageBridge> m_messages;
@@ -82,10 +94,12 @@ class CHeadlessApp : public QObject {
   std::unique_ptr<CAbsenceReport> m_absence;
   void WatchDevices();
   void OpenSessionBank();
+  void OpenStartSetlist(const Options& options);
 
   std::string m_configPath;
   FileError m_lastError = FileError::kNone;
   std::string m_sessionBank;
+  std::string m_sessionSetlist;
   FileError m_sessionBankError = FileError::kNone;
   bool m_sessionBankExisted = false;
   bool m_endSaved = true;  // the shutdown's saves succeeded

@@ -5,12 +5,6 @@
 
 #include "private_profile.h"
 
-namespace {
-
-std::string Key(int n) { return "File" + std::to_string(n); }
-
-}  // namespace
-
 void CRecentFileList::Read(const CPrivateProfile& profile) {
   m_paths.clear();
   for (int n = 1; n <= kRecentFileMax; ++n) {

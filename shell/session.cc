@@ -10,8 +10,10 @@
 #include <QSocketNotifier>
 
 #include "config.h"
+#include "playlist.h"
 #include "private_profile.h"
 #include "recent_files.h"
+#include "setlist_doc.h"
 
 namespace {
 
@@ -118,4 +120,9 @@ bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& r
     return false;
   }
   return true;
+}
+
+bool SessionKeepsSetlist(const CSetlistDoc& setlist, const std::string& path) {
+  std::error_code error;
+  return setlist.InUse() || g_playlistCount > 0 || std::filesystem::exists(path, error);
 }

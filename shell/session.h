@@ -19,6 +19,7 @@
 #include "nsm_client.h"
 
 class CRecentFileList;
+class CSetlistDoc;
 class CPrivateProfile;
 class QSocketNotifier;
 
@@ -52,6 +53,7 @@ class CSession final : public QObject, private CNsmHandler {
   std::string BankPath() const { return m_folder + "/KORU.PBK"; }
   std::string ConfigPath() const { return m_folder + "/koru.cfg"; }
   std::string ProfilePath() const { return m_folder + "/KORU.INI"; }
+  std::string SetlistPath() const { return m_folder + "/KORU.setlist"; }
 
   // A new session starts from the user's settings (ports, instrument
   // lists): the user's profile is copied into a session that has none.
@@ -102,3 +104,9 @@ class CSession final : public QObject, private CNsmHandler {
 // profile's recent-file list. False with 'message' set when one failed.
 bool SaveSessionSettings(const std::string& configPath, const CRecentFileList& recent,
                          CPrivateProfile& profile, std::string& message);
+
+// Whether a session's save writes the setlist to 'path' in its folder: once
+// a setlist is in use or the playlist holds songs, or the session has the
+// file already (an emptied playlist is saved too). A session that never
+// had a playlist gets no setlist file.
+bool SessionKeepsSetlist(const CSetlistDoc& setlist, const std::string& path);

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "koru_doc.h"
+#include "setlist_doc.h"
 
 namespace {
 
@@ -74,18 +75,34 @@ void OfferActionBox(QWidget* parent, const QString& text, const QString& actionT
   box->show();
 }
 
-QString PatchbankFilter() { return QString::fromLatin1(kFileFilterName) + QStringLiteral(";;All Files (*)"); }
-
-QString AskOpenDialog(QWidget* parent) {
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), PatchbankFilter());
+// The open dialog of one kind of file ('filter'), all files besides.
+QString AskOpenPath(QWidget* parent, const char* title, const char* filter) {
+  return QFileDialog::getOpenFileName(parent, QString::fromLatin1(title), QString(),
+                                      QString::fromLatin1(filter) + QStringLiteral(";;All Files (*)"));
 }
 
-QString AskSaveDialog(QWidget* parent, const QString& proposed) {
-  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), proposed,
-                                              QString::fromLatin1(kFileFilterName));
-  // A name typed without an extension gets the patchbank's.
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QString::fromLatin1(kPatchbankExtension);
+// The save dialog of one kind of file; a name typed without an extension
+// gets the kind's.
+QString AskSavePath(QWidget* parent, const char* title, const QString& proposed, const char* filter,
+                    const char* extension) {
+  QString path =
+      QFileDialog::getSaveFileName(parent, QString::fromLatin1(title), proposed, QString::fromLatin1(filter));
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QString::fromLatin1(extension);
   return path;
+}
+
+QString AskOpenDialog(QWidget* parent) { return AskOpenPath(parent, "Open", kFileFilterName); }
+
+QString AskSaveDialog(QWidget* parent, const QString& proposed) {
+  return AskSavePath(parent, "Save As", proposed, kFileFilterName, kPatchbankExtension);
+}
+
+QString AskSetlistOpenDialog(QWidget* parent) {
+  return AskOpenPath(parent, "Open Setlist", kSetlistFilterName);
+}
+
+QString AskSetlistSaveDialog(QWidget* parent, const QString& proposed) {
+  return AskSavePath(parent, "Save Setlist As", proposed, kSetlistFilterName, kSetlistExtension);
 }
 
 CAppPrompts g_prompts = DefaultAppPrompts();
@@ -93,10 +110,23 @@ CAppPrompts g_prompts = DefaultAppPrompts();
 }  // namespace
 
 CAppPrompts DefaultAppPrompts() {
-  return {ShowMessageBox, AskSaveBox, AskOpenDialog, AskSaveDialog, ShowNoticeBox, AskNumberingBox, OfferActionBox};
+  return {ShowMessageBox,  AskSaveBox,     AskOpenDialog,        AskSaveDialog,       ShowNoticeBox,
+          AskNumberingBox, OfferActionBox, AskSetlistOpenDialog, AskSetlistSaveDialog};
 }
 
 const CAppPrompts& AppPrompts() { return g_prompts; }
+
+bool AskToSave(QWidget* parent, const QString& question, const std::function<bool()>& save) {
+  switch (g_prompts.askSave(parent, question)) {
+    case SaveAnswer::kYes:
+      return save();
+    case SaveAnswer::kNo:
+      return true;
+    case SaveAnswer::kCancel:
+      return false;
+  }
+  return false;
+}
 
 void SetAppPrompts(const CAppPrompts& prompts) {
   const CAppPrompts real = DefaultAppPrompts();
@@ -107,4 +137,8 @@ void SetAppPrompts(const CAppPrompts& prompts) {
   g_prompts.showNotice = prompts.showNotice ? prompts.showNotice : real.showNotice;
   g_prompts.askNumbering = prompts.askNumbering ? prompts.askNumbering : real.askNumbering;
   g_prompts.offerAction = prompts.offerAction ? prompts.offerAction : real.offerAction;
+  g_prompts.askSetlistOpenPath =
+      prompts.askSetlistOpenPath ? prompts.askSetlistOpenPath : real.askSetlistOpenPath;
+  g_prompts.askSetlistSavePath =
+      prompts.askSetlistSavePath ? prompts.askSetlistSavePath : real.askSetlistSavePath;
 }

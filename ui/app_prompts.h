@@ -41,7 +41,15 @@ struct CAppPrompts {
   // beside the window while everything else goes on.
   void (*offerAction)(QWidget* parent, const QString& text, const QString& actionText,
                       std::function<void()> action);
+  // The open and save dialogs of a setlist (.setlist); empty when cancelled.
+  QString (*askSetlistOpenPath)(QWidget* parent);
+  QString (*askSetlistSavePath)(QWidget* parent, const QString& proposed);
 };
+
+// The save question 'question' before changes would be lost: Yes runs
+// 'save' and gives its result, No gives true, Cancel false (the caller
+// stops).
+bool AskToSave(QWidget* parent, const QString& question, const std::function<bool()>& save);
 
 // The prompts in use; the real boxes unless a test replaced them. UI thread.
 const CAppPrompts& AppPrompts();

@@ -176,6 +176,68 @@ TEST_F(HeadlessProcessTest, RoutesSwitchesPatchesAndEndsCleanlyWithoutADisplay) 
   EXPECT_NE(profile.find("File1=" + (folder / "live.pbk").string()), std::string::npos) << profile;
 }
 
+// A saved setlist played without a window: the increment and decrement
+// controllers step through its songs' patches, round the end and back.
+TEST_F(HeadlessProcessTest, ASetlistFromTheCommandLineIsSteppedByControllers) {
+  const fs::path folder = PrepareKoru("setlist", m_in);
+  {
+    std::ofstream ini(folder / "KORU.INI", std::ios::app);
+    ini << "Increment Control Change=96\nDecrement Control Change=97\n";
+  }
+  {
+    std::ofstream setlist(folder / "friday.setlist");
+    setlist << "KORU setlist 1\n\ntitle: Octave song\npatch: 6\nnote: Up high.\n\ntitle: Opener\npatch: 1\n\n"
+               "end\n";
+  }
+  CKoruChild koru;
+  ASSERT_TRUE(StartHeadless(koru, folder, {"--setlist", (folder / "friday.setlist").string()}));
+  ASSERT_TRUE(koru.WaitForError(kReady)) << koru.Error();
+  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 2)) << koru.Error();  // patch 1 of the bank at the start
+  const std::vector<uint32_t> patch6{Msg(0xC3, 40), Msg(0xB3, 10, 63)};
+  const std::vector<uint32_t> patch1{Msg(0xC1, 5), Msg(0xB1, 10, 63)};
+  // The controller itself also passes the live patch's filter on to the
+  // synth, before the step: that echo is left out.
+  const auto step = [&](uint32_t controller) {
+    std::vector<uint32_t> heard = Exchange(m_in, {Msg(0xB0, controller, 127)}, 3);
+    std::erase_if(heard, [&](uint32_t message) {
+      return (message & 0xF0) == 0xB0 && (message >> 8 & 0x7F) == controller;
+    });
+    return heard;
+  };
+  EXPECT_EQ(step(96), patch6) << koru.Error();
+  EXPECT_EQ(Exchange(m_in, {Msg(0x90, 48, 90)}, 1), std::vector<uint32_t>{Msg(0x93, 60, 90)});
+  EXPECT_EQ(step(96), patch1);
+  EXPECT_EQ(step(96), patch6);  // round the end
+  EXPECT_EQ(step(97), patch1);
+  EXPECT_EQ(step(97), patch6);  // back round the start
+
+  ASSERT_TRUE(koru.Terminate());
+  const int status = koru.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << koru.Error();
+  EXPECT_EQ(WEXITSTATUS(status), 0) << koru.Error();
+  // Remembered beside the bank, for the next start.
+  const std::string profile = ReadText(folder / "KORU.INI");
+  EXPECT_NE(profile.find("Setlist1=" + (folder / "friday.setlist").string()), std::string::npos) << profile;
+}
+
+// A setlist that cannot be read is said, and KORU plays on without it.
+TEST_F(HeadlessProcessTest, ABadSetlistIsSaidAndKoruPlaysOn) {
+  const fs::path folder = PrepareKoru("bad", m_in);
+  {
+    std::ofstream setlist(folder / "bad.setlist");
+    setlist << "KORU setlist 1\ntitle: A\npatch: 200\nend\n";
+  }
+  CKoruChild koru;
+  ASSERT_TRUE(StartHeadless(koru, folder, {"--setlist", (folder / "bad.setlist").string()}));
+  ASSERT_TRUE(koru.WaitForError(kReady)) << koru.Error();
+  EXPECT_NE(koru.Error().find("line 3"), std::string::npos) << koru.Error();
+  ASSERT_TRUE(m_peer.WaitForReceived(m_in, 2)) << koru.Error();
+  EXPECT_EQ(Exchange(m_in, {Msg(0x90, 60, 100)}, 1), std::vector<uint32_t>{Msg(0x91, 60, 100)});
+  ASSERT_TRUE(koru.Terminate());
+  const int status = koru.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << koru.Error();
+}
+
 TEST_F(HeadlessProcessTest, TwoKorusWithTheirOwnNamesAreBothReachable) {
   const std::string nameA = "koru-a-" + std::to_string(getpid());
   const std::string nameB = "koru-b-" + std::to_string(getpid());

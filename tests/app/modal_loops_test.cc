@@ -25,6 +25,7 @@
 #include "command_ids.h"
 #include "dialog_feedback.h"
 #include "dialogs.h"
+#include "playlist.h"
 #include "session_run.h"
 
 namespace {
@@ -46,6 +47,15 @@ const std::vector<CLoop>& Loops() {
       {"save question", [](CAppFixture& f) { Action(f, Cmd::kFileNew)->trigger(); }},
       {"open dialog", [](CAppFixture& f) { AppPrompts().askOpenPath(&f.Frame()); }},
       {"save dialog", [](CAppFixture& f) { AppPrompts().askSavePath(&f.Frame(), QStringLiteral("x.pbk")); }},
+      {"setlist open dialog", [](CAppFixture& f) { AppPrompts().askSetlistOpenPath(&f.Frame()); }},
+      {"setlist save dialog",
+       [](CAppFixture& f) { AppPrompts().askSetlistSavePath(&f.Frame(), QStringLiteral("x.setlist")); }},
+      {"setlist save question",
+       [](CAppFixture& f) {
+         f.app->SetlistDocument().New();
+         SetPlaylist({1});
+         Action(f, Cmd::kSetlistNew)->trigger();
+       }},
       {"patch list dialog", [](CAppFixture& f) { Action(f, Cmd::kCreatePatchList)->trigger(); }},
       {"validation box", [](CAppFixture& f) { ShowDialogMessage(&f.Frame(), MessageNotAnInteger()); }},
       {"Midi Ports", [](CAppFixture& f) { Action(f, Cmd::kMidiPorts)->trigger(); }},
@@ -157,7 +167,9 @@ class ModalLoopsTest : public QObject {
     QTest::addColumn<bool>("inSession");
     for (size_t i = 0; i < Loops().size(); ++i) {
       QTest::addRow("%s, in a session", Loops()[i].name) << int(i) << true;
-      if (std::string(Loops()[i].name) != "save question")
+      // A quit with changes outside a session asks its own question.
+      const std::string name = Loops()[i].name;
+      if (name != "save question" && name != "setlist save question")
         QTest::addRow("%s", Loops()[i].name) << int(i) << false;
     }
   }

@@ -99,49 +99,36 @@ class CFirstEvening {
            (m_synth = m_peer.AddInput("b_synth")) >= 0 && (m_keys = m_peer.AddOutput("keys")) >= 0 &&
            m_peer.Activate();
     if (!m_ok) return;
-    std::string note;
-    m_ok = std::string(StartMidiSystem(&note).Name()) == "jack";
+    m_koru = std::make_unique<CLiveAppFixture>("jack", "");  // a new user: nothing chosen yet
+    m_ok = m_koru->Ok();
     if (!m_ok) return;
-    m_profile.Write("");  // a new user: nothing chosen yet
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
-    CScriptedPrompts::Install();
     // The question is the real box, answered with its default button.
     CAppPrompts prompts = AppPrompts();
     prompts.askNumbering = DefaultAppPrompts().askNumbering;
     SetAppPrompts(prompts);
-    m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
-    m_app = std::make_unique<CKoruApp>(*m_engine, m_profile.Profile());
-    CKoruApp::Options options;
-    options.openStartFile = false;
-    options.warning = &m_warnings;
-    m_ok = m_app->StartUp(options);
-    if (!m_ok) return;
-    m_app->ShowStartupMessages();  // the one about no ports
-    m_ok = m_warnings.texts.size() == 1;
+    App().ShowStartupMessages();  // the one about no ports
+    m_ok = m_koru->warnings.texts.size() == 1;
     if (!m_ok) return;
     WritePatch();
-    m_app->View()->LoadPatchLive();
+    App().View()->LoadPatchLive();
   }
   ~CFirstEvening() {
-    m_app.reset();
-    m_engine.reset();
-    StopMidiSystem();
+    m_koru.reset();
     m_peer.Close();
-    SetAppPrompts(DefaultAppPrompts());
-    if (!m_oldDir.isEmpty()) QDir::setCurrent(m_oldDir);
   }
 
   bool Ok() const { return m_ok; }
-  CKoruApp& App() { return *m_app; }
-  CMidiEngine& Engine() { return *m_engine; }
+  CKoruApp& App() { return m_koru->App(); }
+  CMidiEngine& Engine() { return m_koru->Engine(); }
   CJackPeer& Peer() { return m_peer; }
   std::string Through() const { return m_peer.InputName(m_through); }
   std::string Synth() const { return m_peer.InputName(m_synth); }
   std::string Keys() const { return m_peer.OutputName(m_keys); }
   int ThroughPort() const { return m_through; }
   int SynthPort() const { return m_synth; }
-  std::string Saved(const std::string& key) { return m_profile.Profile().GetString("Opend Ports", key); }
+  std::string Saved(const std::string& key) {
+    return m_koru->Profile().Profile().GetString("Opend Ports", key);
+  }
 
   // Plays middle C on channels 1 and 2 and waits until each device named
   // heard the note-on of its channel.
@@ -170,11 +157,7 @@ class CFirstEvening {
  private:
   CJackPeer m_peer{UniqueClientName("kpd")};
   int m_through = -1, m_synth = -1, m_keys = -1;
-  CTempProfile m_profile;
-  CCapturedWarnings m_warnings;
-  std::unique_ptr<CMidiEngine> m_engine;
-  std::unique_ptr<CKoruApp> m_app;
-  QString m_oldDir;
+  std::unique_ptr<CLiveAppFixture> m_koru;
   bool m_ok = false;
 };
 

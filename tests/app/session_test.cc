@@ -20,8 +20,10 @@
 #include "app_session.h"
 #include "command_ids.h"
 #include "patchbank_file.h"
+#include "playlist.h"
 #include "session.h"
 #include "session_run.h"
+#include "setlist_doc.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ class SessionTest : public QObject {
   void WarningsAreSentAsMessagesAfterTheOpensAnswer();
   void TheSessionsEndAsksNothingAndSavesNothing();
   void ASecondStartInTheSameFolderFindsWhatWasSaved();
+  void TheSetlistIsKeptInTheSessionsFolderAndSavedWithIt();
   void WithoutASessionManagerNothingChanges();
 };
 
@@ -230,6 +233,48 @@ void SessionTest::ASecondStartInTheSameFolderFindsWhatWasSaved() {
   QCOMPARE(again.app->Patch(0).filterOn[7], 0);
   QVERIFY(!again.app->Doc().IsModified());
   QCOMPARE(again.app->Doc().GetPathName(), again.session.BankPath());
+}
+
+// The setlist lives beside the session's patchbank: a change is reported as
+// unsaved, the session's save writes it there, and the next start of the
+// session opens it again. A session that never had a playlist gets no file.
+void SessionTest::TheSetlistIsKeptInTheSessionsFolderAndSavedWithIt() {
+  QTemporaryDir sessions;
+  const QString clientPath = sessions.filePath("KORU.nTEST");
+  Setlist saved;
+  {
+    CSessionRun run(clientPath);
+    QVERIFY(run.app && run.app->started);
+    QVERIFY(run.WaitFor("/nsm/client/is_clean"));
+    const QString setlistPath = QString::fromStdString(run.session.SetlistPath());
+    QCOMPARE(setlistPath, clientPath + "/KORU.setlist");
+    run.manager.SendSave();
+    QVERIFY(run.WaitForReplies("/nsm/client/save"));
+    QVERIFY(!QFileInfo::exists(setlistPath));
+    // The session's setlist keeps its one file: no Open or Save As.
+    QVERIFY(!run.app->Frame().Action(Cmd::kSetlistOpen)->isEnabled());
+    QVERIFY(!run.app->Frame().Action(Cmd::kSetlistSaveAs)->isEnabled());
+
+    SetPlaylist({4, 9});
+    g_playlistSongs[0] = {"Night Train", "Count in four."};
+    run.app->app->SetlistChanged();
+    QVERIFY(run.WaitFor("/nsm/client/is_dirty"));
+    run.manager.SendSave();
+    QVERIFY(run.WaitForReplies("/nsm/client/save", 2));
+    QCOMPARE(run.manager.RepliesTo("/nsm/client/save")[1].path, std::string("/reply"));
+    QVERIFY(run.WaitFor("/nsm/client/is_clean", 2));
+    QVERIFY(ReadSetlist(setlistPath.toStdString(), saved).Ok());
+    QCOMPARE(saved, CSetlistDoc::Current());
+    QCOMPARE(saved.songs.size(), size_t(2));
+    g_playlistSongs[1].title = "not saved";  // the session ends without it
+  }
+  EmptyPlaylist();
+  g_playlistCount = 0;
+  CSessionRun again(clientPath);
+  QVERIFY(again.app && again.app->started);
+  QCOMPARE(CSetlistDoc::Current(), saved);
+  QVERIFY(!again.app->app->SetlistDocument().IsModified());
+  QVERIFY(!again.app->app->IsModified());
 }
 
 void SessionTest::WithoutASessionManagerNothingChanges() {

@@ -36,6 +36,8 @@ class StageViewTest : public QObject {
   void AcceleratorsKeepWorkingOnTheStage();
   void TheWindowIsRememberedAsItWasBeforeTheStage();
   void TypeFillsA1024By600Screen();
+  void TheSongsTitleAndNoteComeFromTheSetlist();
+  void ASongsTitleAndNoteAreReadableOnA1024By600Screen();
   void ShowsTheLostMessagesOfTheStatusBar();
   void LampsLightWhileMidiPassesAPort();
 };
@@ -275,6 +277,67 @@ void StageViewTest::TypeFillsA1024By600Screen() {
   }
   QCOMPARE(int(view.Lamps().size()), 3);
   QCOMPARE(view.Lamps()[2], std::make_pair(QString("Synth B"), true));
+}
+
+// The neighbours are titled where the song has a title; an entry without
+// one keeps the playlist's "%i - %s".
+void StageViewTest::TheSongsTitleAndNoteComeFromTheSetlist() {
+  CAppFixture f;
+  Name(f.Patch(4), "Piano");
+  SetPlaylist({2, 4, 6});
+  g_playlistSongs[0] = {"Night Train", "Count in four."};
+  g_playlistSongs[2] = {"Encore", ""};
+  StageState state;
+  GatherPlaylist(state);
+  QCOMPARE(state.songTitle, QString());  // no step yet
+  QCOMPARE(state.nextEntry, QString("Night Train"));
+  g_playlistPos = 1;
+  GatherPlaylist(state);
+  QCOMPARE(state.songTitle, QString());
+  QCOMPARE(state.songNote, QString());
+  QCOMPARE(state.previousEntry, QString("Night Train"));
+  QCOMPARE(state.nextEntry, QString("Encore"));
+  g_playlistPos = 0;
+  f.app->RefreshStage();
+  QCOMPARE(Stage(f).SongTitleText(), QString("Night Train"));
+  QCOMPARE(Stage(f).SongNoteText(), QString("Count in four."));
+  QCOMPARE(Stage(f).NextText(), QString("5 - Piano \u25B6"));
+  QCOMPARE(Stage(f).PreviousText(), QString("\u25C0 Encore"));
+  g_playlistPos = 2;
+  f.app->RefreshStage();
+  QCOMPARE(Stage(f).SongTitleText(), QString("Encore"));
+  QCOMPARE(Stage(f).SongNoteText(), QString());  // hidden without a note
+}
+
+void StageViewTest::ASongsTitleAndNoteAreReadableOnA1024By600Screen() {
+  CStageView view;
+  view.resize(1024, 600);
+  StageState state;
+  state.livePatch = 12;
+  state.liveName = "Grand Piano Layer With Strings";
+  state.playlistCount = 12;
+  state.playlistPos = 2;
+  state.songTitle = "Opening: Night Train (Extended)";
+  state.songNote = "Count in four, slow, brushes on the snare.\nSustain pedal only.\nCapo on 2.";
+  state.nextEntry = "Ballad For The Quiet Ones";
+  view.Show(state);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  auto* title = view.findChild<QLabel*>("stageSongTitle");
+  auto* note = view.findChild<QLabel*>("stageSongNote");
+  auto* number = view.findChild<QLabel*>("stageNumber");
+  QVERIFY(title && note && number);
+  // From a metre away: the title about a tenth of the screen high, the note's
+  // lines like the playlist line, everything across the width and uncut.
+  QVERIFY2(title->font().pixelSize() >= 40, qPrintable(QString::number(title->font().pixelSize())));
+  QVERIFY2(note->font().pixelSize() >= 24, qPrintable(QString::number(note->font().pixelSize())));
+  QVERIFY2(number->font().pixelSize() >= 90, qPrintable(QString::number(number->font().pixelSize())));
+  for (QLabel* label : {title, note, number}) {
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split('\n');
+    for (const QString& line : lines) QVERIFY(metrics.horizontalAdvance(line) <= label->width());
+    QVERIFY2(metrics.height() * int(lines.size()) <= label->height() + 8, qPrintable(label->objectName()));
+  }
 }
 
 void StageViewTest::ShowsTheLostMessagesOfTheStatusBar() {

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "patchbank.h"
@@ -29,6 +33,18 @@ void Store(std::initializer_list<int> patches) {
   for (int p : patches) g_playlist[i++] = p;
   g_playlistCount = i;
   g_playlistPos = i > 0 ? 0 : -1;
+}
+
+// Stores songs with their titles and notes, as an opened setlist does.
+void StoreSongs(const std::vector<std::tuple<int, const char*, const char*>>& songs) {
+  Store({});
+  int i = 0;
+  for (const auto& [patch, title, note] : songs) {
+    g_playlist[size_t(i)] = patch;
+    g_playlistSongs[size_t(i)] = {title, note};
+    ++i;
+  }
+  g_playlistCount = i;
 }
 
 void AddPatch(CPlaylistDlg& dlg, int patch) {
@@ -246,12 +262,100 @@ class PlaylistDlgTest : public QObject {
     QCOMPARE(g_playlistPos, 1);
   }
 
+  // The setlist's songs: the fields edit the selected song, and its title
+  // and note go where the song goes.
+  void titlesAndNotesAreEditedAndStoredOnExit() {
+    StoreSongs({{4, "Night Train", "Count in four."}, {9, "", ""}});
+    CPlaylistDlg dlg;
+    auto* title = Control<QLineEdit>(&dlg, PlaylistCtl::kTitle);
+    auto* note = Control<QPlainTextEdit>(&dlg, PlaylistCtl::kNote);
+    QVERIFY(!title->isEnabled());  // no song selected
+    QCOMPARE(Texts(dlg.PlayList()),
+             (QStringList{"5 - 5 Initial Patch   \u2013 Night Train", "10 - 10 Initial Patch"}));
+    Select(dlg.PlayList(), 0);
+    QCOMPARE(title->text(), QString("Night Train"));
+    QCOMPARE(note->toPlainText(), QString("Count in four."));
+    Select(dlg.PlayList(), 1);
+    QVERIFY(title->isEnabled());
+    QTest::keyClicks(title, "Ballad");
+    note->setPlainText("Soft.\nPedal down.");
+    QCOMPARE(dlg.PlayList()->item(1)->text(), QString("10 - 10 Initial Patch   \u2013 Ballad"));
+    QCOMPARE(g_playlistSongs[1].title, std::string());  // nothing stored before Exit
+    dlg.OnExit();
+    QCOMPARE(g_playlistSongs[0], (PlaylistSongText{"Night Train", "Count in four."}));
+    QCOMPARE(g_playlistSongs[1], (PlaylistSongText{"Ballad", "Soft.\nPedal down."}));
+  }
+
+  void upDownAndDragReorderSongsWithTheirTexts() {
+    StoreSongs({{1, "One", "n1"}, {2, "Two", "n2"}, {3, "Three", "n3"}});
+    CPlaylistDlg dlg;
+    auto* up = Control<QPushButton>(&dlg, PlaylistCtl::kUp);
+    auto* down = Control<QPushButton>(&dlg, PlaylistCtl::kDown);
+    Select(dlg.PlayList(), 0);
+    QVERIFY(!up->isEnabled());
+    QVERIFY(down->isEnabled());
+    QTest::mouseClick(down, Qt::LeftButton);  // Two One Three
+    QCOMPARE(dlg.PlayList()->currentRow(), 1);
+    QTest::mouseClick(down, Qt::LeftButton);  // Two Three One
+    QVERIFY(!down->isEnabled());
+    QTest::mouseClick(up, Qt::LeftButton);  // Two One Three
+    QCOMPARE(Control<QLineEdit>(&dlg, PlaylistCtl::kTitle)->text(), QString("One"));
+    // A drag moves the row in the list's model, as this does.
+    QCOMPARE(dlg.PlayList()->dragDropMode(), QAbstractItemView::InternalMove);
+    QVERIFY(dlg.PlayList()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));  // Three Two One
+    dlg.OnExit();
+    QCOMPARE(g_playlistCount, 3);
+    const std::array<std::pair<int, const char*>, 3> expected{{{3, "Three"}, {2, "Two"}, {1, "One"}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+      QCOMPARE(g_playlist[i], expected[i].first);
+      QCOMPARE(g_playlistSongs[i].title, std::string(expected[i].second));
+      QCOMPARE(g_playlistSongs[i].note, "n" + std::to_string(expected[i].first));
+    }
+  }
+
+  void insertPutsThePatchBeforeTheSelectedSong() {
+    StoreSongs({{1, "One", ""}, {2, "Two", ""}});
+    CPlaylistDlg dlg;
+    Select(dlg.PlayList(), 1);
+    Select(dlg.PatchList(), 40);
+    QTest::mouseClick(Control<QPushButton>(&dlg, PlaylistCtl::kInsert), Qt::LeftButton);
+    QCOMPARE(dlg.PlayList()->currentRow(), 1);
+    dlg.PlayList()->clearSelection();
+    dlg.OnInsert();  // nothing selected: at the end
+    dlg.OnExit();
+    QCOMPARE(g_playlistCount, 4);
+    QCOMPARE(g_playlist[0], 1);
+    QCOMPARE(g_playlist[1], 40);
+    QCOMPARE(g_playlist[2], 2);
+    QCOMPARE(g_playlist[3], 40);
+    QCOMPARE(g_playlistSongs[1].title, std::string());
+    QCOMPARE(g_playlistSongs[2].title, std::string("Two"));
+  }
+
+  void clearAndEscapeForgetTheTextsToo() {
+    StoreSongs({{1, "One", "n1"}});
+    {
+      CPlaylistDlg dlg;
+      Select(dlg.PlayList(), 0);
+      QTest::keyClicks(Control<QLineEdit>(&dlg, PlaylistCtl::kTitle), " more");
+      dlg.reject();
+    }
+    QCOMPARE(g_playlistSongs[0].title, std::string("One"));
+    CPlaylistDlg dlg;
+    dlg.OnClear();
+    QCOMPARE(g_playlistSongs[0].title, std::string());
+    QCOMPARE(g_playlistCount, 0);
+  }
+
   void the129thItemIsRefusedWithABeep() {
     CPlaylistDlg dlg;
     for (int i = 0; i < kPlaylistSize; ++i) AddPatch(dlg, i % kPatches);
     QCOMPARE(m_feedback->beeps, 0);
     AddPatch(dlg, 5);
     QCOMPARE(m_feedback->beeps, 1);
+    Select(dlg.PlayList(), 3);
+    dlg.OnInsert();  // nor inserted
+    QCOMPARE(m_feedback->beeps, 2);
     QCOMPARE(dlg.PlayList()->count(), kPlaylistSize);
     dlg.OnExit();
     QCOMPARE(g_playlistCount, kPlaylistSize);

@@ -20,6 +20,7 @@ struct Accepted {
   std::string clientName;
   std::string bank;
   std::vector<int32_t> playlist;
+  std::string setlist{};
 };
 
 class CommandLineAccepted : public ::testing::TestWithParam<Accepted> {};
@@ -32,6 +33,7 @@ TEST_P(CommandLineAccepted, Runs) {
   EXPECT_EQ(line.clientName, c.clientName);
   EXPECT_EQ(line.bank, c.bank);
   EXPECT_EQ(line.playlist, c.playlist);
+  EXPECT_EQ(line.setlist, c.setlist);
   EXPECT_TRUE(line.error.empty());
 }
 
@@ -48,6 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--name=KORU 2"}, Action::kRun, false, "KORU 2", "", {}},
         Accepted{{"--playlist", "10,20,30"}, Action::kRun, false, "", "", {9, 19, 29}},
         Accepted{{"--playlist=1,128,1"}, Action::kRun, false, "", "", {0, 127, 0}},
+        Accepted{{"--headless", "--setlist", "gig.setlist", "live.pbk"},
+                 Action::kRun,
+                 true,
+                 "",
+                 "live.pbk",
+                 {},
+                 "gig.setlist"},
+        Accepted{
+            {"--setlist=My Gigs/Friday.setlist"}, Action::kRun, false, "", "", {}, "My Gigs/Friday.setlist"},
         Accepted{{"--", "-odd.pbk"}, Action::kRun, false, "", "-odd.pbk", {}},
         Accepted{{"-"}, Action::kRun, false, "", "-", {}},
         Accepted{{"--help"}, Action::kHelp, false, "", "", {}},
@@ -86,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "--playlist takes patch numbers 1-128 separated by commas, not '1,,2'"},
         Refused{{"--playlist", "129"}, "--playlist takes patch numbers 1-128 separated by commas, not '129'"},
         Refused{{"--playlist", "5x"}, "--playlist takes patch numbers 1-128 separated by commas, not '5x'"},
+        Refused{{"--setlist"}, "option '--setlist' needs a value"},
+        Refused{{"--setlist="}, "the setlist of --setlist is empty"},
+        Refused{{"--setlist", "a.setlist", "--playlist", "1"},
+                "--setlist and --playlist cannot be given together"},
         Refused{{"--headless", "--screenshots", "out"},
                 "--screenshots needs the windows and cannot run with --headless"}));
 

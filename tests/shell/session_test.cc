@@ -21,9 +21,11 @@
 #include "nsm_client.h"
 #include "patchbank.h"
 #include "patchbank_file.h"
+#include "playlist.h"
 #include "private_profile.h"
 #include "recent_files.h"
 #include "session.h"
+#include "setlist_doc.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ class SessionShellTest : public QObject {
   void AStrangersSaveIsCountedAndNotRequested();
   void TheHeadlessRunOpensAndSavesInTheSession();
   void ASessionsSaveFailsWhenTheRecentFilesCannotBeSaved();
+  void TheHeadlessRunKeepsItsSetlistInTheSession();
 };
 
 void SessionShellTest::JoinsAndMakesTheSessionsFolder() {
@@ -237,6 +240,47 @@ void SessionShellTest::ASessionsSaveFailsWhenTheRecentFilesCannotBeSaved() {
   QVERIFY(SaveSessionSettings(folder.filePath("koru.cfg").toStdString(), recent, writable, message));
   QCOMPARE(QString::fromStdString(writable.GetString(kRecentFileSection, "File1")),
            folder.filePath("live.pbk"));
+}
+
+// A session's save writes the setlist into its folder and the next start
+// of the session plays it again, without a window.
+void SessionShellTest::TheHeadlessRunKeepsItsSetlistInTheSession() {
+  QTemporaryDir folder;
+  const std::string clientPath = folder.filePath("KORU.nQ").toStdString();
+  const CLoopbackFixture loopback({}, {});
+  std::FILE* stream = std::tmpfile();
+  Setlist saved;
+  for (int start = 0; start < 2; ++start) {
+    CFakeSessionManager manager;
+    manager.OpenOnAnnounce(clientPath, "KORU", "KORU.nQ");
+    CSession session;
+    std::string note;
+    QCOMPARE(int(session.JoinSession(false, "koru", note, manager.Url())), int(CSession::Join::kJoined));
+    CPrivateProfile profile(session.ProfilePath());
+    CMidiEngine engine(profile);
+    CConsoleShell console(stream);
+    CHeadlessApp koru(engine, profile, console);
+    CHeadlessApp::Options options;
+    options.sessionBank = session.BankPath();
+    options.sessionSetlist = session.SetlistPath();
+    options.configPath = session.ConfigPath();
+    QVERIFY(koru.StartUp(options));
+    if (start == 0) {
+      QCOMPARE(g_playlistCount, 0);
+      SetPlaylist({2, 5, 8});
+      g_playlistSongs[2] = {"Encore", "If they ask."};
+      std::string message;
+      QVERIFY2(koru.SaveAll(message), message.c_str());
+      QVERIFY(ReadSetlist(session.SetlistPath(), saved).Ok());
+      QCOMPARE(saved, CSetlistDoc::Current());
+      EmptyPlaylist();
+      g_playlistCount = 0;
+    } else {
+      QCOMPARE(CSetlistDoc::Current(), saved);
+      QCOMPARE(koru.SetlistDocument().Path(), session.SetlistPath());
+    }
+  }
+  std::fclose(stream);
 }
 
 QTEST_GUILESS_MAIN(SessionShellTest)

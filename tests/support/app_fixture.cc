@@ -16,12 +16,16 @@ void CScriptedPrompts::Install() {
   numberingAnswer = NumberingAnswer::kMoveUp;
   offers.clear();
   proposedSavePaths.clear();
+  setlistOpenPath.clear();
+  setlistSavePath.clear();
+  proposedSetlistPaths.clear();
   SetAppPrompts({[](QWidget*, const QString& text) { messages.push_back(text); },
                  [](QWidget*, const QString& question) {
                    questions.push_back(question);
                    return answer;
                  },
-                 [](QWidget*) { return QString(); }, [](QWidget*, const QString& proposed) {
+                 [](QWidget*) { return QString(); },
+                 [](QWidget*, const QString& proposed) {
                    proposedSavePaths << proposed;
                    return savePath;
                  },
@@ -32,6 +36,11 @@ void CScriptedPrompts::Install() {
                  },
                  [](QWidget*, const QString& text, const QString& actionText, std::function<void()> action) {
                    offers.push_back({text, actionText, std::move(action)});
+                 },
+                 [](QWidget*) { return setlistOpenPath; },
+                 [](QWidget*, const QString& proposed) {
+                   proposedSetlistPaths << proposed;
+                   return setlistSavePath;
                  }});
 }
 
@@ -61,10 +70,12 @@ CAppFixture::CAppFixture(const Setup& setup)
   app = std::make_unique<CKoruApp>(*engine, Profile());
   CKoruApp::Options options;
   options.arguments = setup.arguments;
+  options.playlist = setup.playlist;
   options.openStartFile = setup.openStartFile;
   if (setup.captureWarnings) options.warning = &warnings;
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
+  options.sessionSetlist = setup.sessionSetlist;
   started = app->StartUp(options);
   if (started && setup.showStartupMessages) app->ShowStartupMessages();
   if (started) midi->TakeSent();
@@ -97,4 +108,26 @@ std::array<std::vector<uint32_t>, 2> CAppFixture::SentPerDevice() {
 void CAppFixture::SwitchOn(int filter) {
   View().SelectFilter(filter);
   Check(Ctl::kFilterSwitch)->setChecked(true);
+}
+
+CLiveAppFixture::CLiveAppFixture(const char* system, const std::string& profile, CKoruApp::Options options)
+    : m_oldDir(QDir::currentPath()) {
+  std::string note;
+  if (std::string(StartMidiSystem(&note).Name()) != system) return;
+  m_profile.Write(profile);
+  QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
+  CScriptedPrompts::Install();
+  m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
+  m_app = std::make_unique<CKoruApp>(*m_engine, m_profile.Profile());
+  options.openStartFile = false;
+  options.warning = &warnings;
+  m_ok = m_app->StartUp(options);
+}
+
+CLiveAppFixture::~CLiveAppFixture() {
+  m_app.reset();
+  m_engine.reset();
+  StopMidiSystem();
+  SetAppPrompts(DefaultAppPrompts());
+  QDir::setCurrent(m_oldDir);
 }

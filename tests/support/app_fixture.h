@@ -57,6 +57,10 @@ struct CScriptedPrompts {
   };
   static inline std::vector<Offer> offers;
   static inline QStringList proposedSavePaths;  // what each Save As proposed
+  // The setlist's open and save dialogs: what they answer, what was proposed.
+  static inline QString setlistOpenPath;
+  static inline QString setlistSavePath;
+  static inline QStringList proposedSetlistPaths;
   static void Install();
 };
 
@@ -67,6 +71,7 @@ class CAppFixture {
     bool withDevices = true;
     bool openStartFile = false;
     QStringList arguments;
+    std::vector<int32_t> playlist;  // --playlist
     bool profileIsPipe = false;  // KORU.INI is a pipe, not a file
     // Runs in the working folder before the start, to put files there.
     std::function<void(const QDir&)> prepareFolder;
@@ -78,6 +83,7 @@ class CAppFixture {
     std::string profilePath;
     std::string configPath;
     QString sessionBank;
+    QString sessionSetlist;
     // The start-up's messages shown right after the start-up; false: the
     // test shows them (ShowStartupMessages).
     bool showStartupMessages = true;
@@ -129,4 +135,34 @@ class CAppFixture {
   CCapturedWarnings warnings;
   std::unique_ptr<CKoruApp> app;
   bool started = false;
+};
+
+// A whole KORU in the test process on the MIDI system the environment
+// chooses (the run's private JACK server for the tests koru_jack_test adds;
+// the test's outside client stands beside it): the MIDI system started, a
+// profile of the test's text, its folder the working directory, the prompts
+// scripted, the engine's warnings kept, the application started as the
+// program starts it but without a start file. Ended as main ends it: the
+// application, the engine, then the MIDI system.
+class CLiveAppFixture {
+ public:
+  // 'system' is the MIDI system the test needs ("jack").
+  CLiveAppFixture(const char* system, const std::string& profile, CKoruApp::Options options = {});
+  ~CLiveAppFixture();
+  CLiveAppFixture(const CLiveAppFixture&) = delete;
+  CLiveAppFixture& operator=(const CLiveAppFixture&) = delete;
+
+  // The MIDI system is the one asked for and the start-up succeeded.
+  bool Ok() const { return m_ok; }
+  CKoruApp& App() { return *m_app; }
+  CMidiEngine& Engine() { return *m_engine; }
+  CTempProfile& Profile() { return m_profile; }
+  CCapturedWarnings warnings;
+
+ private:
+  CTempProfile m_profile;
+  QString m_oldDir;
+  std::unique_ptr<CMidiEngine> m_engine;
+  std::unique_ptr<CKoruApp> m_app;
+  bool m_ok = false;
 };

@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <QString>
-
 #include "app_fixture.h"
 #include "jack_peer.h"
-#include "temp_profile.h"
 
 class CJackKoru {
  public:
@@ -26,8 +23,8 @@ class CJackKoru {
   CJackKoru& operator=(const CJackKoru&) = delete;
 
   bool Ok() const { return m_ok; }
-  CKoruApp& App() { return *m_app; }
-  CMidiEngine& Engine() { return *m_engine; }
+  CKoruApp& App() { return m_koru->App(); }
+  CMidiEngine& Engine() { return m_koru->Engine(); }
   CJackPeer& Peer() { return m_peer; }
   // The peer's ports: the two sound modules, the keyboard.
   int SynthA() const { return m_synthA; }
@@ -47,10 +44,6 @@ class CJackKoru {
  private:
   CJackPeer m_peer;
   int m_synthA = -1, m_synthB = -1, m_keys = -1;
-  CTempProfile m_profile;
-  CCapturedWarnings m_warnings;
-  std::unique_ptr<CMidiEngine> m_engine;
-  std::unique_ptr<CKoruApp> m_app;
-  QString m_oldDir;
+  std::unique_ptr<CLiveAppFixture> m_koru;
   bool m_ok = false;
 };

@@ -31,6 +31,7 @@ struct CSessionRun {
     setup.profilePath = session.ProfilePath();
     setup.configPath = session.ConfigPath();
     setup.sessionBank = QString::fromStdString(session.BankPath());
+    setup.sessionSetlist = QString::fromStdString(session.SetlistPath());
     app = std::make_unique<CAppFixture>(setup);
     link = std::make_unique<CAppSession>(*app->app, session, app->Profile());
   }
