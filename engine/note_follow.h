@@ -188,8 +188,14 @@ class CNoteFollow {
   // 'now' first, then those of the earlier press that the new one did not
   // reach, so one release reaches both. A press that went nowhere keeps the
   // earlier press's destinations.
-  void Merge(Entry& entry, uint32_t generation, const Entry& now) {
+  __attribute__((always_inline)) void Merge(Entry& entry, uint32_t generation, const Entry& now) {
     const int n = now.Count();
+    // The same destinations again (a key pressed again under the same
+    // patch): the merge would write back what the entry holds.
+    if (n == entry.HeldIn(generation) && Same(entry, now, n)) return;
+    MergeOther(entry, generation, now, n);
+  }
+  __attribute__((noinline)) void MergeOther(Entry& entry, uint32_t generation, const Entry& now, int n) {
     Entry merged;
     CTargetWriter writer(merged, generation);
     for (int i = 0; i < n; ++i) writer.Add(now[i]);
@@ -204,6 +210,12 @@ class CNoteFollow {
     CTargetWriter into(entry, generation);
     for (int i = 0; i < writer.Count(); ++i) into.Add(merged[i]);
     into.Finish();
+  }
+
+  static bool Same(const Entry& a, const Entry& b, int n) {
+    for (int i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
   }
 
   // Wait-free. The key or pedal is released: the entry is empty.

@@ -116,6 +116,7 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
 
 CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
     : m_client(client),
+      m_cycle(&jack_midi_event_reserve, m_lostCallbackSends),
       m_held(kSlots, kHeldCapacity, kFeederWaitLimit,
              [this](size_t output, const QueuedSend& send) { return PassOn(output, send); }),
       m_gate(LiveLoadGate()) {
@@ -330,23 +331,12 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
 inline bool CJackMidiSystem::OnProcessThread() const { return t_processing == this; }
 
 // JACK process thread (from the input callback) or the UI thread; wait-free.
-// The callback's path is the short one: the slot is found inline.
+// The callback's path is the short one: the port as this cycle began, its
+// handle and buffer taken once at the cycle's start (CloseOut waits for the
+// cycle's end). The input callback itself writes there without coming here
+// (SendFromCallback).
 void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
-  if (OnProcessThread()) {
-    // The port as this cycle began: its handle and buffer were taken once,
-    // at the cycle's start (CloseOut waits for the cycle's end).
-    const size_t index = handle & kHandleSlotMask;
-    if (index < kSlots && handle != 0) {
-      CycleOut& out = m_cycleOut[index];
-      const int length = ShortMessageLengthOf(message);
-      if (out.handle == handle && length != 0) {
-        if (!out.full && WriteEvent(out.buffer, m_currentFrame, message, length)) return;
-        out.full = true;
-        m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
-        return;
-      }
-    }
-  }
+  if (OnProcessThread() && m_cycle.Write(handle, message)) return;
   SendShortChecked(handle, message);
 }
 
@@ -409,7 +399,7 @@ MidiLossCounts CJackMidiSystem::LossCounts() const {
 // JACK again: a flood of layered sends costs next to nothing. JACK process
 // thread; wait-free.
 inline void CJackMidiSystem::WriteFromCallback(OutSlot& slot, uint32_t message, int length) {
-  if (!slot.full && slot.buffer && WriteEvent(slot.buffer, m_currentFrame, message, length)) return;
+  if (!slot.full && slot.buffer && WriteEvent(slot.buffer, m_cycle.Frame(), message, length)) return;
   slot.full = true;
   m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
 }
@@ -432,18 +422,20 @@ int CJackMidiSystem::OnXrun(void* self) {
 void CJackMidiSystem::Process(jack_nframes_t frames) {
   const CPlayedKeysCycle keys;  // the zone map hears of the keys once, at the end
   t_processing = this;
+  t_cycleOutputs = &m_cycle;
   m_inProcess.store(true);
   // Entered before the rings are drained: the sends of a load that has
   // ended are all written before any input is filtered by its table.
   m_reading = m_gate.TryEnter();
-  m_currentFrame = 0;
+  m_cycle.SetFrame(0);
   for (OutSlot& slot : m_outSlots) PrepareOutput(slot, frames);
   ReleaseKept();
   DispatchInputs(frames);
   StopReading();
   for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
-  m_cycleOut = {};
+  m_cycle.Clear();
   m_inProcess.store(false);
+  t_cycleOutputs = nullptr;
   t_processing = nullptr;
   m_cycles.fetch_add(1, std::memory_order_release);
   NoteAnswer();
@@ -463,14 +455,15 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
   jack_midi_clear_buffer(slot.buffer);
   slot.full = false;
   const uint32_t handle = slot.handle.load(std::memory_order_acquire);
-  m_cycleOut[size_t(&slot - m_outSlots.data())] = CycleOut{slot.buffer, handle, false};
+  const size_t index = size_t(&slot - m_outSlots.data());
+  m_cycle.Set(index, slot.buffer, handle, false);
   if (m_reserveBytes == 0) m_reserveBytes = jack_midi_max_event_size(slot.buffer) / 4 + 1;
   while (const QueuedSend* send = slot.ring.Front()) {
     if (send->handle == handle) {
       if (jack_midi_max_event_size(slot.buffer) < m_reserveBytes) break;
       if (!WriteEvent(slot.buffer, 0, send->message, ShortMessageLengthOf(send->message))) {
         slot.full = true;
-        m_cycleOut[size_t(&slot - m_outSlots.data())].full = true;
+        m_cycle.MarkFull(index);
         break;
       }
     }
@@ -523,7 +516,7 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
 // JACK process thread; wait-free (the callback is wait-free by contract).
 void CJackMidiSystem::Deliver(const InCursor& cursor) {
   const jack_midi_event_t& event = cursor.event;
-  m_currentFrame = event.time;
+  m_cycle.SetFrame(event.time);
   const auto milliseconds = uint32_t(uint64_t(cursor.base + event.time) * 1000 / m_sampleRate);
   // The common event, one whole channel message, without the splitter.
   const uint8_t* bytes = event.buffer;
@@ -573,7 +566,7 @@ void CJackMidiSystem::Keep(const KeptMessage& message) {
 // message whose input was stopped or closed since is dropped and counted.
 // JACK process thread; wait-free.
 void CJackMidiSystem::ReleaseKept() {
-  m_currentFrame = 0;
+  m_cycle.SetFrame(0);
   while (m_keptCount > 0) {
     if (m_reading && m_gate.LoadRunning()) StopReading();
     if (!m_reading) return;

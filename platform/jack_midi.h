@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "cycle_outputs.h"
 #include "device_watch.h"
 #include "held_sends.h"
 #include "jack_client_threads.h"
@@ -175,13 +176,6 @@ class CJackMidiSystem final : public CMidiSystem {
     void* buffer = nullptr;       // this cycle's buffer; process thread
     bool full = false;            // the buffer refused a send this cycle; process thread
   };
-  // What a send from the callback needs of an output, taken at the cycle's
-  // start; all 0 outside a cycle and for a port without a buffer.
-  struct CycleOut {
-    void* buffer;
-    uint32_t handle;
-    bool full;  // the buffer refused a send this cycle
-  };
   // An input message kept while a patch load ran.
   struct KeptMessage {
     uint32_t handle;
@@ -270,14 +264,16 @@ class CJackMidiSystem final : public CMidiSystem {
   std::vector<Device> m_outDevices;
   std::array<InSlot, kSlots> m_inSlots;
   std::array<OutSlot, kSlots> m_outSlots;
-  std::array<CycleOut, kSlots> m_cycleOut{};  // process thread
+  // What a send from the callback needs of each output, taken at the
+  // cycle's start (the callback's sends write through it); process thread.
+  CCycleOutputs m_cycle;
+  static_assert(kSlots == CCycleOutputs::kOutputs);
   CHandleSerial m_handles;
   jack_nframes_t m_sampleRate = 48000;
 
   // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
   // by a thread-local mark.
   std::atomic<bool> m_inProcess{false};
-  jack_nframes_t m_currentFrame = 0;  // frame of the input event being handled
   size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
   std::atomic<uint64_t> m_cycles{0};
   std::atomic<bool> m_serverGone{false};

@@ -192,7 +192,7 @@ std::string Quoted(const std::string& text) {
 bool MeasureCase(const Case& c, const std::string& self, const std::string& folder) {
   const std::string out = folder + "/" + c.name + ".callgrind";
   const std::string command =
-      "valgrind -q --tool=callgrind --collect-atstart=no "
+      "valgrind -q --tool=callgrind --collect-atstart=no --compress-strings=no "
       "--toggle-collect='CJackMidiSystem::Process*' --callgrind-out-file=" +
       Quoted(out) + " " + Quoted(self) + " --child " + c.name;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  // KORU_CALLGRIND_DIR keeps the counts there, for callgrind_annotate.
+  // KORU_CALLGRIND_DIR keeps the counts there, for callgrind_annotate (every
+  // dump names its functions in full, so each reads on its own).
   const char* keep = std::getenv("KORU_CALLGRIND_DIR");
   std::string folder =
       keep ? std::string(keep) : (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
