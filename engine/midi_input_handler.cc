@@ -93,7 +93,7 @@ inline bool MayLeave(uint32_t port, uint32_t message) {
   return port < uint32_t(kPorts) && (message & 0x00808000u) == 0;
 }
 // Hands a message that may leave to the port index's output.
-inline void Hand(auto t, uint32_t port, uint32_t message, auto& sink) {
+__attribute__((always_inline)) inline void Hand(auto t, uint32_t port, uint32_t message, auto& sink) {
   const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
   SendFromCallback(handle, message);
   sink.Sent(handle, port, message);
@@ -284,15 +284,24 @@ inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
   reached.Finish();
 }
 
+constexpr int kFewSlots = 4;
+
 // The type is decided once, so each slot costs only its own tests.
 __attribute__((noinline)) void RunSlots(auto t, uint32_t slotCount, const Incoming& m, auto& sink) {
   const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
+  // A few slots cost less one by one than all at once.
+  const bool few = count <= kFewSlots;
   switch (m.type) {
     case kNoteOff:
+      if (few) return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
       return ForEachNoteSlot<kNoteOff>(t, count, m, sink);
     case kNoteOn:
+      if (few)
+        return ForEachSlot<true>(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
       return ForEachNoteSlot<kNoteOn>(t, count, m, sink);
     case kKeyAftertouch:
+      if (few)
+        return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
       return ForEachNoteSlot<kKeyAftertouch>(t, count, m, sink);
     case kController:
       return ForEachSlot(t, count, m, sink, [&](int s) { return ControllerMessage(t, s, m); });

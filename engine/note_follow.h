@@ -81,12 +81,12 @@ struct Entry {
   std::array<std::atomic<uint16_t>, kTargets> targets{};
 
   uint16_t operator[](int i) const { return targets[size_t(i)].load(std::memory_order_relaxed); }
-  int Count() const {
+  __attribute__((always_inline)) int Count() const {
     const int n = count.load(std::memory_order_relaxed);
     return n > kTargets ? kTargets : n;
   }
   // The destinations held in 'generation': the count, or 0.
-  int HeldIn(uint32_t generation) const {
+  __attribute__((always_inline)) int HeldIn(uint32_t generation) const {
     return this->generation.load(std::memory_order_relaxed) == generation ? Count() : 0;
   }
   bool Contains(int n, uint16_t t) const {
@@ -102,13 +102,13 @@ struct Entry {
 class CTargetWriter {
  public:
   CTargetWriter(Entry& entry, uint32_t generation) : m_entry(entry), m_generation(generation) {}
-  void Add(uint16_t t) {
+  __attribute__((always_inline)) void Add(uint16_t t) {
     if (m_count < kTargets) m_entry.targets[size_t(m_count++)].store(t, std::memory_order_relaxed);
   }
   int Count() const { return m_count; }
   // The count last, released: whoever acquires it sees the destinations
   // and the generation written before it.
-  void Finish() {
+  __attribute__((always_inline)) void Finish() {
     m_entry.generation.store(m_generation, std::memory_order_relaxed);
     m_entry.count.store(uint8_t(m_count), std::memory_order_release);
   }
@@ -212,7 +212,7 @@ class CNoteFollow {
     into.Finish();
   }
 
-  static bool Same(const Entry& a, const Entry& b, int n) {
+  __attribute__((always_inline)) static bool Same(const Entry& a, const Entry& b, int n) {
     for (int i = 0; i < n; ++i)
       if (a[i] != b[i]) return false;
     return true;

@@ -56,7 +56,7 @@ class CCycleOutputs {
   // A handle is found by its slot index: the one it was set at, as the
   // whole handle must match. One-byte messages (none is a channel message)
   // take the backend's path too.
-  bool Write(uint32_t handle, uint32_t message) {
+  __attribute__((always_inline)) bool Write(uint32_t handle, uint32_t message) {
     Output& out = m_outputs[handle & (kOutputs - 1)];
     const int length = ShortMessageLengthOf(message);
     if (out.handle != handle || length < 2) [[unlikely]]
@@ -88,7 +88,7 @@ extern __thread CCycleOutputs* t_cycleOutputs __attribute__((tls_model("initial-
 
 // A send from the input callback: into the cycle's buffer when a cycle
 // runs on this thread and has the output, else through MidiOutShortMsg.
-inline void SendFromCallback(uint32_t handle, uint32_t message) {
+__attribute__((always_inline)) inline void SendFromCallback(uint32_t handle, uint32_t message) {
   if (CCycleOutputs* cycle = t_cycleOutputs; cycle && cycle->Write(handle, message)) return;
   MidiOutShortMsg(handle, message);
 }

@@ -500,6 +500,12 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
     cursor.base = cycleStart - slot.startFrame.load(std::memory_order_relaxed);
     ++open;
   }
+  // One input (the usual case) needs no merging.
+  if (open == 1) {
+    do Deliver(cursors[0]);
+    while (Advance(cursors[0]));
+    return;
+  }
   while (open > 0) {
     size_t earliest = 0;
     for (size_t i = 1; i < open; ++i)
@@ -514,7 +520,7 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
 }
 
 // JACK process thread; wait-free (the callback is wait-free by contract).
-void CJackMidiSystem::Deliver(const InCursor& cursor) {
+__attribute__((always_inline)) inline void CJackMidiSystem::Deliver(const InCursor& cursor) {
   const jack_midi_event_t& event = cursor.event;
   m_cycle.SetFrame(event.time);
   const auto milliseconds = uint32_t(uint64_t(cursor.base + event.time) * 1000 / m_sampleRate);
