@@ -234,8 +234,8 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
   const __m128i folds = _mm_andnot_si128(downward, topBit);
   const __m128i folded = _mm_sub_epi8(sum, _mm_set1_epi8(12));
   // Valid: top bit clear, or folded from at most 139 down to at most 127.
-  pass = _mm_andnot_si128(_mm_andnot_si128(_mm_and_si128(folds, AtMost(sum, _mm_set1_epi8(char(139)))), topBit),
-                          pass);
+  pass = _mm_andnot_si128(
+      _mm_andnot_si128(_mm_and_si128(folds, AtMost(sum, _mm_set1_epi8(char(139)))), topBit), pass);
   const __m128i shifted = Select(folds, folded, sum);
 
   __m128i data2 = _mm_set1_epi8(char(m.data2));
@@ -252,9 +252,10 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
       pass = _mm_andnot_si128(_mm_cmpgt_epi8(zero, data2), pass);  // no data byte above 127 leaves
     }
   }
-  const __m128i status =
-      _mm_or_si128(_mm_and_si128(SlotBytes(t, O::outChannel), _mm_set1_epi8(0x0F)), _mm_set1_epi8(char(kType)));
-  const __m128i statusKey0 = _mm_unpacklo_epi8(status, shifted), statusKey1 = _mm_unpackhi_epi8(status, shifted);
+  const __m128i status = _mm_or_si128(_mm_and_si128(SlotBytes(t, O::outChannel), _mm_set1_epi8(0x0F)),
+                                      _mm_set1_epi8(char(kType)));
+  const __m128i statusKey0 = _mm_unpacklo_epi8(status, shifted),
+                statusKey1 = _mm_unpackhi_epi8(status, shifted);
   const __m128i data0 = _mm_unpacklo_epi8(data2, zero), data1 = _mm_unpackhi_epi8(data2, zero);
   auto* words = reinterpret_cast<__m128i_u*>(out);
   _mm_storeu_si128(words + 0, _mm_unpacklo_epi16(statusKey0, data0));
@@ -277,8 +278,8 @@ inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
     if (port >= uint32_t(kPorts)) continue;
     const uint32_t out = messages[s];
     if constexpr (Sink::kNotes)
-      reached.Add(note_follow::TargetOfSent(port, out,
-                                            kType == kNoteOn && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
+      reached.Add(
+          note_follow::TargetOfSent(port, out, kType == kNoteOn && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
     Hand(t, port, out, sink);
   }
   reached.Finish();
@@ -481,7 +482,8 @@ __attribute__((always_inline)) inline void Filter(CTableReader<kPlaced> t, uint3
   FilterByTable(t, m, pass);
 }
 
-__attribute__((noinline)) void FilterUnplaced(const LivePatchTable* t, uint32_t packed, CTrafficBatch* traffic) {
+__attribute__((noinline)) void FilterUnplaced(const LivePatchTable* t, uint32_t packed,
+                                              CTrafficBatch* traffic) {
   Filter(CTableReader<false>{t}, packed, traffic);
 }
 

@@ -194,8 +194,8 @@ bool MeasureCase(const Case& c, const std::string& self, const std::string& fold
   const std::string command =
       std::string("valgrind -q --tool=callgrind --collect-atstart=no --compress-strings=no ") +
       (kept ? "--dump-instr=yes " : "") +
-      "--toggle-collect='CJackMidiSystem::Process*' --callgrind-out-file=" +
-      Quoted(out) + " " + Quoted(self) + " --child " + c.name;
+      "--toggle-collect='CJackMidiSystem::Process*' --callgrind-out-file=" + Quoted(out) + " " +
+      Quoted(self) + " --child " + c.name;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
   unsigned long long idleCycles = 0, busyCycles = 0, inputs = 0, outputs = 0;
