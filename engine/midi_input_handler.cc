@@ -180,6 +180,9 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 template <bool kKeyPress = false, typename Message, typename Sink>
 inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Message message) {
   auto reached = sink.Noting();
+  CCycleOutputs* const cycle = t_cycleOutputs;
+  // What a slot sends has the message's type and may leave: it is complete.
+  const int length = m.type == kProgramChange || m.type == kChannelAftertouch ? 2 : 3;
   for (int s = 0; s < count; ++s) {
     if (t.Byte(SlotByte(O::inChannel, s)) != m.channel) continue;
     const uint32_t out = message(s);
@@ -189,7 +192,9 @@ inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Messag
     if constexpr (Sink::kNotes)
       reached.Add(
           note_follow::TargetOfSent(port, out, kKeyPress && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
-    Hand(t, port, out, sink);
+    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
+    SendCompleteFromCallback(cycle, handle, out, length);
+    sink.Sent(handle, port, out);
   }
   reached.Finish();
 }
@@ -267,10 +272,12 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
 
 // Pass 1 for a note-off, note-on or key aftertouch: ForEachSlot with the
 // note rule worked out for all slots at once.
+// Every message it makes is complete, of three bytes.
 template <uint8_t kType, typename Sink>
 inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
   uint32_t messages[kSlots];
   auto reached = sink.Noting();
+  CCycleOutputs* const cycle = t_cycleOutputs;
   for (uint32_t passing = NoteSlots<kType>(t, count, m, messages); passing != 0; passing &= passing - 1) {
     const int s = __builtin_ctz(passing);
     if (kType == kKeyAftertouch && !SlotFlag(t, O::keyAftertouchOn, s)) continue;
@@ -280,7 +287,9 @@ inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
     if constexpr (Sink::kNotes)
       reached.Add(
           note_follow::TargetOfSent(port, out, kType == kNoteOn && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
-    Hand(t, port, out, sink);
+    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
+    SendCompleteFromCallback(cycle, handle, out, 3);
+    sink.Sent(handle, port, out);
   }
   reached.Finish();
 }

@@ -57,9 +57,15 @@ class CCycleOutputs {
   // whole handle must match. One-byte messages (none is a channel message)
   // take the backend's path too.
   __attribute__((always_inline)) bool Write(uint32_t handle, uint32_t message) {
-    Output& out = m_outputs[handle & (kOutputs - 1)];
     const int length = ShortMessageLengthOf(message);
-    if (out.handle != handle || length < 2) [[unlikely]]
+    if (length < 2) [[unlikely]]
+      return false;
+    return WriteComplete(handle, message, length);
+  }
+  // The same for a message known to be complete, of 'length' (2 or 3) bytes.
+  __attribute__((always_inline)) bool WriteComplete(uint32_t handle, uint32_t message, int length) {
+    Output& out = m_outputs[handle & (kOutputs - 1)];
+    if (out.handle != handle) [[unlikely]]
       return false;
     if (!out.full) [[likely]] {
       if (uint8_t* data = m_reserve(out.buffer, m_frame, size_t(length))) [[likely]] {
@@ -88,6 +94,12 @@ extern __thread CCycleOutputs* t_cycleOutputs __attribute__((tls_model("initial-
 
 // A send from the input callback: into the cycle's buffer when a cycle
 // runs on this thread and has the output, else through MidiOutShortMsg.
+// 'cycle' is t_cycleOutputs, read once for many sends.
+__attribute__((always_inline)) inline void SendCompleteFromCallback(CCycleOutputs* cycle, uint32_t handle,
+                                                                    uint32_t message, int length) {
+  if (cycle && cycle->WriteComplete(handle, message, length)) return;
+  MidiOutShortMsg(handle, message);
+}
 __attribute__((always_inline)) inline void SendFromCallback(uint32_t handle, uint32_t message) {
   if (CCycleOutputs* cycle = t_cycleOutputs; cycle && cycle->Write(handle, message)) return;
   MidiOutShortMsg(handle, message);
