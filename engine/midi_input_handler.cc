@@ -3,6 +3,8 @@
 
 #include <emmintrin.h>
 
+#include <type_traits>
+
 #include "cycle_outputs.h"
 #include "live_companion.h"
 #include "live_patch_table.h"
@@ -72,15 +74,21 @@ struct CTrafficSink {
   void Sent(uint32_t handle, uint32_t port, uint32_t message) { traffic.Out(handle, message, uint8_t(port)); }
 };
 
-// A press that is followed: its sends also note where they went.
-template <bool kTraffic>
+// A press that is followed: its sends also note where they went, straight
+// into its entry or aside (CLocalTargets).
+template <bool kTraffic, typename Into = note_follow::Entry>
 struct CNotingSink {
   static constexpr bool kNotes = true;
-  CTrafficBatch* traffic;       // the monitor's record, when kTraffic
-  note_follow::Entry& reached;  // the press's destinations
-  uint32_t generation;          // in which they are valid
+  CTrafficBatch* traffic;  // the monitor's record, when kTraffic
+  Into& reached;           // the press's destinations
+  uint32_t generation;     // in which they are valid
 
-  note_follow::CTargetWriter Noting() { return note_follow::CTargetWriter(reached, generation); }
+  decltype(auto) Noting() {
+    if constexpr (std::is_same_v<Into, note_follow::Entry>)
+      return note_follow::CTargetWriter(reached, generation);
+    else
+      return (reached);
+  }
 
   void Sent(uint32_t handle, uint32_t port, uint32_t message) {
     if constexpr (kTraffic) traffic->Out(handle, message, uint8_t(port));
@@ -179,7 +187,7 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 // press (kKeyPress) also notes whether each slot passes key aftertouch.
 template <bool kKeyPress = false, typename Message, typename Sink>
 inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Message message) {
-  auto reached = sink.Noting();
+  decltype(auto) reached = sink.Noting();
   CCycleOutputs* const cycle = t_cycleOutputs;
   // What a slot sends has the message's type and may leave: it is complete.
   const int length = m.type == kProgramChange || m.type == kChannelAftertouch ? 2 : 3;
@@ -276,7 +284,7 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
 template <uint8_t kType, typename Sink>
 inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
   uint32_t messages[kSlots];
-  auto reached = sink.Noting();
+  decltype(auto) reached = sink.Noting();
   CCycleOutputs* const cycle = t_cycleOutputs;
   for (uint32_t passing = NoteSlots<kType>(t, count, m, messages); passing != 0; passing &= passing - 1) {
     const int s = __builtin_ctz(passing);
@@ -422,8 +430,8 @@ __attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m
     CNotingSink<kTraffic> noting{traffic, entry, generation};
     return FilterByTable(t, m, noting);
   }
-  note_follow::Entry reached;
-  CNotingSink<kTraffic> noting{traffic, reached, generation};
+  note_follow::CLocalTargets reached;
+  CNotingSink<kTraffic, note_follow::CLocalTargets> noting{traffic, reached, generation};
   FilterByTable(t, m, noting);
   if (!release) return follow.Merge(entry, generation, reached);
   const int sent = reached.Count();

@@ -119,6 +119,28 @@ class CTargetWriter {
   int m_count = 0;
 };
 
+// A press's destinations gathered aside while its entry is held: only the
+// callback's thread sees them, so they are plain values, and only the
+// first Count() are ever written or read. Adds like a CTargetWriter.
+class CLocalTargets {
+ public:
+  __attribute__((always_inline)) void Add(uint16_t t) {
+    if (m_count < kTargets) m_targets[size_t(m_count++)] = t;
+  }
+  void Finish() {}
+  int Count() const { return m_count; }
+  uint16_t operator[](int i) const { return m_targets[size_t(i)]; }
+  bool Contains(int n, uint16_t t) const {
+    for (int i = 0; i < n; ++i)
+      if (m_targets[size_t(i)] == t) return true;
+    return false;
+  }
+
+ private:
+  std::array<uint16_t, kTargets> m_targets;
+  int m_count = 0;
+};
+
 class CNoteFollow {
  public:
   // --- the user-interface thread ----------------------------------------
@@ -188,14 +210,16 @@ class CNoteFollow {
   // 'now' first, then those of the earlier press that the new one did not
   // reach, so one release reaches both. A press that went nowhere keeps the
   // earlier press's destinations.
-  __attribute__((always_inline)) void Merge(Entry& entry, uint32_t generation, const Entry& now) {
+  template <typename Targets>
+  __attribute__((always_inline)) void Merge(Entry& entry, uint32_t generation, const Targets& now) {
     const int n = now.Count();
     // The same destinations again (a key pressed again under the same
     // patch): the merge would write back what the entry holds.
     if (n == entry.HeldIn(generation) && Same(entry, now, n)) return;
     MergeOther(entry, generation, now, n);
   }
-  __attribute__((noinline)) void MergeOther(Entry& entry, uint32_t generation, const Entry& now, int n) {
+  template <typename Targets>
+  __attribute__((noinline)) void MergeOther(Entry& entry, uint32_t generation, const Targets& now, int n) {
     Entry merged;
     CTargetWriter writer(merged, generation);
     for (int i = 0; i < n; ++i) writer.Add(now[i]);
@@ -212,7 +236,8 @@ class CNoteFollow {
     into.Finish();
   }
 
-  __attribute__((always_inline)) static bool Same(const Entry& a, const Entry& b, int n) {
+  template <typename Targets>
+  __attribute__((always_inline)) static bool Same(const Entry& a, const Targets& b, int n) {
     for (int i = 0; i < n; ++i)
       if (a[i] != b[i]) return false;
     return true;
