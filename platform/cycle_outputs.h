@@ -43,8 +43,11 @@ class CCycleOutputs {
     m_outputs[index] = Output{buffer, handle != 0 ? handle : kNoOutput, full ? 1u : 0u};
   }
   void MarkFull(size_t index) { m_outputs[index].full = 1; }
-  // The backend, at the cycle's end.
-  void Clear() { m_outputs.fill(Output{nullptr, kNoOutput, 0}); }
+  // The backend, at the cycle's end: the first 'count' outputs, all
+  // that it set.
+  void Clear(size_t count = kOutputs) {
+    for (size_t i = 0; i < count && i < kOutputs; ++i) m_outputs[i] = Output{nullptr, kNoOutput, 0};
+  }
   // The frame of the input event being handled, where sends land.
   void SetFrame(uint32_t frame) { m_frame = frame; }
   uint32_t Frame() const { return m_frame; }

@@ -44,6 +44,11 @@ inline bool WriteEvent(void* buffer, jack_nframes_t frame, uint32_t message, int
 
 void Silent(const char*) {}
 
+// Slot 'index' may get a port: the cycles look as far. UI thread.
+void RaiseSlotsUsed(std::atomic<size_t>& used, size_t index) {
+  if (used.load(std::memory_order_relaxed) <= index) used.store(index + 1, std::memory_order_release);
+}
+
 std::vector<std::string> PortsOfOthers(jack_client_t* client, unsigned long flags) {
   const std::string own = std::string(jack_get_client_name(client)) + ":";
   std::vector<std::string> ports;
@@ -233,6 +238,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   }
   if (free == kSlots) return 0;
   InSlot& slot = m_inSlots[free];
+  RaiseSlotsUsed(m_inSlotsUsed, free);
   jack_port_t* port = PortFor(slot.port, "in_" + std::to_string(free + 1), JackPortIsInput);
   if (!port) return 0;
   DisconnectIfDue(slot);
@@ -297,6 +303,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   }
   if (free == kSlots) return 0;
   OutSlot& slot = m_outSlots[free];
+  RaiseSlotsUsed(m_outSlotsUsed, free);
   jack_port_t* port = PortFor(slot.port, "out_" + std::to_string(free + 1), JackPortIsOutput);
   if (!port) return 0;
   DisconnectIfDue(slot);
@@ -428,12 +435,13 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   // ended are all written before any input is filtered by its table.
   m_reading = m_gate.TryEnter();
   m_cycle.SetFrame(0);
-  for (OutSlot& slot : m_outSlots) PrepareOutput(slot, frames);
+  const size_t outputs = m_outSlotsUsed.load(std::memory_order_acquire);
+  for (size_t i = 0; i < outputs; ++i) PrepareOutput(m_outSlots[i], frames);
   ReleaseKept();
   DispatchInputs(frames);
   StopReading();
-  for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
-  m_cycle.Clear();
+  for (size_t i = 0; i < outputs; ++i) m_outSlots[i].buffer = nullptr;
+  m_cycle.Clear(outputs);
   m_inProcess.store(false);
   t_cycleOutputs = nullptr;
   t_processing = nullptr;
@@ -487,7 +495,9 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
   std::array<InCursor, kSlots> cursors;
   size_t open = 0;
   jack_nframes_t cycleStart = 0;
-  for (InSlot& slot : m_inSlots) {
+  const size_t inputs = m_inSlotsUsed.load(std::memory_order_acquire);
+  for (size_t i = 0; i < inputs; ++i) {
+    InSlot& slot = m_inSlots[i];
     const uint32_t handle = slot.handle.load(std::memory_order_acquire);
     if (handle == 0 || !slot.started.load(std::memory_order_acquire)) continue;
     void* buffer = jack_port_get_buffer(slot.port.load(std::memory_order_acquire), frames);

@@ -264,6 +264,11 @@ class CJackMidiSystem final : public CMidiSystem {
   std::vector<Device> m_outDevices;
   std::array<InSlot, kSlots> m_inSlots;
   std::array<OutSlot, kSlots> m_outSlots;
+  // The slots below these may have a port: a cycle looks at no other, so
+  // an idle cycle touches little memory. Raised by the UI thread before a
+  // slot gets its port, never lowered (a port is kept for the slot's reuse).
+  std::atomic<size_t> m_inSlotsUsed{0};
+  std::atomic<size_t> m_outSlotsUsed{0};
   // What a send from the callback needs of each output, taken at the
   // cycle's start (the callback's sends write through it); process thread.
   CCycleOutputs m_cycle;
