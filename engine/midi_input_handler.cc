@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi_input_handler.h"
 
+#include <emmintrin.h>
+
+#include <type_traits>
+
+#include "cycle_outputs.h"
 #include "live_companion.h"
 #include "live_patch_table.h"
 #include "midi_system.h"
@@ -69,15 +74,21 @@ struct CTrafficSink {
   void Sent(uint32_t handle, uint32_t port, uint32_t message) { traffic.Out(handle, message, uint8_t(port)); }
 };
 
-// A press that is followed: its sends also note where they went.
-template <bool kTraffic>
+// A press that is followed: its sends also note where they went, straight
+// into its entry or aside (CLocalTargets).
+template <bool kTraffic, typename Into = note_follow::Entry>
 struct CNotingSink {
   static constexpr bool kNotes = true;
-  CTrafficBatch* traffic;       // the monitor's record, when kTraffic
-  note_follow::Entry& reached;  // the press's destinations
-  uint32_t generation;          // in which they are valid
+  CTrafficBatch* traffic;  // the monitor's record, when kTraffic
+  Into& reached;           // the press's destinations
+  uint32_t generation;     // in which they are valid
 
-  note_follow::CTargetWriter Noting() { return note_follow::CTargetWriter(reached, generation); }
+  decltype(auto) Noting() {
+    if constexpr (std::is_same_v<Into, note_follow::Entry>)
+      return note_follow::CTargetWriter(reached, generation);
+    else
+      return (reached);
+  }
 
   void Sent(uint32_t handle, uint32_t port, uint32_t message) {
     if constexpr (kTraffic) traffic->Out(handle, message, uint8_t(port));
@@ -90,9 +101,9 @@ inline bool MayLeave(uint32_t port, uint32_t message) {
   return port < uint32_t(kPorts) && (message & 0x00808000u) == 0;
 }
 // Hands a message that may leave to the port index's output.
-inline void Hand(auto t, uint32_t port, uint32_t message, auto& sink) {
+__attribute__((always_inline)) inline void Hand(auto t, uint32_t port, uint32_t message, auto& sink) {
   const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
-  MidiOutShortMsg(handle, message);
+  SendFromCallback(handle, message);
   sink.Sent(handle, port, message);
 }
 // Sends to a port index; false when nothing may leave.
@@ -176,7 +187,10 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 // press (kKeyPress) also notes whether each slot passes key aftertouch.
 template <bool kKeyPress = false, typename Message, typename Sink>
 inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Message message) {
-  auto reached = sink.Noting();
+  decltype(auto) reached = sink.Noting();
+  CCycleOutputs* const cycle = t_cycleOutputs;
+  // What a slot sends has the message's type and may leave: it is complete.
+  const int length = m.type == kProgramChange || m.type == kChannelAftertouch ? 2 : 3;
   for (int s = 0; s < count; ++s) {
     if (t.Byte(SlotByte(O::inChannel, s)) != m.channel) continue;
     const uint32_t out = message(s);
@@ -186,21 +200,127 @@ inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Messag
     if constexpr (Sink::kNotes)
       reached.Add(
           note_follow::TargetOfSent(port, out, kKeyPress && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
-    Hand(t, port, out, sink);
+    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
+    SendCompleteFromCallback(cycle, handle, out, length);
+    sink.Sent(handle, port, out);
   }
   reached.Finish();
 }
 
+// One byte field of all 16 slots, read once. Each byte is read whole (an
+// x86 load never tears a byte); ThreadSanitizer, which cannot tell a vector
+// load from a racy one, sees the bytes read one by one as they are.
+inline __m128i SlotBytes(auto t, size_t field) {
+#if defined(__SANITIZE_THREAD__)
+  alignas(16) uint8_t bytes[kSlots];
+  for (int s = 0; s < kSlots; ++s) bytes[s] = t.Byte(SlotByte(field, s));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+#else
+  return *reinterpret_cast<const volatile __m128i_u*>(reinterpret_cast<const uint8_t*>(t.table) + field);
+#endif
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+// a <= b for unsigned bytes, and a > b.
+inline __m128i AtMost(__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b); }
+
+// The note rule (NoteMessage) of every slot at once, one byte lane a slot:
+// the messages into 'out' by slot, and the slots that pass it as bits.
+// Which of them pass key aftertouch, and which ports exist, is left to the
+// caller. Bytes are added modulo 256: for a key of 0..127, the shifted key
+// is negative exactly when the shift is negative and the sum's top bit is
+// set, and above 127 (folded down an octave) when the shift is not
+// negative and it is; the velocity likewise.
+template <uint8_t kType>
+inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i key = _mm_set1_epi8(char(m.data1));
+  __m128i pass = _mm_cmpeq_epi8(SlotBytes(t, O::inChannel), _mm_set1_epi8(char(m.channel)));
+  pass = _mm_and_si128(pass, AtMost(SlotBytes(t, O::lowNote), key));
+  pass = _mm_and_si128(pass, AtMost(key, SlotBytes(t, O::highNote)));
+  const __m128i shift = SlotBytes(t, O::shift);
+  const __m128i sum = _mm_add_epi8(key, shift);
+  const __m128i downward = _mm_cmpgt_epi8(zero, shift);
+  const __m128i topBit = _mm_cmpgt_epi8(zero, sum);
+  const __m128i folds = _mm_andnot_si128(downward, topBit);
+  const __m128i folded = _mm_sub_epi8(sum, _mm_set1_epi8(12));
+  // Valid: top bit clear, or folded from at most 139 down to at most 127.
+  pass = _mm_andnot_si128(
+      _mm_andnot_si128(_mm_and_si128(folds, AtMost(sum, _mm_set1_epi8(char(139)))), topBit), pass);
+  const __m128i shifted = Select(folds, folded, sum);
+
+  __m128i data2 = _mm_set1_epi8(char(m.data2));
+  if (kType == kNoteOn) {
+    if (m.data2 == 0) {
+      data2 = zero;
+    } else {
+      const __m128i add = SlotBytes(t, O::velocityAdd);
+      const __m128i low = SlotBytes(t, O::velocityMin);
+      const __m128i v = _mm_add_epi8(data2, add);
+      const __m128i negative = _mm_and_si128(_mm_cmpgt_epi8(zero, add), _mm_cmpgt_epi8(zero, v));
+      const __m128i below = _mm_or_si128(negative, _mm_xor_si128(AtMost(low, v), _mm_set1_epi8(char(0xFF))));
+      data2 = Select(below, low, _mm_min_epu8(v, SlotBytes(t, O::velocityMax)));
+      pass = _mm_andnot_si128(_mm_cmpgt_epi8(zero, data2), pass);  // no data byte above 127 leaves
+    }
+  }
+  const __m128i status = _mm_or_si128(_mm_and_si128(SlotBytes(t, O::outChannel), _mm_set1_epi8(0x0F)),
+                                      _mm_set1_epi8(char(kType)));
+  const __m128i statusKey0 = _mm_unpacklo_epi8(status, shifted),
+                statusKey1 = _mm_unpackhi_epi8(status, shifted);
+  const __m128i data0 = _mm_unpacklo_epi8(data2, zero), data1 = _mm_unpackhi_epi8(data2, zero);
+  auto* words = reinterpret_cast<__m128i_u*>(out);
+  _mm_storeu_si128(words + 0, _mm_unpacklo_epi16(statusKey0, data0));
+  _mm_storeu_si128(words + 1, _mm_unpackhi_epi16(statusKey0, data0));
+  _mm_storeu_si128(words + 2, _mm_unpacklo_epi16(statusKey1, data1));
+  _mm_storeu_si128(words + 3, _mm_unpackhi_epi16(statusKey1, data1));
+  return uint32_t(_mm_movemask_epi8(pass)) & ((1u << count) - 1);
+}
+
+// Pass 1 for a note-off, note-on or key aftertouch: ForEachSlot with the
+// note rule worked out for all slots at once.
+// Every message it makes is complete, of three bytes.
+template <uint8_t kType, typename Sink>
+inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
+  uint32_t messages[kSlots];
+  decltype(auto) reached = sink.Noting();
+  CCycleOutputs* const cycle = t_cycleOutputs;
+  for (uint32_t passing = NoteSlots<kType>(t, count, m, messages); passing != 0; passing &= passing - 1) {
+    const int s = __builtin_ctz(passing);
+    if (kType == kKeyAftertouch && !SlotFlag(t, O::keyAftertouchOn, s)) continue;
+    const uint32_t port = t.SlotWordOf(O::outPort, s);
+    if (port >= uint32_t(kPorts)) continue;
+    const uint32_t out = messages[s];
+    if constexpr (Sink::kNotes)
+      reached.Add(
+          note_follow::TargetOfSent(port, out, kType == kNoteOn && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
+    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
+    SendCompleteFromCallback(cycle, handle, out, 3);
+    sink.Sent(handle, port, out);
+  }
+  reached.Finish();
+}
+
+constexpr int kFewSlots = 4;
+
 // The type is decided once, so each slot costs only its own tests.
-void RunSlots(auto t, uint32_t slotCount, const Incoming& m, auto& sink) {
+__attribute__((noinline)) void RunSlots(auto t, uint32_t slotCount, const Incoming& m, auto& sink) {
   const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
+  // A few slots cost less one by one than all at once.
+  const bool few = count <= kFewSlots;
   switch (m.type) {
     case kNoteOff:
-      return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
+      if (few) return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
+      return ForEachNoteSlot<kNoteOff>(t, count, m, sink);
     case kNoteOn:
-      return ForEachSlot<true>(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
+      if (few)
+        return ForEachSlot<true>(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
+      return ForEachNoteSlot<kNoteOn>(t, count, m, sink);
     case kKeyAftertouch:
-      return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
+      if (few)
+        return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kKeyAftertouch>(t, s, m); });
+      return ForEachNoteSlot<kKeyAftertouch>(t, count, m, sink);
     case kController:
       return ForEachSlot(t, count, m, sink, [&](int s) { return ControllerMessage(t, s, m); });
     case kProgramChange:
@@ -310,8 +430,8 @@ __attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m
     CNotingSink<kTraffic> noting{traffic, entry, generation};
     return FilterByTable(t, m, noting);
   }
-  note_follow::Entry reached;
-  CNotingSink<kTraffic> noting{traffic, reached, generation};
+  note_follow::CLocalTargets reached;
+  CNotingSink<kTraffic, note_follow::CLocalTargets> noting{traffic, reached, generation};
   FilterByTable(t, m, noting);
   if (!release) return follow.Merge(entry, generation, reached);
   const int sent = reached.Count();
@@ -342,18 +462,13 @@ __attribute__((always_inline)) inline void FilterFollowing(auto t, const Incomin
   FilterByTable(t, m, pass);
 }
 
-// The three ways a message goes, each a function of its own so the plain
-// rule's stays as small as it was.
+// The ways a message goes while the monitor records, each a function of
+// its own, so the ways without it are one function with no calls between.
 template <bool kPlaced>
-__attribute__((noinline)) void FilterFollowingMessage(CTableReader<kPlaced> t, const Incoming& m,
-                                                      CNoteFollow& follow, CTrafficBatch* traffic) {
-  if (traffic) {
-    CTrafficSink pass{*traffic};
-    FilterFollowing<true>(t, m, follow, traffic, pass);
-  } else {
-    CPlainSink pass;
-    FilterFollowing<false>(t, m, follow, nullptr, pass);
-  }
+__attribute__((noinline)) void FilterFollowingRecorded(CTableReader<kPlaced> t, const Incoming& m,
+                                                       CNoteFollow& follow, CTrafficBatch& traffic) {
+  CTrafficSink pass{traffic};
+  FilterFollowing<true>(t, m, follow, &traffic, pass);
 }
 
 template <bool kPlaced>
@@ -366,7 +481,8 @@ __attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, co
 // Filters one channel message (status 0x80..0xEF); 'traffic' is null while
 // the monitor does not record.
 template <bool kPlaced>
-void Filter(CTableReader<kPlaced> t, uint32_t packed, CTrafficBatch* traffic) {
+__attribute__((always_inline)) inline void Filter(CTableReader<kPlaced> t, uint32_t packed,
+                                                  CTrafficBatch* traffic) {
   const auto status = uint8_t(packed);
   Incoming m{packed, uint8_t(status & 0xF0), uint8_t(status & 0x0F), uint8_t(packed >> 8),
              uint8_t(packed >> 16)};
@@ -374,11 +490,18 @@ void Filter(CTableReader<kPlaced> t, uint32_t packed, CTrafficBatch* traffic) {
   // A data byte above 127 is a broken message; it would be read as a status.
   if ((m.data1 | m.data2) & 0x80) return;
 
-  if (auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table)); follow && follow->Enabled())
-    return FilterFollowingMessage(t, m, *follow, traffic);
+  CPlainSink pass;
+  if (auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table)); follow && follow->Enabled()) {
+    if (traffic) return FilterFollowingRecorded(t, m, *follow, *traffic);
+    return FilterFollowing<false>(t, m, *follow, nullptr, pass);
+  }
   if (traffic) return FilterRecordedMessage(t, m, *traffic);
-  CPlainSink sink;
-  FilterByTable(t, m, sink);
+  FilterByTable(t, m, pass);
+}
+
+__attribute__((noinline)) void FilterUnplaced(const LivePatchTable* t, uint32_t packed,
+                                              CTrafficBatch* traffic) {
+  Filter(CTableReader<false>{t}, packed, traffic);
 }
 
 // Most tables are placed by AllocLiveTable; the test is made once.
@@ -387,7 +510,7 @@ __attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uin
   if ((reinterpret_cast<uintptr_t>(t) & 7) == kLiveTableLineOffset)
     Filter(CTableReader<true>{t}, packed, traffic);
   else
-    Filter(CTableReader<false>{t}, packed, traffic);
+    FilterUnplaced(t, packed, traffic);
 }
 
 // While a window watches: the keys played, and the monitor's record of

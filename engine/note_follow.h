@@ -81,12 +81,12 @@ struct Entry {
   std::array<std::atomic<uint16_t>, kTargets> targets{};
 
   uint16_t operator[](int i) const { return targets[size_t(i)].load(std::memory_order_relaxed); }
-  int Count() const {
+  __attribute__((always_inline)) int Count() const {
     const int n = count.load(std::memory_order_relaxed);
     return n > kTargets ? kTargets : n;
   }
   // The destinations held in 'generation': the count, or 0.
-  int HeldIn(uint32_t generation) const {
+  __attribute__((always_inline)) int HeldIn(uint32_t generation) const {
     return this->generation.load(std::memory_order_relaxed) == generation ? Count() : 0;
   }
   bool Contains(int n, uint16_t t) const {
@@ -102,13 +102,13 @@ struct Entry {
 class CTargetWriter {
  public:
   CTargetWriter(Entry& entry, uint32_t generation) : m_entry(entry), m_generation(generation) {}
-  void Add(uint16_t t) {
+  __attribute__((always_inline)) void Add(uint16_t t) {
     if (m_count < kTargets) m_entry.targets[size_t(m_count++)].store(t, std::memory_order_relaxed);
   }
   int Count() const { return m_count; }
   // The count last, released: whoever acquires it sees the destinations
   // and the generation written before it.
-  void Finish() {
+  __attribute__((always_inline)) void Finish() {
     m_entry.generation.store(m_generation, std::memory_order_relaxed);
     m_entry.count.store(uint8_t(m_count), std::memory_order_release);
   }
@@ -116,6 +116,28 @@ class CTargetWriter {
  private:
   Entry& m_entry;
   uint32_t m_generation;
+  int m_count = 0;
+};
+
+// A press's destinations gathered aside while its entry is held: only the
+// callback's thread sees them, so they are plain values, and only the
+// first Count() are ever written or read. Adds like a CTargetWriter.
+class CLocalTargets {
+ public:
+  __attribute__((always_inline)) void Add(uint16_t t) {
+    if (m_count < kTargets) m_targets[size_t(m_count++)] = t;
+  }
+  void Finish() {}
+  int Count() const { return m_count; }
+  uint16_t operator[](int i) const { return m_targets[size_t(i)]; }
+  bool Contains(int n, uint16_t t) const {
+    for (int i = 0; i < n; ++i)
+      if (m_targets[size_t(i)] == t) return true;
+    return false;
+  }
+
+ private:
+  std::array<uint16_t, kTargets> m_targets;
   int m_count = 0;
 };
 
@@ -188,8 +210,16 @@ class CNoteFollow {
   // 'now' first, then those of the earlier press that the new one did not
   // reach, so one release reaches both. A press that went nowhere keeps the
   // earlier press's destinations.
-  void Merge(Entry& entry, uint32_t generation, const Entry& now) {
+  template <typename Targets>
+  __attribute__((always_inline)) void Merge(Entry& entry, uint32_t generation, const Targets& now) {
     const int n = now.Count();
+    // The same destinations again (a key pressed again under the same
+    // patch): the merge would write back what the entry holds.
+    if (n == entry.HeldIn(generation) && Same(entry, now, n)) return;
+    MergeOther(entry, generation, now, n);
+  }
+  template <typename Targets>
+  __attribute__((noinline)) void MergeOther(Entry& entry, uint32_t generation, const Targets& now, int n) {
     Entry merged;
     CTargetWriter writer(merged, generation);
     for (int i = 0; i < n; ++i) writer.Add(now[i]);
@@ -204,6 +234,13 @@ class CNoteFollow {
     CTargetWriter into(entry, generation);
     for (int i = 0; i < writer.Count(); ++i) into.Add(merged[i]);
     into.Finish();
+  }
+
+  template <typename Targets>
+  __attribute__((always_inline)) static bool Same(const Entry& a, const Targets& b, int n) {
+    for (int i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
   }
 
   // Wait-free. The key or pedal is released: the entry is empty.

@@ -42,6 +42,11 @@ inline bool WriteEvent(void* buffer, jack_nframes_t frame, uint32_t message, int
 
 void Silent(const char*) {}
 
+// Slot 'index' may get a port: the cycles look as far. UI thread.
+void RaiseSlotsUsed(std::atomic<size_t>& used, size_t index) {
+  if (used.load(std::memory_order_relaxed) <= index) used.store(index + 1, std::memory_order_release);
+}
+
 std::vector<std::string> PortsOfOthers(jack_client_t* client, unsigned long flags) {
   const std::string own = std::string(jack_get_client_name(client)) + ":";
   std::vector<std::string> ports;
@@ -112,7 +117,8 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   return system;
 }
 
-CJackMidiSystem::CJackMidiSystem(jack_client_t* client) : m_client(client) {
+CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
+    : m_client(client), m_cycle(&jack_midi_event_reserve, m_lostCallbackSends) {
   m_sampleRate = jack_get_sample_rate(client);
   jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
   WatchClient();
@@ -218,6 +224,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
   const size_t free = m_inSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   InSlot& slot = m_inSlots[free];
+  RaiseSlotsUsed(m_inSlotsUsed, free);
   jack_port_t* port = PortFor(slot.port, m_inSlots.PortName(free), JackPortIsInput);
   if (!port) return 0;
   DisconnectIfDue(slot);
@@ -273,6 +280,7 @@ uint32_t CJackMidiSystem::OpenOut(int device) {
   const size_t free = m_outSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   OutSlot& slot = m_outSlots[free];
+  RaiseSlotsUsed(m_outSlotsUsed, free);
   jack_port_t* port = PortFor(slot.port, m_outSlots.PortName(free), JackPortIsOutput);
   if (!port) return 0;
   DisconnectIfDue(slot);
@@ -302,23 +310,12 @@ bool CJackMidiSystem::CloseOut(uint32_t handle) {
 inline bool CJackMidiSystem::OnProcessThread() const { return t_processing == this; }
 
 // JACK process thread (from the input callback) or the UI thread; wait-free.
-// The callback's path is the short one: the slot is found inline.
+// The callback's path is the short one: the port as this cycle began, its
+// handle and buffer taken once at the cycle's start (CloseOut waits for the
+// cycle's end). The input callback itself writes there without coming here
+// (SendFromCallback).
 void CJackMidiSystem::SendShort(uint32_t handle, uint32_t message) {
-  if (OnProcessThread()) {
-    // The port as this cycle began: its handle and buffer were taken once,
-    // at the cycle's start (CloseOut waits for the cycle's end).
-    const size_t index = handle & kHandleSlotMask;
-    if (index < kSlots && handle != 0) {
-      CycleOut& out = m_cycleOut[index];
-      const int length = ShortMessageLengthOf(message);
-      if (out.handle == handle && length != 0) {
-        if (!out.full && WriteEvent(out.buffer, m_currentFrame, message, length)) return;
-        out.full = true;
-        m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
-        return;
-      }
-    }
-  }
+  if (OnProcessThread() && m_cycle.Write(handle, message)) return;
   SendShortChecked(handle, message);
 }
 
@@ -356,7 +353,7 @@ MidiLossCounts CJackMidiSystem::LossCounts() const {
 // JACK again: a flood of layered sends costs next to nothing. JACK process
 // thread; wait-free.
 inline void CJackMidiSystem::WriteFromCallback(OutSlot& slot, uint32_t message, int length) {
-  if (!slot.full && slot.buffer && WriteEvent(slot.buffer, m_currentFrame, message, length)) return;
+  if (!slot.full && slot.buffer && WriteEvent(slot.buffer, m_cycle.Frame(), message, length)) return;
   slot.full = true;
   m_lostCallbackSends.fetch_add(1, std::memory_order_relaxed);
 }
@@ -379,19 +376,22 @@ int CJackMidiSystem::OnXrun(void* self) {
 void CJackMidiSystem::Process(jack_nframes_t frames) {
   const CPlayedKeysCycle keys;  // the zone map hears of the keys once, at the end
   t_processing = this;
+  t_cycleOutputs = &m_cycle;
   m_inProcess.store(true);
   // Entered before the rings are drained: the sends of a load that has
   // ended are all written before any input is filtered by its table.
   m_kept.Begin();
-  m_currentFrame = 0;
-  for (OutSlot& slot : m_outSlots) PrepareOutput(slot, frames);
+  m_cycle.SetFrame(0);
+  const size_t outputs = m_outSlotsUsed.load(std::memory_order_acquire);
+  for (size_t i = 0; i < outputs; ++i) PrepareOutput(m_outSlots[i], frames);
   ReleaseKept();
   DeliverScreenInput();
   DispatchInputs(frames);
   m_kept.End();
-  for (OutSlot& slot : m_outSlots) slot.buffer = nullptr;
-  m_cycleOut = {};
+  for (size_t i = 0; i < outputs; ++i) m_outSlots[i].buffer = nullptr;
+  m_cycle.Clear(outputs);
   m_inProcess.store(false);
+  t_cycleOutputs = nullptr;
   t_processing = nullptr;
   m_cycles.fetch_add(1, std::memory_order_release);
   NoteAnswer();
@@ -411,13 +411,14 @@ void CJackMidiSystem::PrepareOutput(OutSlot& slot, jack_nframes_t frames) {
   jack_midi_clear_buffer(slot.buffer);
   slot.full = false;
   const uint32_t handle = slot.handle.load(std::memory_order_acquire);
-  m_cycleOut[size_t(&slot - m_outSlots.data())] = CycleOut{slot.buffer, handle, false};
+  const size_t index = size_t(&slot - m_outSlots.data());
+  m_cycle.Set(index, slot.buffer, handle, false);
   if (m_reserveBytes == 0) m_reserveBytes = jack_midi_max_event_size(slot.buffer) / 4 + 1;
-  m_queued.Drain(m_outSlots.IndexOf(slot), handle, [&](const QueuedSend& send) {
+  m_queued.Drain(index, handle, [&](const QueuedSend& send) {
     if (jack_midi_max_event_size(slot.buffer) < m_reserveBytes) return false;
     if (WriteEvent(slot.buffer, 0, send.message, ShortMessageLengthOf(send.message))) return true;
     slot.full = true;
-    m_cycleOut[m_outSlots.IndexOf(slot)].full = true;
+    m_cycle.MarkFull(index);
     return false;
   });
 }
@@ -438,7 +439,9 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
   std::array<InCursor, kSlots> cursors;
   size_t open = 0;
   jack_nframes_t cycleStart = 0;
-  for (InSlot& slot : m_inSlots) {
+  const size_t inputs = m_inSlotsUsed.load(std::memory_order_acquire);
+  for (size_t i = 0; i < inputs; ++i) {
+    InSlot& slot = m_inSlots[i];
     const uint32_t handle = slot.handle.load(std::memory_order_acquire);
     if (handle == 0 || !slot.started.load(std::memory_order_acquire)) continue;
     void* buffer = jack_port_get_buffer(slot.port.load(std::memory_order_acquire), frames);
@@ -450,6 +453,12 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
     if (open == 0) cycleStart = jack_last_frame_time(m_client);
     cursor.base = cycleStart - slot.startFrame.load(std::memory_order_relaxed);
     ++open;
+  }
+  // One input (the usual case) needs no merging.
+  if (open == 1) {
+    do Deliver(cursors[0]);
+    while (Advance(cursors[0]));
+    return;
   }
   while (open > 0) {
     size_t earliest = 0;
@@ -465,9 +474,9 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
 }
 
 // JACK process thread; wait-free (the callback is wait-free by contract).
-void CJackMidiSystem::Deliver(const InCursor& cursor) {
+__attribute__((always_inline)) inline void CJackMidiSystem::Deliver(const InCursor& cursor) {
   const jack_midi_event_t& event = cursor.event;
-  m_currentFrame = event.time;
+  m_cycle.SetFrame(event.time);
   const auto milliseconds = uint32_t(uint64_t(cursor.base + event.time) * 1000 / m_sampleRate);
   // The common event, one whole channel message, without the splitter.
   const uint8_t* bytes = event.buffer;
@@ -504,7 +513,7 @@ inline void CJackMidiSystem::HandOver(const InSlot& slot, uint32_t handle, uint3
 // message whose input was stopped or closed since is dropped and counted.
 // JACK process thread; wait-free.
 void CJackMidiSystem::ReleaseKept() {
-  m_currentFrame = 0;
+  m_cycle.SetFrame(0);
   m_kept.Release([this](const KeptMessage& kept) {
     const InSlot* slot = FindIn(kept.handle);
     if (!slot || !slot->started.load(std::memory_order_acquire)) return false;
@@ -518,6 +527,6 @@ void CJackMidiSystem::ReleaseKept() {
 // JACK process thread; wait-free.
 void CJackMidiSystem::DeliverScreenInput() {
   CScreenInput& screen = ScreenInput();
-  m_currentFrame = 0;
+  m_cycle.SetFrame(0);
   while (screen.Pending() && m_kept.StillReading()) screen.DeliverOne();
 }

@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "cycle_outputs.h"
 #include "device_watch.h"
 #include "jack_client_threads.h"
 #include "jack_requests.h"
@@ -173,13 +174,6 @@ class CJackMidiSystem final : public CMidiSystem {
     void* buffer = nullptr;       // this cycle's buffer; process thread
     bool full = false;            // the buffer refused a send this cycle; process thread
   };
-  // What a send from the callback needs of an output, taken at the cycle's
-  // start; all 0 outside a cycle and for a port without a buffer.
-  struct CycleOut {
-    void* buffer;
-    uint32_t handle;
-    bool full;  // the buffer refused a send this cycle
-  };
   using KeptMessage = CKeptInput<kKeptCapacity>::Message;
   // Where an input stands while the cycle's events are merged.
   struct InCursor {
@@ -257,16 +251,23 @@ class CJackMidiSystem final : public CMidiSystem {
   CJackClientThreads m_clientThreads;  // the client's libjack threads
   std::vector<Device> m_inDevices;
   std::vector<Device> m_outDevices;
+  // The slots below these may have a port: a cycle looks at no other, so
+  // an idle cycle touches little memory. Raised by the UI thread before a
+  // slot gets its port, never lowered (a port is kept for the slot's reuse).
+  std::atomic<size_t> m_inSlotsUsed{0};
+  std::atomic<size_t> m_outSlotsUsed{0};
+  // What a send from the callback needs of each output, taken at the
+  // cycle's start (the callback's sends write through it); process thread.
+  CCycleOutputs m_cycle;
+  static_assert(kSlots == CCycleOutputs::kOutputs);
   CHandleSerial m_handles;
   CMidiSlotTable<InSlot, kSlots, false> m_inSlots{m_handles};
   CMidiSlotTable<OutSlot, kSlots, true> m_outSlots{m_handles};
-  std::array<CycleOut, kSlots> m_cycleOut{};  // process thread
   jack_nframes_t m_sampleRate = 48000;
 
   // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
   // by a thread-local mark.
   std::atomic<bool> m_inProcess{false};
-  jack_nframes_t m_currentFrame = 0;  // frame of the input event being handled
   size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
   std::atomic<uint64_t> m_cycles{0};
   std::atomic<bool> m_serverGone{false};

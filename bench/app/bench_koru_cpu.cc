@@ -335,6 +335,13 @@ bool MeasureKoru(CRig& rig, const CChild& copy, bool monitor, int idleSeconds, i
               monitor ? "with the MIDI monitor open" : "window open offscreen, every traffic window closed");
   std::printf("    idle: KORU %.1f ms CPU per 20 s, copy client %.1f ms (ratio %.2f)\n", koruIdleRate * 20e-6,
               copyIdleRate * 20e-6, copyIdleRate > 0 ? koruIdleRate / copyIdleRate : 0.0);
+  // Per thread, so a thread that wakes while nothing arrives shows.
+  std::string idleLine;
+  for (const auto& [name, ns] : idle.koruThreads)
+    if (const double ms = double(ns) / idle.seconds * 20e-6; ms >= 0.5)
+      idleLine += " " + name + " " + std::to_string(int(ms + 0.5)) + ",";
+  if (!idleLine.empty()) idleLine.pop_back();
+  std::printf("        per thread (ms per 20 s):%s\n", idleLine.c_str());
   for (const int load : kLoads) {
     const uint64_t before = rig.fromKoruCount.load();
     const CPhase busy = Measure(rig, koru, copy, uint32_t(load), loadSeconds);

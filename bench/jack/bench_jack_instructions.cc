@@ -189,12 +189,13 @@ std::string Quoted(const std::string& text) {
 }
 
 // Runs one case under callgrind and prints its figures; false on failure.
-bool MeasureCase(const Case& c, const std::string& self, const std::string& folder) {
+bool MeasureCase(const Case& c, const std::string& self, const std::string& folder, bool kept) {
   const std::string out = folder + "/" + c.name + ".callgrind";
   const std::string command =
-      "valgrind -q --tool=callgrind --collect-atstart=no "
-      "--toggle-collect='CJackMidiSystem::Process*' --callgrind-out-file=" +
-      Quoted(out) + " " + Quoted(self) + " --child " + c.name;
+      std::string("valgrind -q --tool=callgrind --collect-atstart=no --compress-strings=no ") +
+      (kept ? "--dump-instr=yes " : "") +
+      "--toggle-collect='CJackMidiSystem::Process*' --callgrind-out-file=" + Quoted(out) + " " +
+      Quoted(self) + " --child " + c.name;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
   unsigned long long idleCycles = 0, busyCycles = 0, inputs = 0, outputs = 0;
@@ -232,7 +233,9 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  // KORU_CALLGRIND_DIR keeps the counts there, for callgrind_annotate.
+  // KORU_CALLGRIND_DIR keeps the counts there, for callgrind_annotate (every
+  // dump names its functions in full, so each reads on its own; counted by
+  // instruction too, for objdump's addresses).
   const char* keep = std::getenv("KORU_CALLGRIND_DIR");
   std::string folder =
       keep ? std::string(keep) : (std::filesystem::temp_directory_path() / "koru-callgrind-XXXXXX").string();
@@ -244,7 +247,7 @@ int main(int argc, char** argv) {
       "the engine and the input callback (48 kHz, periods of 128 frames)\n"
       "  (counted by callgrind, not timed, so the same on a busy machine; what a cycle costs "
       "without input is taken off)\n");
-  for (const Case& c : kCases) ok = MeasureCase(c, self, folder) && ok;
+  for (const Case& c : kCases) ok = MeasureCase(c, self, folder, keep != nullptr) && ok;
   std::printf("\n");
   std::error_code ignored;
   if (!keep) std::filesystem::remove_all(folder, ignored);
