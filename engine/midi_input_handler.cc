@@ -8,6 +8,7 @@
 #include "cycle_outputs.h"
 #include "live_companion.h"
 #include "live_patch_table.h"
+#include "midi_message.h"
 #include "midi_system.h"
 #include "midi_traffic.h"
 #include "note_follow.h"
@@ -18,8 +19,8 @@ namespace {
 
 namespace O = LiveOffset;
 
-constexpr uint8_t kNoteOff = 0x80, kNoteOn = 0x90, kKeyAftertouch = 0xA0, kController = 0xB0,
-                  kProgramChange = 0xC0, kChannelAftertouch = 0xD0, kPitchBend = 0xE0, kSystem = 0xF0;
+using MidiStatus::kChannelAftertouch, MidiStatus::kController, MidiStatus::kKeyAftertouch, MidiStatus::kNoteOff,
+    MidiStatus::kNoteOn, MidiStatus::kPitchBend, MidiStatus::kProgramChange, MidiStatus::kSystem;
 
 struct Incoming {
   uint32_t packed;
@@ -49,9 +50,6 @@ struct CTableReader {
 static_assert((kLiveTableLineOffset + O::outPort) % 4 == 0 && (kLiveTableLineOffset + O::outHandle) % 4 == 0,
               "placed, every word array is aligned");
 
-constexpr uint32_t Pack(uint8_t status, uint8_t data1, uint8_t data2) {
-  return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
-}
 
 // A sink that notes nothing has nothing to note into.
 struct CNoTargets {
@@ -164,19 +162,19 @@ inline uint32_t NoteMessage(auto t, int s, const Incoming& m) {
   const int key = ShiftedKey(t, s, m.data1);
   if (key < 0) return 0;
   const uint8_t data2 = kType == kNoteOn ? Velocity(t, s, m.data2) : m.data2;
-  return Pack(OutStatus(t, s, kType), uint8_t(key), data2);
+  return PackShortMessage(OutStatus(t, s, kType), uint8_t(key), data2);
 }
 
 inline uint32_t ControllerMessage(auto t, int s, const Incoming& m) {
   const uint8_t controller = MappedController(t, s, m.data1);
-  return controller == kNone ? 0 : Pack(OutStatus(t, s, kController), controller, m.data2);
+  return controller == kNone ? 0 : PackShortMessage(OutStatus(t, s, kController), controller, m.data2);
 }
 
 // Program change, channel aftertouch and pitch bend: passed unchanged where
 // the slot's switch (if the type has one) is on.
 inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
   if (flag != 0 && !SlotFlag(t, flag, s)) return 0;
-  return Pack(OutStatus(t, s, m.type), m.data1, m.data2);
+  return PackShortMessage(OutStatus(t, s, m.type), m.data1, m.data2);
 }
 
 // Pass 1 for one message type: every slot whose input channel matches sends
@@ -342,7 +340,7 @@ bool Route(auto t, int router, const Incoming& m, auto& sink) {
       t.Byte(RouteField(router, O::routeController)) != m.data1)
     return false;
   const uint8_t status = kController | (t.Byte(RouteField(router, O::routeOutChannel)) & 0x0F);
-  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), Pack(status, m.data1, m.data2), sink);
+  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), PackShortMessage(status, m.data1, m.data2), sink);
   return true;
 }
 
