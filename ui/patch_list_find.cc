@@ -124,6 +124,13 @@ bool CPatchListFind::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
       if (watched == m_list) QTimer::singleShot(0, m_list->lineEdit(), &QLineEdit::selectAll);
       break;
+    // A click into the field that already has the focus gives no FocusIn;
+    // while it still shows the current patch, typing replaces that too.
+    case QEvent::MouseButtonRelease:
+      if (watched == m_list->lineEdit() && !m_list->lineEdit()->hasSelectedText() &&
+          m_list->lineEdit()->text() == CurrentText())
+        m_list->lineEdit()->selectAll();
+      break;
     case QEvent::FocusOut:
       if (watched == m_list && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         ShowCurrent();

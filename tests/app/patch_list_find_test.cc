@@ -58,6 +58,21 @@ class PatchListFindTest : public QObject {
     QCOMPARE(Field(f).text(), QString("1 - Empty"));
   }
 
+  // The list has the focus at the start: a click into it gives no FocusIn,
+  // and the click's cursor must not keep the patch's text either.
+  void AClickIntoTheFocusedListStillReplacesThePatchShown() {
+    CAppFixture f;
+    NamePatches(f);
+    f.Frame().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Frame()));
+    List(f).setFocus();
+    QTRY_VERIFY(List(f).hasFocus());
+    Field(f).deselect();
+    QTest::mouseClick(&Field(f), Qt::LeftButton, Qt::NoModifier, Field(f).rect().center());
+    QTest::keyClicks(&Field(f), "pad");
+    QCOMPARE(Field(f).text(), QString("pad"));
+  }
+
   void TypingShowsThePatchesFound_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<int>>("found");
