@@ -14,6 +14,7 @@
 
 #include "captured_warnings.h"
 #include "live_patch_table.h"
+#include "note_follow.h"
 #include "live_table_alloc.h"
 #include "loopback_fixture.h"
 #include "loopback_midi.h"
