@@ -24,7 +24,6 @@
 
 #include "engine_sends.h"
 #include "engine_settings.h"
-#include "live_patch.h"
 #include "live_table_writer.h"
 #include "port_manager.h"
 #include "short_message.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "captured_warnings.h"
+#include "live_patch.h"
 #include "live_patch_table.h"
 #include "note_follow.h"
 #include "live_table_alloc.h"
