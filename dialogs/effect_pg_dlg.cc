@@ -14,8 +14,8 @@
 
 #include "config.h"
 #include "dialog_layout.h"
-#include "koru_doc.h"
 #include "engine_sends.h"
+#include "koru_doc.h"
 
 namespace {
 

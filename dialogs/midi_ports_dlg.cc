@@ -12,8 +12,8 @@
 #include "app_prompts.h"
 #include "device_watcher.h"
 #include "dialog_layout.h"
-#include "port_manager.h"
 #include "port_list_widget.h"
+#include "port_manager.h"
 #include "private_profile.h"
 
 CMidiPortsDlg::CMidiPortsDlg(CPortManager& engine, QWidget* parent, CDeviceWatcher* devices)

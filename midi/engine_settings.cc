@@ -59,7 +59,8 @@ void CEngineSettings::ReadSettings() {
                           uint8_t(m_profile.GetInt(kSettingsSection, setting.key, setting.defaultValue)));
   // Absent is on: a key held through a patch change is released where it
   // sounds, never left hanging; 0 asks for the plain rule.
-  m_writer.MutableNoteFollow()->SetEnabled(m_profile.GetInt(kSettingsSection, kReleaseWherePlayedKey, 1) != 0);
+  const bool release = m_profile.GetInt(kSettingsSection, kReleaseWherePlayedKey, 1) != 0;
+  m_writer.MutableNoteFollow()->SetEnabled(release);
 }
 
 void CEngineSettings::SetReleaseWherePlayed(bool on) {
@@ -75,7 +76,9 @@ bool CEngineSettings::ReleaseWherePlayed() const {
 
 uint8_t CEngineSettings::MasterChannel() const { return m_writer.LoadSetting(LiveSetting::MasterChannel); }
 
-uint8_t CEngineSettings::PanicController() const { return m_writer.LoadSetting(LiveSetting::PanicController); }
+uint8_t CEngineSettings::PanicController() const {
+  return m_writer.LoadSetting(LiveSetting::PanicController);
+}
 
 uint8_t CEngineSettings::IncrementController() const {
   return m_writer.LoadSetting(LiveSetting::IncrementController);

@@ -30,7 +30,8 @@ inline constexpr int kDefaultDecrementController = 97;
 class CEngineSettings {
  public:
   // 'writer' and 'profile' must outlive the settings.
-  CEngineSettings(CLiveTableWriter& writer, CPrivateProfile& profile) : m_writer(writer), m_profile(profile) {}
+  CEngineSettings(CLiveTableWriter& writer, CPrivateProfile& profile)
+      : m_writer(writer), m_profile(profile) {}
   CEngineSettings(const CEngineSettings&) = delete;
   CEngineSettings& operator=(const CEngineSettings&) = delete;
 

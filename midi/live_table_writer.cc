@@ -246,7 +246,7 @@ void CLiveTableWriter::EndControlLearning() {
 }
 
 void CLiveTableWriter::SetControllerRouter(int router, uint32_t on, uint8_t controller, uint8_t inChannel,
-                                      uint8_t outChannel, uint32_t outPort) {
+                                           uint8_t outChannel, uint32_t outPort) {
   if (!m_table || (router != 1 && router != 2)) return;
   StoreWord(m_table, RouteField(router, O::routeOn), on);
   StoreByte(m_table, RouteField(router, O::routeInChannel), inChannel);

@@ -30,7 +30,10 @@
 
 class CPrivateProfile;
 
-class CMidiEngine : public CLiveTableWriter, public CPortManager, public CEngineSettings, public CEngineSends {
+class CMidiEngine : public CLiveTableWriter,
+                    public CPortManager,
+                    public CEngineSettings,
+                    public CEngineSends {
  public:
   // UI thread; never blocks. Allocates the live table with the program's
   // allocator and enumerates the devices of the active MIDI system; no port

@@ -75,11 +75,11 @@ int CPortManager::FindInPort(const std::string& name) const { return m_in.Find(n
 
 int CPortManager::FindOutPort(const std::string& name) const { return m_out.Find(name); }
 
-uint32_t CPortManager::InHandle(int port) const { return port >= 0 && port < kPortIndexes ? m_inHandle[port] : 0; }
-
-uint32_t CPortManager::OutHandle(int port) const {
-  return m_writer.OutHandleAt(port);
+uint32_t CPortManager::InHandle(int port) const {
+  return port >= 0 && port < kPortIndexes ? m_inHandle[port] : 0;
 }
+
+uint32_t CPortManager::OutHandle(int port) const { return m_writer.OutHandleAt(port); }
 
 void CPortManager::CloseInHandle(uint32_t handle) {
   m_system->StopIn(handle);
@@ -257,7 +257,6 @@ MidiConnectionState CPortManager::ConnectionState() const {
   state.absentInputs = AbsentPorts(true);
   return state;
 }
-
 
 void CPortManager::FillInPortList(CPortList& list) { FillPortList(list, true); }
 
