@@ -28,6 +28,7 @@
 #include "main_frame.h"
 #include "message_log.h"
 #include "midi_engine.h"
+#include "midi_system.h"
 #include "private_profile.h"
 #include "realtime_setup.h"
 #include "screenshots.h"

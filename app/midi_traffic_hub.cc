@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "live_patch_table.h"
 #include "midi_engine.h"
 #include "midi_traffic.h"
 #include "played_keys.h"

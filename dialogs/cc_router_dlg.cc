@@ -15,7 +15,7 @@
 #include "control_learner.h"
 #include "controller_names.h"
 #include "dialog_layout.h"
-#include "midi_engine.h"
+#include "live_table_writer.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ uint8_t StoredByte(int index) { return index < 0 ? kNone : uint8_t(index); }
 
 }  // namespace
 
-CCcRouterDlg::CCcRouterDlg(CMidiEngine& engine, QWidget* parent) : QDialog(parent), m_engine(engine) {
+CCcRouterDlg::CCcRouterDlg(CLiveTableWriter& engine, QWidget* parent) : QDialog(parent), m_engine(engine) {
   setWindowTitle(QStringLiteral("Global Controller Router"));
 
   QStringList controllers;

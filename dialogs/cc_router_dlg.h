@@ -9,7 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
-class CMidiEngine;
+class CLiveTableWriter;
 class CControlLearner;
 
 // Control ids; each control's object name is "id" and its number.
@@ -43,7 +43,7 @@ class CCcRouterDlg : public QDialog {
     QCheckBox* on = nullptr;
   };
 
-  explicit CCcRouterDlg(CMidiEngine& engine, QWidget* parent = nullptr);
+  explicit CCcRouterDlg(CLiveTableWriter& engine, QWidget* parent = nullptr);
 
   const RouterControls& Router(int index) const { return m_routers[index]; }
   CControlLearner* Learner() const { return m_learner; }
@@ -52,7 +52,7 @@ class CCcRouterDlg : public QDialog {
   enum class Field { InChannel, OutChannel, Port, Controller, On };
   void OnChange(int router, Field field);
 
-  CMidiEngine& m_engine;
+  CLiveTableWriter& m_engine;
   std::array<RouterControls, 2> m_routers;
   CControlLearner* m_learner = nullptr;
 };

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "dialog_layout.h"
-#include "midi_engine.h"
+#include "live_table_writer.h"
 #include "midi_input_handler.h"
 #include "midi_message.h"
 
@@ -25,7 +25,7 @@ bool Accepts(CControlLearner::Kind kind, uint32_t type) {
 
 }  // namespace
 
-CControlLearner::CControlLearner(CMidiEngine& engine, QDialog* dialog)
+CControlLearner::CControlLearner(CLiveTableWriter& engine, QDialog* dialog)
     : QObject(dialog), m_engine(engine), m_dialog(dialog) {
   connect(&m_target, &CQtWindowTarget::MessageArrived, this, &CControlLearner::OnMessage);
   connect(dialog, &QDialog::finished, this, &CControlLearner::Cancel);

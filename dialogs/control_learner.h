@@ -3,7 +3,7 @@
 // next controller or program change from the keyboard and hands its channel
 // and number to the dialog's fields; a second click or Escape cancels. While
 // a button listens it is checked, reads "Listening..." on yellow, and the
-// MIDI engine sends nothing (CMidiEngine::BeginControlLearning), so learning
+// MIDI engine sends nothing (CLiveTableWriter::BeginControlLearning), so learning
 // the panic controller panics nothing and a learned program change selects
 // no patch. One button of a dialog listens at a time. UI thread.
 #pragma once
@@ -17,7 +17,7 @@
 
 class QDialog;
 class QPushButton;
-class CMidiEngine;
+class CLiveTableWriter;
 
 class CControlLearner final : public QObject {
   Q_OBJECT
@@ -31,7 +31,7 @@ class CControlLearner final : public QObject {
   };
   using Apply = std::function<void(const Heard&)>;
 
-  CControlLearner(CMidiEngine& engine, QDialog* dialog);
+  CControlLearner(CLiveTableWriter& engine, QDialog* dialog);
   ~CControlLearner() override;
 
   // A "Learn" button, object name from 'id', for the dialog to lay out.
@@ -54,7 +54,7 @@ class CControlLearner final : public QObject {
   void Listen(int index);  // -1: none
   void ShowButtons();
 
-  CMidiEngine& m_engine;
+  CLiveTableWriter& m_engine;
   QDialog* m_dialog;
   CQtWindowTarget m_target;  // where the callback posts while a button listens
   std::vector<Button> m_buttons;

@@ -12,6 +12,7 @@
 #include "effect_pg_dlg.h"
 #include "ext_controller_dlg.h"
 #include "master_channel_dlg.h"
+#include "midi_engine.h"
 #include "midi_ports_dlg.h"
 #include "patch_name_dlg.h"
 #include "patch_text.h"

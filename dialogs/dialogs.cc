@@ -13,8 +13,8 @@
 #include "playlist_dlg.h"
 #include "voice_names_dlg.h"
 
-void RunMidiPortsDialog(QWidget* parent, CMidiEngine& engine, CDeviceWatcher* devices) {
-  CMidiPortsDlg dlg(engine, parent, devices);
+void RunMidiPortsDialog(QWidget* parent, CPortManager& ports, CDeviceWatcher* devices) {
+  CMidiPortsDlg dlg(ports, parent, devices);
   dlg.exec();
 }
 
@@ -35,14 +35,14 @@ void RunVoiceNamesDialog(QWidget* parent, CKoruDoc& doc, int* changed) {
   dlg.exec();
 }
 
-void RunEffectPGDialog(QWidget* parent, CKoruDoc& doc, CMidiEngine& engine, PatchRecord* patch,
+void RunEffectPGDialog(QWidget* parent, CKoruDoc& doc, CEngineSends& sends, PatchRecord* patch,
                        uint32_t* windowSlot) {
-  CEffectPGDlg dlg(doc, engine, patch, windowSlot, parent);
+  CEffectPGDlg dlg(doc, sends, patch, windowSlot, parent);
   dlg.exec();
 }
 
-void RunCcRouterDialog(QWidget* parent, CMidiEngine& engine) {
-  CCcRouterDlg dlg(engine, parent);
+void RunCcRouterDialog(QWidget* parent, CLiveTableWriter& writer) {
+  CCcRouterDlg dlg(writer, parent);
   dlg.exec();
 }
 

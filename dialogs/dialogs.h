@@ -11,7 +11,10 @@
 
 class QString;
 class QWidget;
+class CEngineSends;
+class CLiveTableWriter;
 class CMidiEngine;
+class CPortManager;
 class CDeviceWatcher;
 class CKoruDoc;
 struct PatchRecord;
@@ -19,7 +22,7 @@ struct PatchRecord;
 // Setup > Midi Ports (32768). Fills both lists from the engine; on OK
 // applies the input list, then the output list; Cancel applies nothing.
 // With a device watcher, the lists follow the devices while it is open.
-void RunMidiPortsDialog(QWidget* parent, CMidiEngine& engine, CDeviceWatcher* devices = nullptr);
+void RunMidiPortsDialog(QWidget* parent, CPortManager& ports, CDeviceWatcher* devices = nullptr);
 
 // Setup > Master Channel (32769). Commits through SetMasterChannel on OK.
 void RunMasterChannelDialog(QWidget* parent, CMidiEngine& engine);
@@ -40,12 +43,12 @@ void RunVoiceNamesDialog(QWidget* parent, CKoruDoc& doc, int* changed);
 // m_hEffectDialog): post WM_EFFECT_PATCH_CHANGED (0x418) to it with the new current
 // PatchRecord* in lParam whenever another patch becomes current. The caller
 // sets *windowSlot to 0 after the call returns.
-void RunEffectPGDialog(QWidget* parent, CKoruDoc& doc, CMidiEngine& engine, PatchRecord* patch,
+void RunEffectPGDialog(QWidget* parent, CKoruDoc& doc, CEngineSends& sends, PatchRecord* patch,
                        uint32_t* windowSlot);
 
 // Midi > Global CC Router (32789). Every change reaches g_routes and the
 // live patch table (SetControllerRouter) at once.
-void RunCcRouterDialog(QWidget* parent, CMidiEngine& engine);
+void RunCcRouterDialog(QWidget* parent, CLiveTableWriter& writer);
 
 // Edit > Playlist (32790). "&Exit" stores the playlist and sets
 // g_playlistPos to -1; "&Clear" empties it at once; otherwise the stored

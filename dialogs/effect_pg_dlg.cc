@@ -14,8 +14,8 @@
 
 #include "config.h"
 #include "dialog_layout.h"
+#include "engine_sends.h"
 #include "koru_doc.h"
-#include "midi_engine.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ uint8_t Byte(int index) { return index < 0 ? kOff : uint8_t(index); }
 
 }  // namespace
 
-CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CMidiEngine& engine, PatchRecord* pPatch, uint32_t* pWindowSlot,
+CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CEngineSends& engine, PatchRecord* pPatch, uint32_t* pWindowSlot,
                            QWidget* parent)
     : QDialog(parent), m_doc(doc), m_engine(engine), m_pPatch(pPatch), m_pWindowSlot(pWindowSlot) {
   setWindowTitle(QStringLiteral("Effect Program Change"));

@@ -12,11 +12,11 @@
 #include "app_prompts.h"
 #include "device_watcher.h"
 #include "dialog_layout.h"
-#include "midi_engine.h"
 #include "port_list_widget.h"
+#include "port_manager.h"
 #include "private_profile.h"
 
-CMidiPortsDlg::CMidiPortsDlg(CMidiEngine& engine, QWidget* parent, CDeviceWatcher* devices)
+CMidiPortsDlg::CMidiPortsDlg(CPortManager& engine, QWidget* parent, CDeviceWatcher* devices)
     : QDialog(parent), m_engine(engine) {
   setWindowTitle(QStringLiteral("Midi Ports"));
 

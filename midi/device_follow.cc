@@ -2,17 +2,15 @@
 #include "device_follow.h"
 
 #include "live_patch.h"
-#include "live_patch_table.h"
 
 namespace {
 
-bool InSet(PortSet ports, uint32_t port) { return port < uint32_t(kPorts) && ports.test(port); }
+bool InSet(PortSet ports, uint32_t port) { return port < uint32_t(kPortIndexes) && ports.test(port); }
 
-// The port a filter's slot sends to now, or kPorts without a slot.
+// The port a filter's slot sends to now, or kPortIndexes without a slot.
 uint32_t LivePortOf(const CMidiEngine& engine, int filter) {
-  const int slot = engine.SlotOfFilter(filter);
-  if (slot < 0 || !engine.LiveTable()) return uint32_t(kPorts);
-  return LoadWord(engine.LiveTable(), SlotWord(LiveOffset::outPort, slot));
+  const std::optional<SlotRoute> route = engine.RouteOfFilter(filter);
+  return route ? route->port : uint32_t(kPortIndexes);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // The program's own sends: voices, volumes, pans, effect program changes and
 // the panic sequence. Each message is handed whole to the MIDI system; the
 // callback may send to the same ports at the same time.
+#include "engine_sends.h"
+
 #include <array>
 
-#include "midi_engine.h"
+#include "midi_message.h"
+#include "midi_system.h"
 #include "midi_traffic.h"
+#include "note_follow.h"
+#include "port_manager.h"
 #include "screen_input.h"
-
-namespace O = LiveOffset;
 
 namespace {
 
@@ -31,48 +34,47 @@ constexpr std::array<Controller, 3> kPanicTail = {{{1, 0}, {64, 0}, {5, 0}}};
 
 // A send to a port that is not open is noted all the same, so the monitor
 // shows where it went nowhere.
-void CMidiEngine::SendToPort(int port, uint32_t message) {
-  const uint32_t handle = OutHandle(port);
-  if (handle != 0) m_system->SendShort(handle, message);
-  if (port >= 0 && port < kPorts) CTrafficBatch(/*own sends*/).Out(handle, message, uint8_t(port));
+void CEngineSends::SendToPort(int port, uint32_t message) {
+  const uint32_t handle = m_ports.OutHandle(port);
+  if (handle != 0) m_ports.System().SendShort(handle, message);
+  if (port >= 0 && port < kPortIndexes) CTrafficBatch(/*own sends*/).Out(handle, message, uint8_t(port));
 }
 
-bool CMidiEngine::PlayFromScreen(uint32_t message) {
+bool CEngineSends::PlayFromScreen(uint32_t message) {
   if (!ScreenInput().Queue(message)) return false;
-  m_system->ScreenInputQueued();
+  m_ports.System().ScreenInputQueued();
   return true;
 }
 
 // Slot sends take the slot's channel as the callback does, so they reach the
 // same output as the notes the slot forwards.
-void CMidiEngine::SendFilterProgram(int filter, uint8_t program) {
-  const int s = SlotFor(filter);
-  if (s < 0 || !IsDataByte(program)) return;
-  const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
-  const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
-  if (port < uint32_t(kPorts)) SendToPort(int(port), PackShortMessage(kProgramChange | channel, program));
+void CEngineSends::SendFilterProgram(int filter, uint8_t program) {
+  const std::optional<SlotRoute> route = m_writer.RouteOfFilter(filter);
+  if (!route || !IsDataByte(program)) return;
+  const uint8_t channel = route->channel & 0x0F;
+  if (route->port < uint32_t(kPortIndexes))
+    SendToPort(int(route->port), PackShortMessage(kProgramChange | channel, program));
 }
 
-void CMidiEngine::SendFilterController(int filter, uint8_t controller, uint8_t value) {
-  const int s = SlotFor(filter);
-  if (s < 0 || !IsDataByte(controller) || !IsDataByte(value)) return;
-  const uint8_t channel = LoadByte(m_table, SlotByte(O::outChannel, s)) & 0x0F;
-  const uint32_t port = LoadWord(m_table, SlotWord(O::outPort, s));
-  if (port < uint32_t(kPorts))
-    SendToPort(int(port), PackShortMessage(kController | channel, controller, value));
+void CEngineSends::SendFilterController(int filter, uint8_t controller, uint8_t value) {
+  const std::optional<SlotRoute> route = m_writer.RouteOfFilter(filter);
+  if (!route || !IsDataByte(controller) || !IsDataByte(value)) return;
+  const uint8_t channel = route->channel & 0x0F;
+  if (route->port < uint32_t(kPortIndexes))
+    SendToPort(int(route->port), PackShortMessage(kController | channel, controller, value));
 }
 
-void CMidiEngine::SendPortProgram(int port, uint8_t channel, uint8_t program) {
+void CEngineSends::SendPortProgram(int port, uint8_t channel, uint8_t program) {
   if (channel > 0x0F || !IsDataByte(program)) return;
   SendToPort(port, PackShortMessage(kProgramChange | channel, program));
 }
 
-bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
-  const uint32_t handle = OutHandle(port);
+bool CEngineSends::Panic(int port, int channel, bool withNotes) {
+  const uint32_t handle = m_ports.OutHandle(port);
   if (handle == 0 || channel < 0 || channel > 0x0F) return false;
   CTrafficBatch traffic;
   const auto send = [&](uint32_t message) {
-    m_system->SendShort(handle, message);
+    m_ports.System().SendShort(handle, message);
     traffic.Out(handle, message, uint8_t(port));
   };
   const auto controlChange = uint8_t(kController | channel);
@@ -85,8 +87,8 @@ bool CMidiEngine::Panic(int port, int channel, bool withNotes) {
   return true;
 }
 
-void CMidiEngine::PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes) {
-  for (int port = 0; port < kPorts; ++port)
+void CEngineSends::PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes) {
+  for (int port = 0; port < kPortIndexes; ++port)
     for (int channel = 0; channel < 16; ++channel)
       if (!Panic(port, channel, withNotes[size_t(port * 16 + channel)] != 0)) break;
   ReleaseFollowedNotes();
@@ -95,12 +97,13 @@ void CMidiEngine::PanicAll(std::span<const int32_t, kPanicFlagEntries> withNotes
 // After the panic sequence, for synthesizers that ignore "all notes off":
 // each note still sounding gets its own note-off where it went, each held
 // pedal its release. Then nothing sounds any more.
-void CMidiEngine::ReleaseFollowedNotes() {
-  if (!m_follow) return;
+void CEngineSends::ReleaseFollowedNotes() {
+  CNoteFollow* follow = m_writer.MutableNoteFollow();
+  if (!follow) return;
   // Each entry is released and emptied in one step: a key pressed while
   // the pass runs keeps its own note-off.
-  if (m_follow->Enabled()) {
-    m_follow->ReleaseHeld(
+  if (follow->Enabled()) {
+    follow->ReleaseHeld(
         [this](int, int, uint16_t target) {
           SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, kNoteOff, 0));
         },
@@ -108,6 +111,6 @@ void CMidiEngine::ReleaseFollowedNotes() {
           SendToPort(int(note_follow::PortOf(target)), note_follow::MessageTo(target, kController, 0));
         });
   } else {
-    m_follow->Clear();
+    follow->Clear();
   }
 }

@@ -2,7 +2,7 @@
 // The list the MIDI Ports dialog shows for one direction: one line per
 // device, any number of lines selected. A saved port whose device is absent
 // has a line marked absent, and an empty line stands for a port index that
-// no device fills. The engine fills it from the profile and applies it back
+// no device fills. The port manager fills it from the profile and applies it back
 // (FillInPortList, ApplyInPortList and the Out forms); the dialog implements
 // it on its list widgets, tests on a plain vector.
 #pragma once

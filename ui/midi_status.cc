@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "midi_backends.h"
-#include "midi_engine.h"
+#include "port_manager.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "jack_midi.h"
 #include "jack_peer.h"
 #include "jack_server.h"
+#include "live_patch.h"
 #include "midi_engine.h"
 #include "patch_record.h"
 #include "private_profile.h"

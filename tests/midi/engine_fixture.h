@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "captured_warnings.h"
+#include "live_patch.h"
 #include "live_patch_table.h"
 #include "live_table_alloc.h"
 #include "loopback_fixture.h"
 #include "loopback_midi.h"
 #include "midi_engine.h"
+#include "note_follow.h"
 #include "packed_message.h"
 #include "private_profile.h"
 #include "temp_profile.h"

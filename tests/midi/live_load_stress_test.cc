@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "live_load_gate.h"
+#include "live_patch.h"
 #include "loopback_midi.h"
 #include "midi_engine.h"
 #include "private_profile.h"
