@@ -17,7 +17,6 @@
 #include "editor_state.h"
 #include "form_mnemonics.h"
 #include "koru_doc.h"
-#include "live_patch.h"
 #include "midi_engine.h"
 #include "patch_text.h"
 #include "patchbank.h"
@@ -124,7 +123,7 @@ void CEditFilter::SelectFilter(int filter) {
   CheckFilterButton(filter);
   LoadFormValues();
   RefreshVoiceList(true);
-  if (m_soloOn) SoloCurrentFilter();
+  m_edits.FollowSolo(*m_pCurrentPatch, filter);
   WriteControls();
   EnableFilterControls();
   ShowZones();
@@ -150,7 +149,7 @@ void CEditFilter::InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox&
     g_filterViewWnd = m_window;
     m_engine.OpenPortsAtStartup(mainWindow, warning);
     m_engine.SetNotifyWindow(m_window);
-    m_soloOn = 0;
+    m_edits.EndSolo();
   }
   m_live.TakeNotifications();
   emit FormSizeChanged();
@@ -319,27 +318,13 @@ CEditFilter::Action CEditFilter::PreActionOf(FilterLiveAction action) {
 }
 
 void CEditFilter::ApplyLiveAction(FilterField field) {
-  ::ApplyLiveAction(m_engine, *m_pCurrentPatch, m_currentFilter, ActionOf(field));
+  m_edits.ApplyField(*m_pCurrentPatch, m_currentFilter, field);
 }
 
 // --- making the current patch live ---------------------------------------
 
 void CEditFilter::LoadPatchLive() {
-  m_soloOn = 0;
-  ::LoadPatchLive(m_engine, *m_pCurrentPatch);
-  m_livePatchIndex = m_currentPatchIndex;
+  m_edits.LoadPatch(*m_pCurrentPatch, m_currentPatchIndex);
   ShowZones();
   emit CommandStateChanged();
 }
-
-void CEditFilter::UpdateFilterLive(int filter) { ::UpdateFilterLive(m_engine, *m_pCurrentPatch, filter); }
-
-void CEditFilter::SetFilterLiveFields(int filter) {
-  ::SetFilterLiveFields(m_engine, *m_pCurrentPatch, filter);
-}
-
-void CEditFilter::RebuildControllerRemaps(int filter) {
-  ::RebuildControllerRemaps(m_engine, *m_pCurrentPatch, filter);
-}
-
-void CEditFilter::SendFilterInitials(int filter) { ::SendFilterInitials(m_engine, *m_pCurrentPatch, filter); }

@@ -17,6 +17,7 @@
 
 #include "edit_filter_controls.h"
 #include "edit_history.h"
+#include "filter_live_edits.h"
 #include "live_control.h"
 #include "screen_keys.h"
 
@@ -59,12 +60,8 @@ class CEditFilter : public QWidget, public CLiveView {
   void RefreshVoiceList(bool onlyIfChanged);
   void EnableFilterControls();
 
-  // Making the current patch live; they work on m_pCurrentPatch.
+  // Makes the current patch live.
   void LoadPatchLive();
-  void UpdateFilterLive(int filter);
-  void SetFilterLiveFields(int filter);
-  void RebuildControllerRemaps(int filter);
-  void SendFilterInitials(int filter);
 
   // Commands of the editor (Edit and Midi menus).
   void OnCopyFilter();
@@ -87,13 +84,13 @@ class CEditFilter : public QWidget, public CLiveView {
   bool CanPasteFilter() const { return m_copySourceFilter != -1; }
   bool CanDecrementFilter() const { return m_currentFilter != 0; }
   bool CanIncrementFilter() const { return m_currentFilter != 15; }
-  bool IsSoloOn() const { return m_soloOn != 0; }
+  bool IsSoloOn() const { return m_edits.SoloOn(); }
 
   int CurrentPatchIndex() const { return m_currentPatchIndex; }
   // The patch that is live now: outputs that come back get its sends.
   const PatchRecord* CurrentPatch() const { return m_pCurrentPatch; }
   // The patch last made live (the editor may show another one).
-  int LivePatchIndex() const { return m_livePatchIndex; }
+  int LivePatchIndex() const { return m_edits.LivePatchIndex(); }
   int CurrentFilter() const { return m_currentFilter; }
   // Note learning: 1 the low limit, 2 the high limit, 0 none. It starts
   // only from a learn button or its shortcut (Ctrl+Shift+L low,
@@ -184,8 +181,6 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnLearnNote(int note) override;
   void OnViewMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) override;
 
-  void SoloCurrentFilter();
-  void ReloadAllFilters();
   void UpdateNoteTexts();
 
   // Shows an undone or redone step and makes it heard.
@@ -203,15 +198,14 @@ class CEditFilter : public QWidget, public CLiveView {
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
   CLiveControl m_live{m_engine, this};
+  CFilterLiveEdits m_edits{m_engine};
   uint32_t m_window = m_live.Window();
 
   int m_currentPatchIndex = 0;
-  int m_livePatchIndex = 0;
   PatchRecord* m_pCurrentPatch = nullptr;
   int m_currentFilter = 0;
   PatchRecord* m_pCopySourcePatch = nullptr;
   int m_copySourceFilter = -1;
-  int m_soloOn = 0;
   int m_learnTarget = 0;
   int m_portsOpened = 0;
   uint32_t m_hEffectDialog = 0;

@@ -7,7 +7,6 @@
 #include "edit_filter.h"
 #include "filter_fields.h"
 #include "koru_doc.h"
-#include "live_patch.h"
 
 namespace {
 
@@ -74,8 +73,7 @@ void CEditFilter::ShowHistoryStep(const CEditHistory::Step* step, bool undone) {
   if (otherPatch) {
     LoadPatchLive();
   } else if (onCurrent) {
-    ApplyPatchChange(m_engine, was, now);
-    if (m_soloOn) SoloCurrentFilter();
+    m_edits.ApplyChange(was, now, m_currentFilter);
   }
   ShowZones();
   emit CommandStateChanged();

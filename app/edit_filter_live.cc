@@ -10,7 +10,6 @@
 #include "editor_state.h"
 #include "filter_copy.h"
 #include "koru_doc.h"
-#include "live_patch.h"
 #include "midi_engine.h"
 #include "patchbank.h"
 
@@ -39,8 +38,7 @@ void CEditFilter::BeforePatchLive(int patch) {
 
 // Making a patch live ends solo mode.
 void CEditFilter::AfterPatchLive() {
-  m_soloOn = 0;
-  m_livePatchIndex = g_currentPatch;
+  m_edits.PatchMadeLive(g_currentPatch);
   emit CommandStateChanged();
 }
 
@@ -58,8 +56,7 @@ void CEditFilter::OnLearnNote(int note) {
   }
   UpdateNoteTexts();
   WriteControls();
-  m_engine.SetKeyRange(f, m_pCurrentPatch->lowNote[f], m_pCurrentPatch->highNote[f],
-                       m_pCurrentPatch->noteShift[f]);
+  m_edits.SetKeyRange(*m_pCurrentPatch, f);
   MarkModified();
   StopLearning();  // one key; the keyboard plays again
 }
@@ -80,7 +77,7 @@ void CEditFilter::OnPasteFilter() {
   if (m_copySourceFilter == -1 || m_pCopySourcePatch == nullptr) return;
   CopyFilterFields(*m_pCopySourcePatch, m_copySourceFilter, *m_pCurrentPatch, m_currentFilter);
   SelectFilter(m_currentFilter);
-  UpdateFilterLive(m_currentFilter);
+  m_edits.UpdateFilter(*m_pCurrentPatch, m_currentFilter);
   MarkModified();
 }
 
@@ -89,7 +86,7 @@ void CEditFilter::OnResetNotes() {
   m_pCurrentPatch->lowNote[f] = 0;
   m_pCurrentPatch->highNote[f] = 127;
   UpdateNoteTexts();
-  m_engine.SetKeyRange(f, 0, 127, m_pCurrentPatch->noteShift[f]);
+  m_edits.SetKeyRange(*m_pCurrentPatch, f);
   WriteControls();
   ShowZones();
   // Unlike the other edits, the reset leaves the modified flag alone; it can
@@ -98,29 +95,8 @@ void CEditFilter::OnResetNotes() {
 }
 
 void CEditFilter::OnSolo() {
-  if (m_soloOn) {
-    m_soloOn = 0;
-    ReloadAllFilters();
-  } else {
-    m_soloOn = 1;
-    SoloCurrentFilter();
-  }
+  m_edits.ToggleSolo(*m_pCurrentPatch, m_currentFilter);
   emit CommandStateChanged();
-}
-
-void CEditFilter::SoloCurrentFilter() {
-  for (int f = 0; f < kFilters; ++f) {
-    if (f != m_currentFilter && m_pCurrentPatch->filterOn[f]) m_engine.FreeSlot(f);
-  }
-  SetFilterLiveFields(m_currentFilter);
-  RebuildControllerRemaps(m_currentFilter);
-}
-
-void CEditFilter::ReloadAllFilters() {
-  for (int f = 0; f < kFilters; ++f) {
-    SetFilterLiveFields(f);
-    RebuildControllerRemaps(f);
-  }
 }
 
 void CEditFilter::OnDecrementFilter() {
@@ -131,4 +107,4 @@ void CEditFilter::OnIncrementFilter() {
   if (m_currentFilter < kFilters - 1) SelectFilter(m_currentFilter + 1);
 }
 
-void CEditFilter::OnRefreshPatch() { SendRefreshPatch(m_engine, *m_pCurrentPatch); }
+void CEditFilter::OnRefreshPatch() { m_edits.Refresh(*m_pCurrentPatch); }
