@@ -6,10 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "config.h"
@@ -253,54 +251,6 @@ void CEditFilter::OnPatchName() {
 void CEditFilter::OnEffectPG() {
   if (m_pDoc) RunEffectPGDialog(window(), *m_pDoc, m_engine, m_pCurrentPatch, &m_hEffectDialog);
   m_hEffectDialog = 0;
-}
-
-void CEditFilter::StartLearning(int target) {
-  if (target != 1 && target != 2) return StopLearning();
-  if (!m_lowNote->isEnabled()) return;  // the filter is off
-  m_engine.SetLearnMode(true);
-  m_learnTarget = target;
-  ShowLearning(target);
-}
-
-void CEditFilter::StopLearning() {
-  if (m_learnTarget == 0) return;
-  m_engine.SetLearnMode(false);
-  m_learnTarget = 0;
-  ShowLearning(0);
-}
-
-// The button of the limit that learns ends its learning.
-void CEditFilter::OnLearnButton(int target) {
-  if (m_learnTarget == target)
-    StopLearning();
-  else
-    StartLearning(target);
-}
-
-// While a note field learns, the keyboard teaches instead of playing: the
-// field stands out and the status bar says what to play.
-void CEditFilter::ShowLearning(int target) {
-  static const QColor kLearning(255, 214, 0);
-  const std::array<std::pair<QLineEdit*, int>, 2> fields{{{m_lowNote, 1}, {m_highNote, 2}}};
-  for (const auto& [field, learns] : fields) {
-    if (learns == target) {
-      QPalette palette = field->palette();
-      palette.setColor(QPalette::Base, kLearning);
-      palette.setColor(QPalette::Text, Qt::black);
-      field->setPalette(palette);
-    } else {
-      field->setPalette(QPalette());  // the form's own again
-    }
-  }
-  for (auto [button, learns] : {std::pair{m_learnLow, 1}, std::pair{m_learnHigh, 2}}) {
-    const QSignalBlocker blocker(button);
-    button->setChecked(learns == target);
-  }
-  if (m_cancelLearning) m_cancelLearning->setEnabled(target != 0);
-  static constexpr std::array<const char*, 3> kPrompts{
-      {"", "Play the key for the low limit", "Play the key for the high limit"}};
-  emit LearnPromptChanged(QString::fromLatin1(kPrompts[size_t(target)]));
 }
 
 // --- live actions of the fields ------------------------------------------

@@ -19,6 +19,7 @@
 #include "edit_history.h"
 #include "filter_live_edits.h"
 #include "live_control.h"
+#include "note_learning.h"
 #include "screen_keys.h"
 
 class CKoruDoc;
@@ -30,7 +31,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QShortcut;
 class QRadioButton;
 struct PatchRecord;
 enum class FilterLiveAction;
@@ -96,9 +96,9 @@ class CEditFilter : public QWidget, public CLiveView {
   // only from a learn button or its shortcut (Ctrl+Shift+L low,
   // Ctrl+Shift+H high), takes the next key played and ends; Escape, the
   // button again, another filter or patch end it without a note.
-  int LearnTarget() const { return m_learnTarget; }
-  void StartLearning(int target);
-  void StopLearning();
+  int LearnTarget() const { return m_learning.Target(); }
+  void StartLearning(int target) { m_learning.Start(target); }
+  void StopLearning() { m_learning.Stop(); }
   uint32_t WindowId() const { return m_window; }
   uint32_t EffectDialogWindow() const { return m_hEffectDialog; }
 
@@ -164,8 +164,6 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnFilterButton(int filter);
   void OnPatchName();
   void OnEffectPG();
-  void OnLearnButton(int target);
-  void ShowLearning(int target);
 
   // Live action of a field of the current filter (filter_fields.h), and
   // what the form does before it.
@@ -199,6 +197,7 @@ class CEditFilter : public QWidget, public CLiveView {
   CKoruDoc* m_pDoc = nullptr;
   CLiveControl m_live{m_engine, this};
   CFilterLiveEdits m_edits{m_engine};
+  CNoteLearning m_learning{m_engine};
   uint32_t m_window = m_live.Window();
 
   int m_currentPatchIndex = 0;
@@ -206,7 +205,6 @@ class CEditFilter : public QWidget, public CLiveView {
   int m_currentFilter = 0;
   PatchRecord* m_pCopySourcePatch = nullptr;
   int m_copySourceFilter = -1;
-  int m_learnTarget = 0;
   int m_portsOpened = 0;
   uint32_t m_hEffectDialog = 0;
   int m_voiceListChannel = -1;
@@ -222,7 +220,6 @@ class CEditFilter : public QWidget, public CLiveView {
   QLineEdit* m_highNote = nullptr;
   QPushButton* m_learnLow = nullptr;
   QPushButton* m_learnHigh = nullptr;
-  QShortcut* m_cancelLearning = nullptr;  // Escape, while learning
   std::array<QWidget*, kFieldControlCount> m_fieldControls{};
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};

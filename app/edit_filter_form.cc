@@ -13,13 +13,10 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
-#include <tuple>
 
 #include "edit_filter.h"
 #include "patch_list_find.h"
@@ -586,24 +583,8 @@ void CEditFilter::ConnectControls() {
           &CEditFilter::OnPatchName);
   connect(findChild<QPushButton*>(IdName(Ctl::kEffectPG)), &QPushButton::clicked, this,
           &CEditFilter::OnEffectPG);
-  // Learning starts only by these: a button or its shortcut.
-  for (auto [button, target, keys, what] :
-       {std::tuple{m_learnLow, 1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), "low"},
-        std::tuple{m_learnHigh, 2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), "high"}}) {
-    button->setCheckable(true);
-    // As narrow as its word, so the column keeps its width.
-    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
-    button->setToolTip(QStringLiteral("Learn the %1 limit from the next key played (%2); Esc cancels")
-                           .arg(QLatin1String(what), keys.toString(QKeySequence::NativeText)));
-    connect(button, &QPushButton::clicked, this, [this, target] { OnLearnButton(target); });
-    auto* shortcut = new QShortcut(keys, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, target] { StartLearning(target); });
-  }
-  m_cancelLearning = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  m_cancelLearning->setContext(Qt::WindowShortcut);
-  m_cancelLearning->setEnabled(false);
-  connect(m_cancelLearning, &QShortcut::activated, this, &CEditFilter::StopLearning);
+  m_learning.Attach(this, m_lowNote, m_highNote, m_learnLow, m_learnHigh);
+  connect(&m_learning, &CNoteLearning::PromptChanged, this, &CEditFilter::LearnPromptChanged);
 }
 
 void CEditFilter::EnableFilterControls() {

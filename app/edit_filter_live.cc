@@ -47,9 +47,9 @@ void CEditFilter::AfterPlaylistStep() { emit CommandStateChanged(); }
 
 void CEditFilter::OnLearnNote(int note) {
   const int f = m_currentFilter;
-  if (m_learnTarget == 1) {
+  if (m_learning.Target() == 1) {
     m_pCurrentPatch->lowNote[f] = uint8_t(note);
-  } else if (m_learnTarget == 2) {
+  } else if (m_learning.Target() == 2) {
     m_pCurrentPatch->highNote[f] = uint8_t(note);
   } else {
     return;
