@@ -44,9 +44,9 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
   ShowFirstPatch();
 }
 
-// The map's last release comes from here (m_screenKeys), not from the map
-// going with its parent.
-CEditFilter::~CEditFilter() { m_zoneMap->disconnect(this); }
+// The map's last release comes from here (the zones' screen keys), not from
+// the map going with its parent.
+CEditFilter::~CEditFilter() { m_zones.Map()->disconnect(this); }
 
 // --- form values -------------------------------------------------------
 
@@ -269,6 +269,50 @@ CEditFilter::Action CEditFilter::PreActionOf(FilterLiveAction action) {
 
 void CEditFilter::ApplyLiveAction(FilterField field) {
   m_edits.ApplyField(*m_pCurrentPatch, m_currentFilter, field);
+}
+
+// --- the keyboard zone map ----------------------------------------------
+
+void CEditFilter::CreateZoneMap() {
+  m_zones.Create(this, qobject_cast<QComboBox*>(Control(Ctl::kOutPort)));
+  CZoneMap* map = m_zones.Map();
+  connect(map, &CZoneMap::FilterClicked, this, &CEditFilter::OnZoneClicked);
+  connect(map, &CZoneMap::LimitDragged, this, &CEditFilter::OnZoneLimitDragged);
+  connect(map, &CZoneMap::DragEnded, this, &CEditFilter::OnZoneDragEnded);
+  connect(map, &CZoneMap::KeyPressed, this, &CEditFilter::OnZoneKeyPressed);
+  connect(&m_zones, &CEditorZones::PortWarningChanged, this, &CEditFilter::PortWarningChanged);
+}
+
+void CEditFilter::ShowZones() { m_zones.Show(*m_pCurrentPatch, m_currentPatchIndex, m_currentFilter); }
+
+QString CEditFilter::PortWarning() const { return m_zones.PortWarning(*m_pCurrentPatch, m_currentPatchIndex); }
+
+void CEditFilter::OnZoneClicked(int filter) {
+  if (filter != m_currentFilter) SelectFilter(filter);
+}
+
+// As a learned note: the note field shows it, the live table has it at
+// once and the patchbank is modified.
+void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
+  if (filter < 0 || filter >= kFilters || key < 0 || key > 127) return;
+  if (filter != m_currentFilter) SelectFilter(filter);
+  // One drag is one step of the edit history, however many keys it passes.
+  if (m_pDoc) m_pDoc->BeginEditGroup();
+  (high ? m_pCurrentPatch->highNote : m_pCurrentPatch->lowNote)[filter] = uint8_t(key);
+  UpdateNoteTexts();
+  WriteControls();
+  ApplyLiveAction(high ? FilterField::HighNote : FilterField::LowNote);
+  MarkModified();
+}
+
+void CEditFilter::OnZoneDragEnded() {
+  if (m_pDoc) m_pDoc->EndEditGroup();
+}
+
+// A key clicked plays as the keyboard would, on the input channel of the
+// filter being edited (a keyboard that plays this filter sends there).
+void CEditFilter::OnZoneKeyPressed(int key, int velocity) {
+  m_zones.PressKey(key, velocity, m_pCurrentPatch->inChannel[m_currentFilter]);
 }
 
 // --- making the current patch live ---------------------------------------

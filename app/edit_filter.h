@@ -17,10 +17,10 @@
 
 #include "edit_filter_controls.h"
 #include "edit_history.h"
+#include "editor_zones.h"
 #include "filter_live_edits.h"
 #include "live_control.h"
 #include "note_learning.h"
-#include "screen_keys.h"
 
 class CKoruDoc;
 class CMidiEngine;
@@ -34,8 +34,6 @@ class QPushButton;
 class QRadioButton;
 struct PatchRecord;
 enum class FilterLiveAction;
-
-inline constexpr const char* kPortNotOpenWarning = "Patch %1 sends to port %2, which is not open";
 
 class CEditFilter : public QWidget, public CLiveView {
   Q_OBJECT
@@ -111,10 +109,10 @@ class CEditFilter : public QWidget, public CLiveView {
   // The form's control with a given resource id, or null.
   QWidget* Control(int id) const;
   // The keyboard zone map under the form.
-  CZoneMap* ZoneMap() const { return m_zoneMap; }
+  CZoneMap* ZoneMap() const { return m_zones.Map(); }
   // The keys played on the inputs light up on the zone map; when messages
   // were lost, none is known to be held.
-  void ShowPlayedKeys(const std::bitset<128>& keys);
+  void ShowPlayedKeys(const std::bitset<128>& keys) { m_zones.ShowPlayedKeys(keys); }
   // The zone map and the "Out port" field mark the ports that are not open
   // again (after the ports or their connections changed).
   void RefreshPortStates() { ShowZones(); }
@@ -187,7 +185,6 @@ class CEditFilter : public QWidget, public CLiveView {
   // The keyboard zone map.
   void CreateZoneMap();
   void ShowZones();
-  void ShowOutPortStates();
   void OnZoneClicked(int filter);
   void OnZoneLimitDragged(int filter, bool high, int key);
   void OnZoneDragEnded();
@@ -210,7 +207,6 @@ class CEditFilter : public QWidget, public CLiveView {
   int m_voiceListChannel = -1;
   int m_voiceListPort = -1;
   int m_voiceIndex = -1;
-  QString m_portWarning;
   FormValues m_form;
 
   // Controls.
@@ -223,6 +219,5 @@ class CEditFilter : public QWidget, public CLiveView {
   std::array<QWidget*, kFieldControlCount> m_fieldControls{};
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
-  CZoneMap* m_zoneMap = nullptr;
-  CScreenKeys m_screenKeys{m_engine};  // the note a click on the map's keys sounds
+  CEditorZones m_zones{m_engine};
 };
