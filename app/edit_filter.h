@@ -72,7 +72,7 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnPlaylistDecrement();
   void OnRefreshPatch();
   void OnPanic();
-  // Undo and redo of the patchbank's edits (edit_filter_history.cc): the
+  // Undo and redo of the patchbank's edits: the
   // records go back, the editor shows them and the live patch sounds as
   // the edit made it sound.
   void OnUndo();
@@ -145,7 +145,6 @@ class CEditFilter : public QWidget, public CLiveView {
 
   void BuildForm();
   void FindControls();  // the members that reach the controls
-  void SetTabOrder();
   void ConnectControls();
   void ExchangeFormValues(bool fromControls);
   void ReadControls() { ExchangeFormValues(true); }
