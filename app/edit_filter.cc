@@ -27,25 +27,12 @@
 #include "patch_list_find.h"
 #include "patch_text.h"
 #include "patchbank.h"
-#include "short_message.h"
 #include "zone_map.h"
-
-namespace {
-
-QString NoteName(int note) { return QString::fromStdString(FormatNoteName(uint32_t(note))); }
-
-}  // namespace
 
 CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
   setObjectName(QStringLiteral("id%1").arg(Ctl::kForm));
   setAutoFillBackground(true);
   m_pCurrentPatch = g_patchbank[0];
-  m_form.field.fill(0);
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    const FieldControl& control = FieldControls()[row];
-    const bool startsUnselected = control.id == Ctl::kTranspose || control.list == ListKind::Controller;
-    if (control.kind == ControlKind::List && startsUnselected) m_form.field[row] = -1;
-  }
   BuildForm();
   CreateZoneMap();
   ConnectControls();
@@ -68,9 +55,10 @@ void CEditFilter::BuildForm() {
 
 void CEditFilter::FindControls() {
   const auto fields = FieldControls();
+  CFilterFormValues::Controls controls{};
   for (int row = 0; row < kFieldControlCount; ++row) {
-    m_fieldControls[row] = Control(fields[row].id);
-    const bool isCheck = qobject_cast<QCheckBox*>(m_fieldControls[row]) != nullptr;
+    controls[size_t(row)] = Control(fields[row].id);
+    const bool isCheck = qobject_cast<QCheckBox*>(controls[size_t(row)]) != nullptr;
     Q_ASSERT(isCheck == (fields[row].kind == ControlKind::Check));
   }
   for (int i = 0; i < kFilterAreaLabelCount; ++i) m_filterAreaLabels[i] = Control(Ctl::kFirstAreaLabel + i);
@@ -87,6 +75,7 @@ void CEditFilter::FindControls() {
   new CPatchListFind(m_patchList);
   m_lowNote = static_cast<QLineEdit*>(Control(Ctl::kLowNote));
   m_highNote = static_cast<QLineEdit*>(Control(Ctl::kHighNote));
+  m_values.Attach(controls, m_lowNote, m_highNote);
   m_learnLow = static_cast<QPushButton*>(Control(Ctl::kLearnLowNote));
   m_learnHigh = static_cast<QPushButton*>(Control(Ctl::kLearnHighNote));
 }
@@ -95,10 +84,10 @@ void CEditFilter::ConnectControls() {
   const auto rows = FieldControls();
   for (int row = 0; row < kFieldControlCount; ++row) {
     if (rows[row].kind == ControlKind::Check) {
-      connect(static_cast<QCheckBox*>(m_fieldControls[row]), &QCheckBox::toggled, this,
+      connect(static_cast<QCheckBox*>(m_values.Control(row)), &QCheckBox::toggled, this,
               [this, row] { OnFieldChanged(row); });
     } else {
-      connect(static_cast<QComboBox*>(m_fieldControls[row]), &QComboBox::currentIndexChanged, this,
+      connect(static_cast<QComboBox*>(m_values.Control(row)), &QComboBox::currentIndexChanged, this,
               [this, row] { OnFieldChanged(row); });
     }
   }
@@ -116,10 +105,10 @@ void CEditFilter::ConnectControls() {
 }
 
 void CEditFilter::EnableFilterControls() {
-  const bool on = m_form.field[FieldRow(Ctl::kFilterSwitch)] != 0;
+  const bool on = m_values.Field(FieldRow(Ctl::kFilterSwitch)) != 0;
   const auto rows = FieldControls();
   for (int row = 0; row < kFieldControlCount; ++row) {
-    if (rows[row].filterArea) m_fieldControls[row]->setEnabled(on);
+    if (rows[row].filterArea) m_values.Control(row)->setEnabled(on);
   }
   m_voiceList->setEnabled(on);
   m_lowNote->setEnabled(on);
@@ -136,57 +125,6 @@ bool CEditFilter::eventFilter(QObject* watched, QEvent* event) {
   // field's own copy.
   if (isNote && event->type() == QEvent::ShortcutOverride) return true;
   return QWidget::eventFilter(watched, event);
-}
-
-// --- form values -------------------------------------------------------
-
-void CEditFilter::ExchangeFormValues(bool fromControls) {
-  const auto rows = FieldControls();
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    QWidget* widget = m_fieldControls[row];
-    if (rows[row].kind == ControlKind::Check) {
-      auto* check = static_cast<QCheckBox*>(widget);
-      if (fromControls) {
-        m_form.field[row] = check->isChecked() ? 1 : 0;
-      } else {
-        const QSignalBlocker blocker(check);
-        check->setChecked(m_form.field[row] != 0);
-      }
-    } else {
-      auto* list = static_cast<QComboBox*>(widget);
-      if (fromControls) {
-        m_form.field[row] = list->currentIndex();
-      } else {
-        const QSignalBlocker blocker(list);
-        list->setCurrentIndex(m_form.field[row]);
-      }
-    }
-  }
-  if (fromControls) {
-    m_form.lowNote = m_lowNote->text();
-    m_form.highNote = m_highNote->text();
-  } else {
-    m_lowNote->setText(m_form.lowNote);
-    m_highNote->setText(m_form.highNote);
-  }
-}
-
-// Loads every form value from the current filter of the current patch.
-void CEditFilter::LoadFormValues() {
-  const auto rows = FieldControls();
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    const FieldControl& control = rows[row];
-    const int value = control.get(*m_pCurrentPatch, m_currentFilter);
-    m_form.field[row] =
-        control.kind == ControlKind::Check ? (value != 0 ? 1 : 0) : IndexFromStored(control.list, value);
-  }
-  m_voiceIndex = IndexFromStored(ListKind::Voice, m_pCurrentPatch->voice[m_currentFilter]);
-  UpdateNoteTexts();
-}
-
-void CEditFilter::UpdateNoteTexts() {
-  m_form.lowNote = NoteName(m_pCurrentPatch->lowNote[m_currentFilter]);
-  m_form.highNote = NoteName(m_pCurrentPatch->highNote[m_currentFilter]);
 }
 
 // --- showing a patch and a filter --------------------------------------
@@ -209,10 +147,10 @@ void CEditFilter::SelectFilter(int filter) {
   StopLearning();  // the limit to learn was the other filter's
   m_currentFilter = filter;
   CheckFilterButton(filter);
-  LoadFormValues();
+  m_values.Load(*m_pCurrentPatch, m_currentFilter);
   RefreshVoiceList(true);
   m_edits.FollowSolo(*m_pCurrentPatch, filter);
-  WriteControls();
+  m_values.Write();
   EnableFilterControls();
   ShowZones();
   emit CommandStateChanged();
@@ -224,7 +162,7 @@ void CEditFilter::ShowFirstPatch() {
   m_currentPatchIndex = 0;
   m_pCurrentPatch = g_patchbank[0];
   g_currentPatch = 0;
-  LoadFormValues();
+  m_values.Load(*m_pCurrentPatch, m_currentFilter);
   RefreshVoiceList(false);
   LoadPatchLive();
   CheckFilterButton(0);
@@ -243,7 +181,7 @@ void CEditFilter::InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox&
   emit FormSizeChanged();
   ShowFirstPatch();
   FillPatchList(m_currentPatchIndex);
-  WriteControls();
+  m_values.Write();
   EnableFilterControls();
   emit CommandStateChanged();
 }
@@ -265,8 +203,8 @@ void CEditFilter::FillPatchList(int index) {
 }
 
 void CEditFilter::RefreshVoiceList(bool onlyIfChanged) {
-  const int channel = m_form.field[FieldRow(Ctl::kOutChannel)];
-  const int port = m_form.field[FieldRow(Ctl::kOutPort)];
+  const int channel = m_values.Field(FieldRow(Ctl::kOutChannel));
+  const int port = m_values.Field(FieldRow(Ctl::kOutPort));
   const QSignalBlocker blocker(m_voiceList);
   if (!onlyIfChanged || channel != m_voiceListChannel || port != m_voiceListPort) {
     m_voiceList->clear();
@@ -276,7 +214,7 @@ void CEditFilter::RefreshVoiceList(bool onlyIfChanged) {
     m_voiceListChannel = channel;
     m_voiceListPort = port;
   }
-  m_voiceList->setCurrentIndex(m_voiceIndex);
+  m_voiceList->setCurrentIndex(m_values.VoiceIndex());
 }
 
 // --- edits -------------------------------------------------------------
@@ -289,28 +227,24 @@ void CEditFilter::MarkModified() {
 
 void CEditFilter::OnFieldChanged(int row) {
   const FieldControl& control = FieldControls()[row];
-  ReadControls();
+  m_values.Read();
   if (const Action pre = PreActionOf(ActionOf(control.field))) (this->*pre)();
-  const int index = m_form.field[row];
-  if (index < 0) return;  // nothing chosen: nothing to store
-  const int value = control.kind == ControlKind::Check ? index : StoredFromIndex(control.list, index);
-  control.set(*m_pCurrentPatch, m_currentFilter, value);
+  if (!m_values.Store(row, *m_pCurrentPatch, m_currentFilter)) return;  // nothing chosen
   ApplyLiveAction(control.field);
   MarkModified();
 }
 
 void CEditFilter::OnVoiceChanged(int index) {
-  ReadControls();
+  m_values.Read();
   if (index < 0) return;
-  m_voiceIndex = index;
-  m_pCurrentPatch->voice[m_currentFilter] = uint8_t(StoredFromIndex(ListKind::Voice, index));
+  m_values.StoreVoice(index, *m_pCurrentPatch, m_currentFilter);
   ApplyLiveAction(FilterField::Voice);
   MarkModified();
 }
 
 void CEditFilter::OnPatchSelected(int index) {
   if (index < 0) return;
-  ReadControls();
+  m_values.Read();
   SelectCurrentPatch(index);
   SelectFilter(m_currentFilter);
   LoadPatchLive();
@@ -391,8 +325,8 @@ void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
   // One drag is one step of the edit history, however many keys it passes.
   if (m_pDoc) m_pDoc->BeginEditGroup();
   (high ? m_pCurrentPatch->highNote : m_pCurrentPatch->lowNote)[filter] = uint8_t(key);
-  UpdateNoteTexts();
-  WriteControls();
+  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_values.Write();
   ApplyLiveAction(high ? FilterField::HighNote : FilterField::LowNote);
   MarkModified();
 }
@@ -455,8 +389,8 @@ void CEditFilter::OnLearnNote(int note) {
   } else {
     return;
   }
-  UpdateNoteTexts();
-  WriteControls();
+  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_values.Write();
   m_edits.SetKeyRange(*m_pCurrentPatch, f);
   MarkModified();
   StopLearning();  // one key; the keyboard plays again
@@ -486,9 +420,9 @@ void CEditFilter::OnResetNotes() {
   const int f = m_currentFilter;
   m_pCurrentPatch->lowNote[f] = 0;
   m_pCurrentPatch->highNote[f] = 127;
-  UpdateNoteTexts();
+  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
   m_edits.SetKeyRange(*m_pCurrentPatch, f);
-  WriteControls();
+  m_values.Write();
   ShowZones();
   // Unlike the other edits, the reset leaves the modified flag alone; it can
   // be undone all the same.

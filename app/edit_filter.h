@@ -18,6 +18,7 @@
 #include "edit_filter_controls.h"
 #include "edit_history.h"
 #include "editor_zones.h"
+#include "filter_form_values.h"
 #include "filter_live_edits.h"
 #include "live_control.h"
 #include "note_learning.h"
@@ -136,20 +137,9 @@ class CEditFilter : public QWidget, public CLiveView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Form values, exchanged with the controls by ExchangeFormValues.
-  struct FormValues {
-    std::array<int, kFieldControlCount> field{};  // list index or check state
-    QString lowNote;
-    QString highNote;
-  };
-
   void BuildForm();
   void FindControls();  // the members that reach the controls
   void ConnectControls();
-  void ExchangeFormValues(bool fromControls);
-  void ReadControls() { ExchangeFormValues(true); }
-  void WriteControls() { ExchangeFormValues(false); }
-  void LoadFormValues();
   void CheckFilterButton(int filter);
   void SelectCurrentPatch(int index);
   void MarkModified();
@@ -176,8 +166,6 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnLearnNote(int note) override;
   void OnViewMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) override;
 
-  void UpdateNoteTexts();
-
   // Shows an undone or redone step and makes it heard.
   void ShowHistoryStep(const CEditHistory::Step* step, bool undone);
 
@@ -192,6 +180,7 @@ class CEditFilter : public QWidget, public CLiveView {
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
   CLiveControl m_live{m_engine, this};
+  CFilterFormValues m_values;
   CFilterLiveEdits m_edits{m_engine};
   CNoteLearning m_learning{m_engine};
   uint32_t m_window = m_live.Window();
@@ -205,8 +194,6 @@ class CEditFilter : public QWidget, public CLiveView {
   uint32_t m_hEffectDialog = 0;
   int m_voiceListChannel = -1;
   int m_voiceListPort = -1;
-  int m_voiceIndex = -1;
-  FormValues m_form;
 
   // Controls.
   QComboBox* m_patchList = nullptr;
@@ -215,7 +202,6 @@ class CEditFilter : public QWidget, public CLiveView {
   QLineEdit* m_highNote = nullptr;
   QPushButton* m_learnLow = nullptr;
   QPushButton* m_learnHigh = nullptr;
-  std::array<QWidget*, kFieldControlCount> m_fieldControls{};
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
   CEditorZones m_zones{m_engine};
