@@ -4,13 +4,15 @@
 // record at once, marks the patchbank modified and reaches the live patch
 // table or the outputs at once. It holds the current patch (the live one)
 // and the current filter, and it is the window to which the input callback
-// and the document post their notifications. UI thread only.
+// and the document post their notifications. Its parts do one job each:
+// the form values (CFilterFormValues), the live edits (CFilterLiveEdits),
+// note learning (CNoteLearning) and the zone map (CEditorZones). UI thread
+// only.
 #pragma once
 
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -27,8 +29,6 @@ class CKoruDoc;
 class CMidiEngine;
 class CWarningBox;
 class CZoneMap;
-struct TrafficEvent;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
