@@ -1,45 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The filter editor: form values, showing a patch and a filter, and the
-// common pattern of an edit (write the field, live action, modified flag).
+// The filter editor: its controls and form values, showing a patch and a
+// filter, the common pattern of an edit (write the field, the live edit, the
+// modified flag), what it shows of the remote control, its quick commands
+// and its undo and redo.
 #include "edit_filter.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "config.h"
 #include "dialogs.h"
+#include "edit_filter_form.h"
+#include "edit_filter_history.h"
+#include "edit_filter_messages.h"
 #include "editor_state.h"
+#include "filter_copy.h"
 #include "form_mnemonics.h"
 #include "koru_doc.h"
-#include "live_patch.h"
 #include "midi_engine.h"
+#include "patch_list_find.h"
 #include "patch_text.h"
 #include "patchbank.h"
-#include "short_message.h"
 #include "zone_map.h"
-
-namespace {
-
-QString NoteName(int note) { return QString::fromStdString(FormatNoteName(uint32_t(note))); }
-
-}  // namespace
 
 CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
   setObjectName(QStringLiteral("id%1").arg(Ctl::kForm));
   setAutoFillBackground(true);
   m_pCurrentPatch = g_patchbank[0];
-  m_form.field.fill(0);
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    const FieldControl& control = FieldControls()[row];
-    const bool startsUnselected = control.id == Ctl::kTranspose || control.list == ListKind::Controller;
-    if (control.kind == ControlKind::List && startsUnselected) m_form.field[row] = -1;
-  }
   BuildForm();
   CreateZoneMap();
   ConnectControls();
@@ -47,59 +40,91 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
   ShowFirstPatch();
 }
 
-// The map's last release comes from here (m_screenKeys), not from the map
-// going with its parent.
-CEditFilter::~CEditFilter() { m_zoneMap->disconnect(this); }
+// The map's last release comes from here (the zones' screen keys), not from
+// the map going with its parent.
+CEditFilter::~CEditFilter() { m_zones.Map()->disconnect(this); }
 
-// --- form values -------------------------------------------------------
+// --- the controls -----------------------------------------------------
 
-void CEditFilter::ExchangeFormValues(bool fromControls) {
+QWidget* CEditFilter::Control(int id) const { return FormControl(this, id); }
+
+void CEditFilter::BuildForm() {
+  BuildFilterForm(this);
+  FindControls();
+}
+
+void CEditFilter::FindControls() {
+  const auto fields = FieldControls();
+  CFilterFormValues::Controls controls{};
+  for (int row = 0; row < kFieldControlCount; ++row) {
+    controls[size_t(row)] = Control(fields[row].id);
+    const bool isCheck = qobject_cast<QCheckBox*>(controls[size_t(row)]) != nullptr;
+    Q_ASSERT(isCheck == (fields[row].kind == ControlKind::Check));
+  }
+  for (int i = 0; i < kFilterAreaLabelCount; ++i) m_filterAreaLabels[i] = Control(Ctl::kFirstAreaLabel + i);
+  // The filter buttons are one exclusive group, so the arrow keys move the
+  // selection between them.
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  for (int n = 0; n < 16; ++n) {
+    m_filterButtons[n] = static_cast<QRadioButton*>(Control(Ctl::kFirstFilterButton + n));
+    group->addButton(m_filterButtons[n], n);
+  }
+  m_voiceList = static_cast<QComboBox*>(Control(Ctl::kVoice));
+  m_patchList = static_cast<QComboBox*>(Control(Ctl::kPatchList));
+  new CPatchListFind(m_patchList);
+  m_lowNote = static_cast<QLineEdit*>(Control(Ctl::kLowNote));
+  m_highNote = static_cast<QLineEdit*>(Control(Ctl::kHighNote));
+  m_values.Attach(controls, m_lowNote, m_highNote);
+  m_learnLow = static_cast<QPushButton*>(Control(Ctl::kLearnLowNote));
+  m_learnHigh = static_cast<QPushButton*>(Control(Ctl::kLearnHighNote));
+}
+
+void CEditFilter::ConnectControls() {
   const auto rows = FieldControls();
   for (int row = 0; row < kFieldControlCount; ++row) {
-    QWidget* widget = m_fieldControls[row];
     if (rows[row].kind == ControlKind::Check) {
-      auto* check = static_cast<QCheckBox*>(widget);
-      if (fromControls) {
-        m_form.field[row] = check->isChecked() ? 1 : 0;
-      } else {
-        const QSignalBlocker blocker(check);
-        check->setChecked(m_form.field[row] != 0);
-      }
+      connect(static_cast<QCheckBox*>(m_values.Control(row)), &QCheckBox::toggled, this,
+              [this, row] { OnFieldChanged(row); });
     } else {
-      auto* list = static_cast<QComboBox*>(widget);
-      if (fromControls) {
-        m_form.field[row] = list->currentIndex();
-      } else {
-        const QSignalBlocker blocker(list);
-        list->setCurrentIndex(m_form.field[row]);
-      }
+      connect(static_cast<QComboBox*>(m_values.Control(row)), &QComboBox::currentIndexChanged, this,
+              [this, row] { OnFieldChanged(row); });
     }
   }
-  if (fromControls) {
-    m_form.lowNote = m_lowNote->text();
-    m_form.highNote = m_highNote->text();
-  } else {
-    m_lowNote->setText(m_form.lowNote);
-    m_highNote->setText(m_form.highNote);
+  connect(m_voiceList, &QComboBox::currentIndexChanged, this, &CEditFilter::OnVoiceChanged);
+  connect(m_patchList, &QComboBox::currentIndexChanged, this, &CEditFilter::OnPatchSelected);
+  for (int n = 0; n < 16; ++n) {
+    connect(m_filterButtons[n], &QRadioButton::clicked, this, [this, n] { OnFilterButton(n); });
   }
+  connect(qobject_cast<QPushButton*>(Control(Ctl::kPatchName)), &QPushButton::clicked, this,
+          &CEditFilter::OnPatchName);
+  connect(qobject_cast<QPushButton*>(Control(Ctl::kEffectPG)), &QPushButton::clicked, this,
+          &CEditFilter::OnEffectPG);
+  m_learning.Attach(this, m_lowNote, m_highNote, m_learnLow, m_learnHigh);
+  connect(&m_learning, &CNoteLearning::PromptChanged, this, &CEditFilter::LearnPromptChanged);
 }
 
-// Loads every form value from the current filter of the current patch.
-void CEditFilter::LoadFormValues() {
+void CEditFilter::EnableFilterControls() {
+  const bool on = m_values.Field(FieldRow(Ctl::kFilterSwitch)) != 0;
   const auto rows = FieldControls();
   for (int row = 0; row < kFieldControlCount; ++row) {
-    const FieldControl& control = rows[row];
-    const int value = control.get(*m_pCurrentPatch, m_currentFilter);
-    m_form.field[row] =
-        control.kind == ControlKind::Check ? (value != 0 ? 1 : 0) : IndexFromStored(control.list, value);
+    if (rows[row].filterArea) m_values.Control(row)->setEnabled(on);
   }
-  m_voiceIndex = IndexFromStored(ListKind::Voice, m_pCurrentPatch->voice[m_currentFilter]);
-  UpdateNoteTexts();
+  m_voiceList->setEnabled(on);
+  m_lowNote->setEnabled(on);
+  m_highNote->setEnabled(on);
+  m_learnLow->setEnabled(on);
+  m_learnHigh->setEnabled(on);
+  if (!on) StopLearning();
+  for (QWidget* label : m_filterAreaLabels) label->setEnabled(on);
 }
 
-void CEditFilter::UpdateNoteTexts() {
-  m_form.lowNote = NoteName(m_pCurrentPatch->lowNote[m_currentFilter]);
-  m_form.highNote = NoteName(m_pCurrentPatch->highNote[m_currentFilter]);
+bool CEditFilter::eventFilter(QObject* watched, QEvent* event) {
+  const bool isNote = watched == m_lowNote || watched == m_highNote;
+  // The menus' accelerators (Ctrl+C, Ctrl+Insert) come before the text
+  // field's own copy.
+  if (isNote && event->type() == QEvent::ShortcutOverride) return true;
+  return QWidget::eventFilter(watched, event);
 }
 
 // --- showing a patch and a filter --------------------------------------
@@ -122,10 +147,10 @@ void CEditFilter::SelectFilter(int filter) {
   StopLearning();  // the limit to learn was the other filter's
   m_currentFilter = filter;
   CheckFilterButton(filter);
-  LoadFormValues();
+  m_values.Load(*m_pCurrentPatch, m_currentFilter);
   RefreshVoiceList(true);
-  if (m_soloOn) SoloCurrentFilter();
-  WriteControls();
+  m_edits.FollowSolo(*m_pCurrentPatch, filter);
+  m_values.Write();
   EnableFilterControls();
   ShowZones();
   emit CommandStateChanged();
@@ -137,7 +162,7 @@ void CEditFilter::ShowFirstPatch() {
   m_currentPatchIndex = 0;
   m_pCurrentPatch = g_patchbank[0];
   g_currentPatch = 0;
-  LoadFormValues();
+  m_values.Load(*m_pCurrentPatch, m_currentFilter);
   RefreshVoiceList(false);
   LoadPatchLive();
   CheckFilterButton(0);
@@ -150,13 +175,13 @@ void CEditFilter::InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox&
     g_filterViewWnd = m_window;
     m_engine.OpenPortsAtStartup(mainWindow, warning);
     m_engine.SetNotifyWindow(m_window);
-    m_soloOn = 0;
+    m_edits.EndSolo();
   }
   m_live.TakeNotifications();
   emit FormSizeChanged();
   ShowFirstPatch();
   FillPatchList(m_currentPatchIndex);
-  WriteControls();
+  m_values.Write();
   EnableFilterControls();
   emit CommandStateChanged();
 }
@@ -178,8 +203,8 @@ void CEditFilter::FillPatchList(int index) {
 }
 
 void CEditFilter::RefreshVoiceList(bool onlyIfChanged) {
-  const int channel = m_form.field[FieldRow(Ctl::kOutChannel)];
-  const int port = m_form.field[FieldRow(Ctl::kOutPort)];
+  const int channel = m_values.Field(FieldRow(Ctl::kOutChannel));
+  const int port = m_values.Field(FieldRow(Ctl::kOutPort));
   const QSignalBlocker blocker(m_voiceList);
   if (!onlyIfChanged || channel != m_voiceListChannel || port != m_voiceListPort) {
     m_voiceList->clear();
@@ -189,7 +214,7 @@ void CEditFilter::RefreshVoiceList(bool onlyIfChanged) {
     m_voiceListChannel = channel;
     m_voiceListPort = port;
   }
-  m_voiceList->setCurrentIndex(m_voiceIndex);
+  m_voiceList->setCurrentIndex(m_values.VoiceIndex());
 }
 
 // --- edits -------------------------------------------------------------
@@ -202,28 +227,24 @@ void CEditFilter::MarkModified() {
 
 void CEditFilter::OnFieldChanged(int row) {
   const FieldControl& control = FieldControls()[row];
-  ReadControls();
+  m_values.Read();
   if (const Action pre = PreActionOf(ActionOf(control.field))) (this->*pre)();
-  const int index = m_form.field[row];
-  if (index < 0) return;  // nothing chosen: nothing to store
-  const int value = control.kind == ControlKind::Check ? index : StoredFromIndex(control.list, index);
-  control.set(*m_pCurrentPatch, m_currentFilter, value);
+  if (!m_values.Store(row, *m_pCurrentPatch, m_currentFilter)) return;  // nothing chosen
   ApplyLiveAction(control.field);
   MarkModified();
 }
 
 void CEditFilter::OnVoiceChanged(int index) {
-  ReadControls();
+  m_values.Read();
   if (index < 0) return;
-  m_voiceIndex = index;
-  m_pCurrentPatch->voice[m_currentFilter] = uint8_t(StoredFromIndex(ListKind::Voice, index));
+  m_values.StoreVoice(index, *m_pCurrentPatch, m_currentFilter);
   ApplyLiveAction(FilterField::Voice);
   MarkModified();
 }
 
 void CEditFilter::OnPatchSelected(int index) {
   if (index < 0) return;
-  ReadControls();
+  m_values.Read();
   SelectCurrentPatch(index);
   SelectFilter(m_currentFilter);
   LoadPatchLive();
@@ -256,54 +277,6 @@ void CEditFilter::OnEffectPG() {
   m_hEffectDialog = 0;
 }
 
-void CEditFilter::StartLearning(int target) {
-  if (target != 1 && target != 2) return StopLearning();
-  if (!m_lowNote->isEnabled()) return;  // the filter is off
-  m_engine.SetLearnMode(true);
-  m_learnTarget = target;
-  ShowLearning(target);
-}
-
-void CEditFilter::StopLearning() {
-  if (m_learnTarget == 0) return;
-  m_engine.SetLearnMode(false);
-  m_learnTarget = 0;
-  ShowLearning(0);
-}
-
-// The button of the limit that learns ends its learning.
-void CEditFilter::OnLearnButton(int target) {
-  if (m_learnTarget == target)
-    StopLearning();
-  else
-    StartLearning(target);
-}
-
-// While a note field learns, the keyboard teaches instead of playing: the
-// field stands out and the status bar says what to play.
-void CEditFilter::ShowLearning(int target) {
-  static const QColor kLearning(255, 214, 0);
-  const std::array<std::pair<QLineEdit*, int>, 2> fields{{{m_lowNote, 1}, {m_highNote, 2}}};
-  for (const auto& [field, learns] : fields) {
-    if (learns == target) {
-      QPalette palette = field->palette();
-      palette.setColor(QPalette::Base, kLearning);
-      palette.setColor(QPalette::Text, Qt::black);
-      field->setPalette(palette);
-    } else {
-      field->setPalette(QPalette());  // the form's own again
-    }
-  }
-  for (auto [button, learns] : {std::pair{m_learnLow, 1}, std::pair{m_learnHigh, 2}}) {
-    const QSignalBlocker blocker(button);
-    button->setChecked(learns == target);
-  }
-  if (m_cancelLearning) m_cancelLearning->setEnabled(target != 0);
-  static constexpr std::array<const char*, 3> kPrompts{
-      {"", "Play the key for the low limit", "Play the key for the high limit"}};
-  emit LearnPromptChanged(QString::fromLatin1(kPrompts[size_t(target)]));
-}
-
 // --- live actions of the fields ------------------------------------------
 
 CEditFilter::Action CEditFilter::PreActionOf(FilterLiveAction action) {
@@ -319,27 +292,189 @@ CEditFilter::Action CEditFilter::PreActionOf(FilterLiveAction action) {
 }
 
 void CEditFilter::ApplyLiveAction(FilterField field) {
-  ::ApplyLiveAction(m_engine, *m_pCurrentPatch, m_currentFilter, ActionOf(field));
+  m_edits.ApplyField(*m_pCurrentPatch, m_currentFilter, field);
+}
+
+// --- the keyboard zone map ----------------------------------------------
+
+void CEditFilter::CreateZoneMap() {
+  m_zones.Create(this, qobject_cast<QComboBox*>(Control(Ctl::kOutPort)));
+  CZoneMap* map = m_zones.Map();
+  connect(map, &CZoneMap::FilterClicked, this, &CEditFilter::OnZoneClicked);
+  connect(map, &CZoneMap::LimitDragged, this, &CEditFilter::OnZoneLimitDragged);
+  connect(map, &CZoneMap::DragEnded, this, &CEditFilter::OnZoneDragEnded);
+  connect(map, &CZoneMap::KeyPressed, this, &CEditFilter::OnZoneKeyPressed);
+  connect(&m_zones, &CEditorZones::PortWarningChanged, this, &CEditFilter::PortWarningChanged);
+}
+
+void CEditFilter::ShowZones() { m_zones.Show(*m_pCurrentPatch, m_currentPatchIndex, m_currentFilter); }
+
+QString CEditFilter::PortWarning() const {
+  return m_zones.PortWarning(*m_pCurrentPatch, m_currentPatchIndex);
+}
+
+void CEditFilter::OnZoneClicked(int filter) {
+  if (filter != m_currentFilter) SelectFilter(filter);
+}
+
+// As a learned note: the note field shows it, the live table has it at
+// once and the patchbank is modified.
+void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
+  if (filter < 0 || filter >= kFilters || key < 0 || key > 127) return;
+  if (filter != m_currentFilter) SelectFilter(filter);
+  // One drag is one step of the edit history, however many keys it passes.
+  if (m_pDoc) m_pDoc->BeginEditGroup();
+  (high ? m_pCurrentPatch->highNote : m_pCurrentPatch->lowNote)[filter] = uint8_t(key);
+  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_values.Write();
+  ApplyLiveAction(high ? FilterField::HighNote : FilterField::LowNote);
+  MarkModified();
+}
+
+void CEditFilter::OnZoneDragEnded() {
+  if (m_pDoc) m_pDoc->EndEditGroup();
+}
+
+// A key clicked plays as the keyboard would, on the input channel of the
+// filter being edited (a keyboard that plays this filter sends there).
+void CEditFilter::OnZoneKeyPressed(int key, int velocity) {
+  m_zones.PressKey(key, velocity, m_pCurrentPatch->inChannel[m_currentFilter]);
 }
 
 // --- making the current patch live ---------------------------------------
 
 void CEditFilter::LoadPatchLive() {
-  m_soloOn = 0;
-  ::LoadPatchLive(m_engine, *m_pCurrentPatch);
-  m_livePatchIndex = m_currentPatchIndex;
+  m_edits.LoadPatch(*m_pCurrentPatch, m_currentPatchIndex);
   ShowZones();
   emit CommandStateChanged();
 }
 
-void CEditFilter::UpdateFilterLive(int filter) { ::UpdateFilterLive(m_engine, *m_pCurrentPatch, filter); }
+// --- remote control and the quick commands -------------------------------
 
-void CEditFilter::SetFilterLiveFields(int filter) {
-  ::SetFilterLiveFields(m_engine, *m_pCurrentPatch, filter);
+void CEditFilter::OnViewMessage(uint32_t id, uintptr_t, intptr_t) {
+  if (id == WM_PATCHLIST_CHANGED) FillPatchList(m_currentPatchIndex);
+  if (id == WM_VOICENAMES_CHANGED) RefreshVoiceList(false);
 }
 
-void CEditFilter::RebuildControllerRemaps(int filter) {
-  ::RebuildControllerRemaps(m_engine, *m_pCurrentPatch, filter);
+// A program change or a playlist step: the form shows the patch with the
+// same filter (soloed first while solo is on), an open Effect Program Change
+// dialog hears of it, then the live control makes the patch live.
+void CEditFilter::BeforePatchLive(int patch) {
+  {
+    const QSignalBlocker blocker(m_patchList);
+    m_patchList->setCurrentIndex(patch);
+  }
+  SelectCurrentPatch(patch);
+  SelectFilter(m_currentFilter);
+  if (m_hEffectDialog != 0) {
+    PostMessage(m_hEffectDialog, WM_EFFECT_PATCH_CHANGED, 0, reinterpret_cast<intptr_t>(m_pCurrentPatch));
+  }
 }
 
-void CEditFilter::SendFilterInitials(int filter) { ::SendFilterInitials(m_engine, *m_pCurrentPatch, filter); }
+// Making a patch live ends solo mode.
+void CEditFilter::AfterPatchLive() {
+  m_edits.PatchMadeLive(g_currentPatch);
+  emit CommandStateChanged();
+}
+
+// The stage view shows the new position also when the entry was empty.
+void CEditFilter::AfterPlaylistStep() { emit CommandStateChanged(); }
+
+void CEditFilter::OnLearnNote(int note) {
+  const int f = m_currentFilter;
+  if (m_learning.Target() == 1) {
+    m_pCurrentPatch->lowNote[f] = uint8_t(note);
+  } else if (m_learning.Target() == 2) {
+    m_pCurrentPatch->highNote[f] = uint8_t(note);
+  } else {
+    return;
+  }
+  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_values.Write();
+  m_edits.SetKeyRange(*m_pCurrentPatch, f);
+  MarkModified();
+  StopLearning();  // one key; the keyboard plays again
+}
+
+void CEditFilter::OnPanic() { m_live.Panic(); }
+
+void CEditFilter::OnPlaylistIncrement() { m_live.StepPlaylist(+1); }
+
+void CEditFilter::OnPlaylistDecrement() { m_live.StepPlaylist(-1); }
+
+void CEditFilter::OnCopyFilter() {
+  m_pCopySourcePatch = g_patchbank[m_currentPatchIndex];
+  m_copySourceFilter = m_currentFilter;
+  emit CommandStateChanged();
+}
+
+void CEditFilter::OnPasteFilter() {
+  if (m_copySourceFilter == -1 || m_pCopySourcePatch == nullptr) return;
+  CopyFilterFields(*m_pCopySourcePatch, m_copySourceFilter, *m_pCurrentPatch, m_currentFilter);
+  SelectFilter(m_currentFilter);
+  m_edits.UpdateFilter(*m_pCurrentPatch, m_currentFilter);
+  MarkModified();
+}
+
+void CEditFilter::OnResetNotes() {
+  const int f = m_currentFilter;
+  m_pCurrentPatch->lowNote[f] = 0;
+  m_pCurrentPatch->highNote[f] = 127;
+  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_edits.SetKeyRange(*m_pCurrentPatch, f);
+  m_values.Write();
+  ShowZones();
+  // Unlike the other edits, the reset leaves the modified flag alone; it can
+  // be undone all the same.
+  if (m_pDoc) m_pDoc->RecordEdit();
+}
+
+void CEditFilter::OnSolo() {
+  m_edits.ToggleSolo(*m_pCurrentPatch, m_currentFilter);
+  emit CommandStateChanged();
+}
+
+void CEditFilter::OnDecrementFilter() {
+  if (m_currentFilter > 0) SelectFilter(m_currentFilter - 1);
+}
+
+void CEditFilter::OnIncrementFilter() {
+  if (m_currentFilter < kFilters - 1) SelectFilter(m_currentFilter + 1);
+}
+
+void CEditFilter::OnRefreshPatch() { m_edits.Refresh(*m_pCurrentPatch); }
+
+// --- undo and redo ---------------------------------------------------------
+
+void CEditFilter::OnUndo() {
+  if (m_pDoc) ShowHistoryStep(m_pDoc->Undo(), true);
+}
+
+void CEditFilter::OnRedo() {
+  if (m_pDoc) ShowHistoryStep(m_pDoc->Redo(), false);
+}
+
+// The step is heard at once, as its edit was: on the live patch its change
+// reaches the live table and the outputs field by field. A step on one other
+// patch shows that patch, made live as when it is chosen in the patch list,
+// so the user sees and hears what came back.
+void CEditFilter::ShowHistoryStep(const CEditHistory::Step* step, bool undone) {
+  if (!step || step->empty()) return;
+  const CEditHistory::Change* onCurrent = nullptr;
+  for (const CEditHistory::Change& change : *step)
+    if (change.patch == m_currentPatchIndex) onCurrent = &change;
+  const CEditHistory::Change& shown = onCurrent ? *onCurrent : step->front();
+  const PatchRecord& was = undone ? shown.after : shown.before;
+  const PatchRecord& now = undone ? shown.before : shown.after;
+  const int filter = FirstChangedFilter(was, now);
+  const bool otherPatch = !onCurrent && step->size() == 1;
+  FillPatchList(otherPatch ? shown.patch : m_currentPatchIndex);  // the names too
+  SelectFilter(filter >= 0 ? filter : m_currentFilter);
+  if (otherPatch) {
+    LoadPatchLive();
+  } else if (onCurrent) {
+    m_edits.ApplyChange(was, now, m_currentFilter);
+  }
+  ShowZones();
+  emit CommandStateChanged();
+}

@@ -4,37 +4,37 @@
 // record at once, marks the patchbank modified and reaches the live patch
 // table or the outputs at once. It holds the current patch (the live one)
 // and the current filter, and it is the window to which the input callback
-// and the document post their notifications. UI thread only.
+// and the document post their notifications. Its parts do one job each:
+// the form values (CFilterFormValues), the live edits (CFilterLiveEdits),
+// note learning (CNoteLearning) and the zone map (CEditorZones). UI thread
+// only.
 #pragma once
 
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <vector>
 
 #include <QString>
 #include <QWidget>
 
 #include "edit_filter_controls.h"
 #include "edit_history.h"
+#include "editor_zones.h"
+#include "filter_form_values.h"
+#include "filter_live_edits.h"
 #include "live_control.h"
-#include "screen_keys.h"
+#include "note_learning.h"
 
 class CKoruDoc;
 class CMidiEngine;
 class CWarningBox;
 class CZoneMap;
-struct TrafficEvent;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QShortcut;
 class QRadioButton;
 struct PatchRecord;
 enum class FilterLiveAction;
-
-inline constexpr const char* kPortNotOpenWarning = "Patch %1 sends to port %2, which is not open";
 
 class CEditFilter : public QWidget, public CLiveView {
   Q_OBJECT
@@ -59,12 +59,8 @@ class CEditFilter : public QWidget, public CLiveView {
   void RefreshVoiceList(bool onlyIfChanged);
   void EnableFilterControls();
 
-  // Making the current patch live; they work on m_pCurrentPatch.
+  // Makes the current patch live.
   void LoadPatchLive();
-  void UpdateFilterLive(int filter);
-  void SetFilterLiveFields(int filter);
-  void RebuildControllerRemaps(int filter);
-  void SendFilterInitials(int filter);
 
   // Commands of the editor (Edit and Midi menus).
   void OnCopyFilter();
@@ -77,7 +73,7 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnPlaylistDecrement();
   void OnRefreshPatch();
   void OnPanic();
-  // Undo and redo of the patchbank's edits (edit_filter_history.cc): the
+  // Undo and redo of the patchbank's edits: the
   // records go back, the editor shows them and the live patch sounds as
   // the edit made it sound.
   void OnUndo();
@@ -87,21 +83,21 @@ class CEditFilter : public QWidget, public CLiveView {
   bool CanPasteFilter() const { return m_copySourceFilter != -1; }
   bool CanDecrementFilter() const { return m_currentFilter != 0; }
   bool CanIncrementFilter() const { return m_currentFilter != 15; }
-  bool IsSoloOn() const { return m_soloOn != 0; }
+  bool IsSoloOn() const { return m_edits.SoloOn(); }
 
   int CurrentPatchIndex() const { return m_currentPatchIndex; }
   // The patch that is live now: outputs that come back get its sends.
   const PatchRecord* CurrentPatch() const { return m_pCurrentPatch; }
   // The patch last made live (the editor may show another one).
-  int LivePatchIndex() const { return m_livePatchIndex; }
+  int LivePatchIndex() const { return m_edits.LivePatchIndex(); }
   int CurrentFilter() const { return m_currentFilter; }
   // Note learning: 1 the low limit, 2 the high limit, 0 none. It starts
   // only from a learn button or its shortcut (Ctrl+Shift+L low,
   // Ctrl+Shift+H high), takes the next key played and ends; Escape, the
   // button again, another filter or patch end it without a note.
-  int LearnTarget() const { return m_learnTarget; }
-  void StartLearning(int target);
-  void StopLearning();
+  int LearnTarget() const { return m_learning.Target(); }
+  void StartLearning(int target) { m_learning.Start(target); }
+  void StopLearning() { m_learning.Stop(); }
   uint32_t WindowId() const { return m_window; }
   uint32_t EffectDialogWindow() const { return m_hEffectDialog; }
 
@@ -114,10 +110,10 @@ class CEditFilter : public QWidget, public CLiveView {
   // The form's control with a given resource id, or null.
   QWidget* Control(int id) const;
   // The keyboard zone map under the form.
-  CZoneMap* ZoneMap() const { return m_zoneMap; }
+  CZoneMap* ZoneMap() const { return m_zones.Map(); }
   // The keys played on the inputs light up on the zone map; when messages
   // were lost, none is known to be held.
-  void ShowPlayedKeys(const std::bitset<128>& keys);
+  void ShowPlayedKeys(const std::bitset<128>& keys) { m_zones.ShowPlayedKeys(keys); }
   // The zone map and the "Out port" field mark the ports that are not open
   // again (after the ports or their connections changed).
   void RefreshPortStates() { ShowZones(); }
@@ -141,21 +137,9 @@ class CEditFilter : public QWidget, public CLiveView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Form values, exchanged with the controls by ExchangeFormValues.
-  struct FormValues {
-    std::array<int, kFieldControlCount> field{};  // list index or check state
-    QString lowNote;
-    QString highNote;
-  };
-
   void BuildForm();
   void FindControls();  // the members that reach the controls
-  void SetTabOrder();
   void ConnectControls();
-  void ExchangeFormValues(bool fromControls);
-  void ReadControls() { ExchangeFormValues(true); }
-  void WriteControls() { ExchangeFormValues(false); }
-  void LoadFormValues();
   void CheckFilterButton(int filter);
   void SelectCurrentPatch(int index);
   void MarkModified();
@@ -167,8 +151,6 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnFilterButton(int filter);
   void OnPatchName();
   void OnEffectPG();
-  void OnLearnButton(int target);
-  void ShowLearning(int target);
 
   // Live action of a field of the current filter (filter_fields.h), and
   // what the form does before it.
@@ -184,17 +166,12 @@ class CEditFilter : public QWidget, public CLiveView {
   void OnLearnNote(int note) override;
   void OnViewMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) override;
 
-  void SoloCurrentFilter();
-  void ReloadAllFilters();
-  void UpdateNoteTexts();
-
   // Shows an undone or redone step and makes it heard.
   void ShowHistoryStep(const CEditHistory::Step* step, bool undone);
 
   // The keyboard zone map.
   void CreateZoneMap();
   void ShowZones();
-  void ShowOutPortStates();
   void OnZoneClicked(int filter);
   void OnZoneLimitDragged(int filter, bool high, int key);
   void OnZoneDragEnded();
@@ -203,23 +180,20 @@ class CEditFilter : public QWidget, public CLiveView {
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
   CLiveControl m_live{m_engine, this};
+  CFilterFormValues m_values;
+  CFilterLiveEdits m_edits{m_engine};
+  CNoteLearning m_learning{m_engine};
   uint32_t m_window = m_live.Window();
 
   int m_currentPatchIndex = 0;
-  int m_livePatchIndex = 0;
   PatchRecord* m_pCurrentPatch = nullptr;
   int m_currentFilter = 0;
   PatchRecord* m_pCopySourcePatch = nullptr;
   int m_copySourceFilter = -1;
-  int m_soloOn = 0;
-  int m_learnTarget = 0;
   int m_portsOpened = 0;
   uint32_t m_hEffectDialog = 0;
   int m_voiceListChannel = -1;
   int m_voiceListPort = -1;
-  int m_voiceIndex = -1;
-  QString m_portWarning;
-  FormValues m_form;
 
   // Controls.
   QComboBox* m_patchList = nullptr;
@@ -228,10 +202,7 @@ class CEditFilter : public QWidget, public CLiveView {
   QLineEdit* m_highNote = nullptr;
   QPushButton* m_learnLow = nullptr;
   QPushButton* m_learnHigh = nullptr;
-  QShortcut* m_cancelLearning = nullptr;  // Escape, while learning
-  std::array<QWidget*, kFieldControlCount> m_fieldControls{};
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
-  CZoneMap* m_zoneMap = nullptr;
-  CScreenKeys m_screenKeys{m_engine};  // the note a click on the map's keys sounds
+  CEditorZones m_zones{m_engine};
 };

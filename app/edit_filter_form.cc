@@ -7,22 +7,19 @@
 #include <utility>
 
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
-#include <tuple>
 
-#include "edit_filter.h"
-#include "patch_list_find.h"
+#include "edit_filter_form.h"
+
+#include "edit_filter_controls.h"
+#include "edit_filter_ids.h"
 
 namespace {
 
@@ -519,112 +516,22 @@ void LayOut(QWidget* form) {
   for (const BoxShape& shape : kBoxes) EndBox(layouts[int(shape.box)], shape);
 }
 
+void SetTabOrder(QWidget* form) {
+  QWidget* previous = nullptr;
+  for (int id : kTabOrder) {
+    QWidget* next = Find(form, id);
+    if (previous) QWidget::setTabOrder(previous, next);
+    previous = next;
+  }
+}
+
 }  // namespace
 
-QWidget* CEditFilter::Control(int id) const { return findChild<QWidget*>(IdName(id)); }
+QWidget* FormControl(const QWidget* form, int id) { return Find(form, id); }
 
-void CEditFilter::BuildForm() {
-  for (const FormRow& row : kForm) MakeControl(this, row);
-  SetBuddies(this);
-  LayOut(this);
-  FindControls();
-  SetTabOrder();
-}
-
-void CEditFilter::FindControls() {
-  const auto fields = FieldControls();
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    m_fieldControls[row] = Control(fields[row].id);
-    const bool isCheck = qobject_cast<QCheckBox*>(m_fieldControls[row]) != nullptr;
-    Q_ASSERT(isCheck == (fields[row].kind == ControlKind::Check));
-  }
-  for (int i = 0; i < kFilterAreaLabelCount; ++i) m_filterAreaLabels[i] = Control(Ctl::kFirstAreaLabel + i);
-  // The filter buttons are one exclusive group, so the arrow keys move the
-  // selection between them.
-  auto* group = new QButtonGroup(this);
-  group->setExclusive(true);
-  for (int n = 0; n < 16; ++n) {
-    m_filterButtons[n] = static_cast<QRadioButton*>(Control(Ctl::kFirstFilterButton + n));
-    group->addButton(m_filterButtons[n], n);
-  }
-  m_voiceList = static_cast<QComboBox*>(Control(Ctl::kVoice));
-  m_patchList = static_cast<QComboBox*>(Control(Ctl::kPatchList));
-  new CPatchListFind(m_patchList);
-  m_lowNote = static_cast<QLineEdit*>(Control(Ctl::kLowNote));
-  m_highNote = static_cast<QLineEdit*>(Control(Ctl::kHighNote));
-  m_learnLow = static_cast<QPushButton*>(Control(Ctl::kLearnLowNote));
-  m_learnHigh = static_cast<QPushButton*>(Control(Ctl::kLearnHighNote));
-}
-
-void CEditFilter::SetTabOrder() {
-  QWidget* previous = nullptr;
-  const auto follow = [&](int id) {
-    QWidget* next = Control(id);
-    if (previous) setTabOrder(previous, next);
-    previous = next;
-  };
-  for (int id : kTabOrder) follow(id);
-}
-
-void CEditFilter::ConnectControls() {
-  const auto rows = FieldControls();
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    if (rows[row].kind == ControlKind::Check) {
-      connect(static_cast<QCheckBox*>(m_fieldControls[row]), &QCheckBox::toggled, this,
-              [this, row] { OnFieldChanged(row); });
-    } else {
-      connect(static_cast<QComboBox*>(m_fieldControls[row]), &QComboBox::currentIndexChanged, this,
-              [this, row] { OnFieldChanged(row); });
-    }
-  }
-  connect(m_voiceList, &QComboBox::currentIndexChanged, this, &CEditFilter::OnVoiceChanged);
-  connect(m_patchList, &QComboBox::currentIndexChanged, this, &CEditFilter::OnPatchSelected);
-  for (int n = 0; n < 16; ++n) {
-    connect(m_filterButtons[n], &QRadioButton::clicked, this, [this, n] { OnFilterButton(n); });
-  }
-  connect(findChild<QPushButton*>(IdName(Ctl::kPatchName)), &QPushButton::clicked, this,
-          &CEditFilter::OnPatchName);
-  connect(findChild<QPushButton*>(IdName(Ctl::kEffectPG)), &QPushButton::clicked, this,
-          &CEditFilter::OnEffectPG);
-  // Learning starts only by these: a button or its shortcut.
-  for (auto [button, target, keys, what] :
-       {std::tuple{m_learnLow, 1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), "low"},
-        std::tuple{m_learnHigh, 2, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), "high"}}) {
-    button->setCheckable(true);
-    // As narrow as its word, so the column keeps its width.
-    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
-    button->setToolTip(QStringLiteral("Learn the %1 limit from the next key played (%2); Esc cancels")
-                           .arg(QLatin1String(what), keys.toString(QKeySequence::NativeText)));
-    connect(button, &QPushButton::clicked, this, [this, target] { OnLearnButton(target); });
-    auto* shortcut = new QShortcut(keys, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, target] { StartLearning(target); });
-  }
-  m_cancelLearning = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  m_cancelLearning->setContext(Qt::WindowShortcut);
-  m_cancelLearning->setEnabled(false);
-  connect(m_cancelLearning, &QShortcut::activated, this, &CEditFilter::StopLearning);
-}
-
-void CEditFilter::EnableFilterControls() {
-  const bool on = m_form.field[FieldRow(Ctl::kFilterSwitch)] != 0;
-  const auto rows = FieldControls();
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    if (rows[row].filterArea) m_fieldControls[row]->setEnabled(on);
-  }
-  m_voiceList->setEnabled(on);
-  m_lowNote->setEnabled(on);
-  m_highNote->setEnabled(on);
-  m_learnLow->setEnabled(on);
-  m_learnHigh->setEnabled(on);
-  if (!on) StopLearning();
-  for (QWidget* label : m_filterAreaLabels) label->setEnabled(on);
-}
-
-bool CEditFilter::eventFilter(QObject* watched, QEvent* event) {
-  const bool isNote = watched == m_lowNote || watched == m_highNote;
-  // The menus' accelerators (Ctrl+C, Ctrl+Insert) come before the text
-  // field's own copy.
-  if (isNote && event->type() == QEvent::ShortcutOverride) return true;
-  return QWidget::eventFilter(watched, event);
+void BuildFilterForm(QWidget* form) {
+  for (const FormRow& row : kForm) MakeControl(form, row);
+  SetBuddies(form);
+  LayOut(form);
+  SetTabOrder(form);
 }

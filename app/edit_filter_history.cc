@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor's undo and redo: the document writes the records back, the
-// editor shows them, and the live patch sounds as the edit made it sound.
+// Which filter an undone or redone step changed, found from the filters'
+// arrays of the record without naming every field.
+#include "edit_filter_history.h"
+
 #include <array>
 #include <cstring>
 
-#include "edit_filter.h"
 #include "filter_fields.h"
-#include "koru_doc.h"
-#include "live_patch.h"
+#include "patch_record.h"
 
 namespace {
 
@@ -31,6 +31,8 @@ constexpr size_t kFilterArrayCount = [] {
   return n;
 }();
 
+}  // namespace
+
 // The first filter whose fields differ, or -1.
 int FirstChangedFilter(const PatchRecord& a, const PatchRecord& b) {
   const auto* x = reinterpret_cast<const unsigned char*>(&a);
@@ -43,40 +45,4 @@ int FirstChangedFilter(const PatchRecord& a, const PatchRecord& b) {
     }
   }
   return -1;
-}
-
-}  // namespace
-
-void CEditFilter::OnUndo() {
-  if (m_pDoc) ShowHistoryStep(m_pDoc->Undo(), true);
-}
-
-void CEditFilter::OnRedo() {
-  if (m_pDoc) ShowHistoryStep(m_pDoc->Redo(), false);
-}
-
-// The step is heard at once, as its edit was: on the live patch its change
-// reaches the live table and the outputs field by field. A step on one other
-// patch shows that patch, made live as when it is chosen in the patch list,
-// so the user sees and hears what came back.
-void CEditFilter::ShowHistoryStep(const CEditHistory::Step* step, bool undone) {
-  if (!step || step->empty()) return;
-  const CEditHistory::Change* onCurrent = nullptr;
-  for (const CEditHistory::Change& change : *step)
-    if (change.patch == m_currentPatchIndex) onCurrent = &change;
-  const CEditHistory::Change& shown = onCurrent ? *onCurrent : step->front();
-  const PatchRecord& was = undone ? shown.after : shown.before;
-  const PatchRecord& now = undone ? shown.before : shown.after;
-  const int filter = FirstChangedFilter(was, now);
-  const bool otherPatch = !onCurrent && step->size() == 1;
-  FillPatchList(otherPatch ? shown.patch : m_currentPatchIndex);  // the names too
-  SelectFilter(filter >= 0 ? filter : m_currentFilter);
-  if (otherPatch) {
-    LoadPatchLive();
-  } else if (onCurrent) {
-    ApplyPatchChange(m_engine, was, now);
-    if (m_soloOn) SoloCurrentFilter();
-  }
-  ShowZones();
-  emit CommandStateChanged();
 }
