@@ -23,6 +23,7 @@
 #include "filter_copy.h"
 #include "form_mnemonics.h"
 #include "koru_doc.h"
+#include "live_patch.h"
 #include "midi_engine.h"
 #include "patch_list_find.h"
 #include "patch_text.h"

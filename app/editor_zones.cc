@@ -31,10 +31,10 @@ void CEditorZones::Show(const PatchRecord& patch, int index, int filter) {
 QString CEditorZones::PortWarning(const PatchRecord& patch, int index) const {
   PortSet ports;
   for (int f = 0; f < kFilters; ++f)
-    if (patch.filterOn[f] && patch.outPort[f] < kPorts) ports.set(patch.outPort[f]);
+    if (patch.filterOn[f] && patch.outPort[f] < kPortIndexes) ports.set(patch.outPort[f]);
   for (int k = 0; k < kEffects; ++k)
-    if (patch.effectVoice[k] != 0xFF && patch.effectPort[k] < kPorts) ports.set(patch.effectPort[k]);
-  for (int p = 0; p < kPorts; ++p)
+    if (patch.effectVoice[k] != 0xFF && patch.effectPort[k] < kPortIndexes) ports.set(patch.effectPort[k]);
+  for (int p = 0; p < kPortIndexes; ++p)
     if (ports.test(size_t(p)) && !m_engine.IsOutPortOpen(p))
       return QString::fromLatin1(kPortNotOpenWarning).arg(index + 1).arg(p + 1);
   return QString();
@@ -45,11 +45,11 @@ QString CEditorZones::PortWarning(const PatchRecord& patch, int index) const {
 void CEditorZones::ShowOutPortStates(const PatchRecord& patch, int index, int filter) {
   if (QComboBox* list = m_outPorts) {
     const QIcon warning = m_form->style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    for (int i = 0; i < list->count() && i < kPorts; ++i)
+    for (int i = 0; i < list->count() && i < kPortIndexes; ++i)
       list->setItemIcon(i, m_engine.IsOutPortOpen(i) ? QIcon() : warning);
     const int port = patch.outPort[filter];
     list->setToolTip(
-        port < kPorts && !m_engine.IsOutPortOpen(port)
+        port < kPortIndexes && !m_engine.IsOutPortOpen(port)
             ? QStringLiteral("Port %1 is not open: choose its device under Setup -> Midi Ports").arg(port + 1)
             : QString());
   }
