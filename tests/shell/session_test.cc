@@ -45,6 +45,15 @@ QByteArray Contents(const QString& path) {
   return file.readAll();
 }
 
+// The headless run's start options that place its patchbank and koru.cfg
+// where the session keeps them.
+CHeadlessApp::Options SessionOptions(const CSession& session) {
+  CHeadlessApp::Options options;
+  options.sessionBank = session.BankPath();
+  options.configPath = session.ConfigPath();
+  return options;
+}
+
 }  // namespace
 
 class SessionShellTest : public QObject {
@@ -197,9 +206,7 @@ void SessionShellTest::TheHeadlessRunOpensAndSavesInTheSession() {
     CMidiEngine engine(profile);
     CConsoleShell console(stream);
     CHeadlessApp koru(engine, profile, console);
-    CHeadlessApp::Options options;
-    options.sessionBank = session.BankPath();
-    options.configPath = session.ConfigPath();
+    CHeadlessApp::Options options = SessionOptions(session);
     options.bank = folder.filePath("elsewhere.pbk").toStdString();  // not looked at in a session
     QVERIFY(koru.StartUp(options));
     QCOMPARE(int(koru.SessionBankError()), int(FileError::kNone));
@@ -260,10 +267,8 @@ void SessionShellTest::TheHeadlessRunKeepsItsSetlistInTheSession() {
     CMidiEngine engine(profile);
     CConsoleShell console(stream);
     CHeadlessApp koru(engine, profile, console);
-    CHeadlessApp::Options options;
-    options.sessionBank = session.BankPath();
+    CHeadlessApp::Options options = SessionOptions(session);
     options.sessionSetlist = session.SetlistPath();
-    options.configPath = session.ConfigPath();
     QVERIFY(koru.StartUp(options));
     if (start == 0) {
       QCOMPARE(g_playlistCount, 0);
