@@ -13,8 +13,8 @@
 // on, in order, as fast as the receivers take them (alsa_pace.h); a send
 // waits behind the held ones of its output. The
 // same thread reads the sequencer's announce port and announces devices
-// that come, go or change (alsa_devices.cc); RefreshDevices lists them again
-// and connects every open port to the device of its name.
+// that come, go or change; RefreshDevices lists them again and connects
+// every open port to the device of its name (CAlsaDevices, alsa_devices.h).
 #pragma once
 
 #include <alsa/asoundlib.h>
@@ -26,9 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "alsa_pace.h"
+#include "alsa_devices.h"
 #include "held_sends.h"
-#include "midi_handles.h"
 #include "midi_slots.h"
 #include "midi_system.h"
 #include "realtime_scheduling.h"
@@ -44,8 +43,8 @@ class CAlsaMidiSystem final : public CMidiSystem {
   ~CAlsaMidiSystem() override;
 
   const char* Name() const override { return "alsa"; }
-  int InDeviceCount() override { return int(m_inDevices.size()); }
-  int OutDeviceCount() override { return int(m_outDevices.size()); }
+  int InDeviceCount() override { return m_devices.InCount(); }
+  int OutDeviceCount() override { return m_devices.OutCount(); }
   bool InDeviceName(int device, std::string& name) override;
   bool OutDeviceName(int device, std::string& name) override;
   uint32_t OpenIn(int device, MidiInProc callback, uintptr_t instance) override;
@@ -58,7 +57,7 @@ class CAlsaMidiSystem final : public CMidiSystem {
   // Input thread (inside the callback): never blocks. UI thread: takes a
   // lock that only the feeder of the held sends shares.
   void SendShort(uint32_t handle, uint32_t message) override;
-  // Devices that come and go (alsa_devices.cc). UI thread.
+  // Devices that come and go. UI thread.
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
   bool IsConnected(uint32_t handle) override;
 
@@ -94,26 +93,8 @@ class CAlsaMidiSystem final : public CMidiSystem {
   size_t HeldSends() { return m_held.Count(); }
 
  private:
-  struct Device {
-    snd_seq_addr_t address;
-    std::string name;
-  };
-  struct Slot : CMidiSlotBase {
-    int port = -1;  // KORU's port, created on first use
-    std::atomic<bool> started{false};
-    MidiInProc callback = nullptr;  // set before the handle is published
-    uintptr_t instance = 0;
-    snd_seq_addr_t address{};  // UI thread: the device's port when connected
-    CAlsaPace pace;            // outputs: under the held sends' lock
-    size_t credit = 0;         // sends the receivers take before 'pace' is asked again; the same
-  };
+  using Slot = CAlsaSlot;
 
-  void ListDevices();
-  // Devices that come and go (alsa_devices.cc).
-  void WatchAnnouncements();
-  void OnAnnounce(const snd_seq_event_t& event);
-  void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
-  void Disconnect(Slot& slot, bool input);
   void RunInput();
   void Deliver(const snd_seq_event_t& event);
   void DeliverScreenInput();
@@ -128,10 +109,9 @@ class CAlsaMidiSystem final : public CMidiSystem {
   int m_sequencerFd = -1;
   int m_inputPool = 0;
   int m_wakeFd = -1;
-  int m_screenFd = -1;      // written when the screen played a message
-  int m_announcePort = -1;  // receives the announce port's events
-  std::vector<Device> m_inDevices;
-  std::vector<Device> m_outDevices;
+  int m_screenFd = -1;  // written when the screen played a message
+  // The devices and the subscriptions of KORU's ports to them.
+  CAlsaDevices m_devices;
   CHandleSerial m_handles;
   CMidiSlotTable<Slot, kSlots, false> m_inSlots{m_handles};
   CMidiSlotTable<Slot, kSlots, true> m_outSlots{m_handles};
