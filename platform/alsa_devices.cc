@@ -9,13 +9,6 @@
 
 namespace {
 
-template <typename Devices>
-int FindDevice(const Devices& devices, const std::string& name) {
-  for (size_t d = 0; d < devices.size(); ++d)
-    if (devices[d].name == name) return int(d);
-  return -1;
-}
-
 bool SameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) {
   return a.client == b.client && a.port == b.port;
 }
@@ -92,7 +85,7 @@ void CAlsaDevices::Follow(CAlsaSlot& slot, bool input, std::vector<uint32_t>& re
   const uint32_t handle = slot.handle.load();
   if (handle == 0 || slot.port < 0) return;
   const auto& devices = input ? m_in : m_out;
-  const int device = FindDevice(devices, slot.device);
+  const int device = DeviceIndexOf(devices, slot.device);
   if (device < 0) {
     Disconnect(slot, input);
     return;

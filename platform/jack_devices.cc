@@ -14,13 +14,6 @@ namespace {
 
 constexpr auto kConnectionWaitLimit = std::chrono::seconds(2);
 
-template <typename Devices>
-int FindDevice(const Devices& devices, const std::string& name) {
-  for (size_t d = 0; d < devices.size(); ++d)
-    if (devices[d].name == name) return int(d);
-  return -1;
-}
-
 std::vector<std::string> PortsOfOthers(jack_client_t* client, unsigned long flags) {
   const std::string own = std::string(jack_get_client_name(client)) + ":";
   std::vector<std::string> ports;
@@ -123,7 +116,7 @@ void CJackDevices::Follow(CJackPortSlot& slot, bool input, std::vector<uint32_t>
   if (handle == 0) DisconnectIfDue(slot);
   if (handle == 0 || !port) return;
   const auto& devices = input ? m_in : m_out;
-  const int device = FindDevice(devices, slot.device);
+  const int device = DeviceIndexOf(devices, slot.device);
   if (device < 0) {
     if (slot.connected) m_client.DisconnectAll(port);
     slot.connected = false;
