@@ -12,27 +12,12 @@
 
 #include <alsa/asoundlib.h>
 
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "alsa_pace.h"
-#include "midi_slots.h"
-#include "midi_system.h"
-
-// A slot of KORU's ports, of either direction.
-struct CAlsaSlot : CMidiSlotBase {
-  int port = -1;  // KORU's port, created on first use
-  std::atomic<bool> started{false};
-  MidiInProc callback = nullptr;  // set before the handle is published
-  uintptr_t instance = 0;
-  snd_seq_addr_t address{};  // UI thread: the device's port when connected
-  CAlsaPace pace;            // outputs: under the held sends' lock
-  size_t credit = 0;         // sends the receivers take before 'pace' is asked again; the same
-};
+#include "alsa_slot.h"
 
 class CAlsaDevices {
  public:

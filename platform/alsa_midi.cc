@@ -10,14 +10,11 @@
 
 #include "alsa_convert.h"
 #include "live_load_gate.h"
-#include "midi_message.h"
 #include "screen_input.h"
 
 namespace {
 
 constexpr auto kDeliveryWaitLimit = std::chrono::seconds(2);
-// How often the feeder of held sends looks whether the receivers have room.
-constexpr auto kPaceTick = std::chrono::milliseconds(1);
 // The largest input pool the kernel lets a client have
 // (SNDRV_SEQ_MAX_CLIENT_EVENTS); a smaller one where it refuses it.
 constexpr int kLargestInputPool = 2000;
@@ -51,12 +48,10 @@ std::unique_ptr<CAlsaMidiSystem> CAlsaMidiSystem::Create(std::string& error) {
 
 CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer)
     : m_sequencer(sequencer),
-      m_devices(sequencer,
-                [this](Slot& output, const snd_seq_addr_t* to) { PaceTo(m_outSlots.IndexOf(output), to); }),
-      m_held(kSlots, kHeldCapacity, kPaceTick,
-             [this](size_t output, const CHeldSends::Send& send) { return PassOn(output, send); }) {
-  pollfd fd{};
-  if (snd_seq_poll_descriptors(m_sequencer, &fd, 1, POLLIN) == 1) m_sequencerFd = fd.fd;
+      m_devices(
+          sequencer,
+          [this](Slot& output, const snd_seq_addr_t* to) { m_sends.PaceTo(m_outSlots.IndexOf(output), to); }),
+      m_sends(sequencer, m_outSlots.data(), kSlots) {
   EnlargeInputPool();
   m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
   m_screenFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -67,7 +62,7 @@ CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer)
 }
 
 CAlsaMidiSystem::~CAlsaMidiSystem() {
-  m_held.Stop();
+  m_sends.Stop();
   const uint64_t one = 1;
   (void)!::write(m_wakeFd, &one, sizeof one);
   if (m_input.joinable()) m_input.join();
@@ -183,7 +178,7 @@ uint32_t CAlsaMidiSystem::OpenOut(int device) {
       snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
     return 0;
   slot.address = to;
-  PaceTo(free, &to);
+  m_sends.PaceTo(free, &to);
   return m_outSlots.Publish(free, wanted.name);
 }
 
@@ -191,7 +186,7 @@ bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
   Slot* slot = m_outSlots.Find(handle);
   if (!slot) return false;
   slot->handle.store(0);
-  m_held.Drop(m_outSlots.IndexOf(*slot));
+  m_sends.Drop(m_outSlots.IndexOf(*slot));
   WaitUntilDeliveryEnds();
   m_devices.Disconnect(*slot, false);
   m_outSlots.Forget(*slot);
@@ -199,59 +194,10 @@ bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
 }
 
 // The notes being played (the input thread's sends from inside the
-// callback) go out at once and never wait behind a burst: the receivers'
-// reserve is kept for them. Any other send goes out at once while its
-// receivers have room and none of its output are held, else it is held.
+// callback) go out at once (alsa_sends.h).
 void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
-  Slot* slot = m_outSlots.Find(handle);
-  if (!slot) return;
-  snd_seq_event_t event;
-  if (!ShortMessageToSeqEvent(message, event)) {
-    m_invalidSends.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  if (t_reading == this)
-    Write(*slot, event);
-  else if (!m_held.Offer(m_outSlots.IndexOf(*slot), CHeldSends::Send{handle, message}))
-    m_fullHeldSends.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Never blocks: the sequencer is open without blocking and a fixed-size
-// event is one write. Any thread.
-void CAlsaMidiSystem::Write(const Slot& slot, snd_seq_event_t& event) {
-  snd_seq_ev_set_source(&event, slot.port);
-  snd_seq_ev_set_subs(&event);
-  snd_seq_ev_set_direct(&event);
-  if (snd_seq_event_output_direct(m_sequencer, &event) < 0)
-    m_lostSends.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Sends one held or offered send when its receivers have room. A send to a
-// port closed since is dropped. UI or feeder thread, under the held sends'
-// lock.
-CHeldSends::Pass CAlsaMidiSystem::PassOn(size_t output, const CHeldSends::Send& send) {
-  Slot& slot = m_outSlots[output];
-  if (slot.handle.load(std::memory_order_acquire) != send.handle) return CHeldSends::Pass::kDone;
-  if (slot.credit == 0) slot.credit = slot.pace.Room(m_sequencer, m_sequencerFd);
-  if (slot.credit == 0) return CHeldSends::Pass::kWait;
-  snd_seq_event_t event;
-  ShortMessageToSeqEvent(send.message, event);  // checked when it was offered
-  Write(slot, event);
-  --slot.credit;
-  slot.pace.Sent(ShortMessageLengthOf(send.message));
-  return CHeldSends::Pass::kDone;
-}
-
-// The port an output's sends go to now (none: null). UI thread.
-void CAlsaMidiSystem::PaceTo(size_t output, const snd_seq_addr_t* to) {
-  m_held.Exclusive([&] {
-    Slot& slot = m_outSlots[output];
-    if (to)
-      slot.pace.Target(*to);
-    else
-      slot.pace.Clear();
-    slot.credit = 0;
-  });
+  if (Slot* slot = m_outSlots.Find(handle))
+    m_sends.Send(m_outSlots.IndexOf(*slot), handle, message, t_reading == this);
 }
 
 // The input thread: waits for events and hands them over until the
