@@ -2,9 +2,9 @@
 // The JACK backend. Devices are the MIDI ports of other JACK clients, listed
 // when the backend starts and again by RefreshDevices, after the server
 // announced ports or clients that came, went or were renamed (or its own
-// stop: CJackDevices, jack_devices.h). Opening a device gives it a port of KORU's own
-// client ("in_1", "out_1", ...; a port is kept and reused after a close)
-// connected to the device's port; closing disconnects it. An open port
+// stop: CJackDevices, jack_devices.h). Opening a device gives it a port of
+// KORU's own client ("in_1", "out_1", ...; a port is kept and reused after a
+// close) connected to the device's port; closing disconnects it. An open port
 // remembers its device's name and is connected again when the device is
 // back, also after the server itself stopped and returned.
 //
