@@ -1,24 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The ALSA backend's devices that come and go. KORU's client subscribes a
-// hidden port of its own to the sequencer's announce port; the input thread
-// reads what it announces (alsa_announce.h) and only announces the change
-// (device_watch.h). The user-interface thread lists the devices again and
-// connects KORU's open ports by their device's name: a keyboard plugged in
-// again gets a new client number, and its port is found by its name.
+#include "alsa_devices.h"
+
 #include <cerrno>
 
 #include "alsa_announce.h"
-#include "alsa_midi.h"
+#include "device_names.h"
 #include "device_watch.h"
 
 namespace {
-
-template <typename Devices>
-int FindDevice(const Devices& devices, const std::string& name) {
-  for (size_t d = 0; d < devices.size(); ++d)
-    if (devices[d].name == name) return int(d);
-  return -1;
-}
 
 bool SameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) {
   return a.client == b.client && a.port == b.port;
@@ -26,9 +15,10 @@ bool SameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) {
 
 }  // namespace
 
-// Before the input thread starts. Without the announce port the devices
-// are still listed, only not followed.
-void CAlsaMidiSystem::WatchAnnouncements() {
+CAlsaDevices::CAlsaDevices(snd_seq_t* sequencer, Retarget retarget)
+    : m_sequencer(sequencer), m_retarget(std::move(retarget)) {}
+
+void CAlsaDevices::Watch() {
   m_announcePort =
       snd_seq_create_simple_port(m_sequencer, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
                                  SND_SEQ_PORT_TYPE_APPLICATION);
@@ -36,19 +26,49 @@ void CAlsaMidiSystem::WatchAnnouncements() {
     snd_seq_connect_from(m_sequencer, m_announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
 }
 
-// Input thread; wait-free.
-void CAlsaMidiSystem::OnAnnounce(const snd_seq_event_t& event) {
+bool CAlsaDevices::TakeAnnouncement(const snd_seq_event_t& event) const {
+  if (event.dest.port != m_announcePort) return false;
   if (ReadAlsaAnnounce(event, snd_seq_client_id(m_sequencer)).change != AlsaChange::kNone)
     AnnounceDevicesChanged();
+  return true;
 }
 
-void CAlsaMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
-  ListDevices();
-  for (Slot& slot : m_inSlots) FollowDevice(slot, true, reconnected);
-  for (Slot& slot : m_outSlots) FollowDevice(slot, false, reconnected);
+void CAlsaDevices::List() {
+  m_in.clear();
+  m_out.clear();
+  const int own = snd_seq_client_id(m_sequencer);
+  snd_seq_client_info_t* client = nullptr;
+  snd_seq_port_info_t* port = nullptr;
+  snd_seq_client_info_alloca(&client);
+  snd_seq_port_info_alloca(&port);
+  std::vector<std::string> inNames, outNames;
+  snd_seq_client_info_set_client(client, -1);
+  while (snd_seq_query_next_client(m_sequencer, client) >= 0) {
+    const int id = snd_seq_client_info_get_client(client);
+    if (id == own || id == SND_SEQ_CLIENT_SYSTEM) continue;
+    snd_seq_port_info_set_client(port, id);
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(m_sequencer, port) >= 0) {
+      const unsigned caps = snd_seq_port_info_get_capability(port);
+      if (caps & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
+      const Device device{*snd_seq_port_info_get_addr(port), snd_seq_port_info_get_name(port)};
+      if ((caps & kInputCaps) == kInputCaps) m_in.push_back(device);
+      if ((caps & kOutputCaps) == kOutputCaps) m_out.push_back(device);
+    }
+  }
+  for (Device& d : m_in) inNames.push_back(d.name);
+  for (Device& d : m_out) outNames.push_back(d.name);
+  inNames = MakeDeviceNames(inNames);
+  outNames = MakeDeviceNames(outNames);
+  for (size_t i = 0; i < m_in.size(); ++i) m_in[i].name = inNames[i];
+  for (size_t i = 0; i < m_out.size(); ++i) m_out[i].name = outNames[i];
 }
 
-void CAlsaMidiSystem::Disconnect(Slot& slot, bool input) {
+bool CAlsaDevices::InName(int device, std::string& name) const { return DeviceNameAt(m_in, device, name); }
+
+bool CAlsaDevices::OutName(int device, std::string& name) const { return DeviceNameAt(m_out, device, name); }
+
+void CAlsaDevices::Disconnect(CAlsaSlot& slot, bool input) {
   if (!slot.connected) return;
   const snd_seq_addr_t& a = slot.address;
   if (input)
@@ -56,16 +76,16 @@ void CAlsaMidiSystem::Disconnect(Slot& slot, bool input) {
   else
     snd_seq_disconnect_to(m_sequencer, slot.port, a.client, a.port);
   slot.connected = false;
-  if (!input) PaceTo(m_outSlots.IndexOf(slot), nullptr);
+  if (!input) m_retarget(slot, nullptr);
 }
 
 // A subscription that exists already is refused as busy, so a port whose
 // connection was never lost is not counted as reconnected.
-void CAlsaMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected) {
+void CAlsaDevices::Follow(CAlsaSlot& slot, bool input, std::vector<uint32_t>& reconnected) {
   const uint32_t handle = slot.handle.load();
   if (handle == 0 || slot.port < 0) return;
-  const auto& devices = input ? m_inDevices : m_outDevices;
-  const int device = FindDevice(devices, slot.device);
+  const auto& devices = input ? m_in : m_out;
+  const int device = DeviceIndexOf(devices, slot.device);
   if (device < 0) {
     Disconnect(slot, input);
     return;
@@ -77,12 +97,6 @@ void CAlsaMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == -EBUSY;
   slot.address = to;
-  if (!input) PaceTo(m_outSlots.IndexOf(slot), slot.connected ? &to : nullptr);
+  if (!input) m_retarget(slot, slot.connected ? &to : nullptr);
   if (result == 0 || (slot.connected && !wasConnected)) reconnected.push_back(handle);
-}
-
-bool CAlsaMidiSystem::IsConnected(uint32_t handle) {
-  if (const Slot* in = m_inSlots.Find(handle)) return in->connected;
-  const Slot* out = m_outSlots.Find(handle);
-  return out && out->connected;
 }

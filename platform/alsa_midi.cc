@@ -9,25 +9,18 @@
 #include <cstdarg>
 
 #include "alsa_convert.h"
-#include "device_names.h"
 #include "live_load_gate.h"
-#include "midi_handles.h"
-#include "midi_message.h"
 #include "screen_input.h"
 
 namespace {
 
 constexpr auto kDeliveryWaitLimit = std::chrono::seconds(2);
-// How often the feeder of held sends looks whether the receivers have room.
-constexpr auto kPaceTick = std::chrono::milliseconds(1);
 // The largest input pool the kernel lets a client have
 // (SNDRV_SEQ_MAX_CLIENT_EVENTS); a smaller one where it refuses it.
 constexpr int kLargestInputPool = 2000;
 
 // The backend whose input thread this is: its callback's sends go out at once.
 thread_local const CAlsaMidiSystem* t_reading = nullptr;
-constexpr unsigned kInputCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
-constexpr unsigned kOutputCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 
 // alsa-lib's own messages would only repeat ours on the console.
 void Silent(const char*, int, const char*, int, const char*, ...) {}
@@ -55,21 +48,21 @@ std::unique_ptr<CAlsaMidiSystem> CAlsaMidiSystem::Create(std::string& error) {
 
 CAlsaMidiSystem::CAlsaMidiSystem(snd_seq_t* sequencer)
     : m_sequencer(sequencer),
-      m_held(kSlots, kHeldCapacity, kPaceTick,
-             [this](size_t output, const CHeldSends::Send& send) { return PassOn(output, send); }) {
-  pollfd fd{};
-  if (snd_seq_poll_descriptors(m_sequencer, &fd, 1, POLLIN) == 1) m_sequencerFd = fd.fd;
+      m_devices(
+          sequencer,
+          [this](Slot& output, const snd_seq_addr_t* to) { m_sends.PaceTo(m_outSlots.IndexOf(output), to); }),
+      m_sends(sequencer, m_outSlots.data(), kSlots) {
   EnlargeInputPool();
   m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
   m_screenFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  WatchAnnouncements();
-  ListDevices();
+  m_devices.Watch();
+  m_devices.List();
   m_input = std::thread(&CAlsaMidiSystem::RunInput, this);
   m_inputScheduling = RequestRealtime(m_input.native_handle());
 }
 
 CAlsaMidiSystem::~CAlsaMidiSystem() {
-  m_held.Stop();
+  m_sends.Stop();
   const uint64_t one = 1;
   (void)!::write(m_wakeFd, &one, sizeof one);
   if (m_input.joinable()) m_input.join();
@@ -94,48 +87,26 @@ void CAlsaMidiSystem::EnlargeInputPool() {
     m_inputPool = int(snd_seq_client_pool_get_input_pool(pool));
 }
 
-void CAlsaMidiSystem::ListDevices() {
-  m_inDevices.clear();
-  m_outDevices.clear();
-  const int own = snd_seq_client_id(m_sequencer);
-  snd_seq_client_info_t* client = nullptr;
-  snd_seq_port_info_t* port = nullptr;
-  snd_seq_client_info_alloca(&client);
-  snd_seq_port_info_alloca(&port);
-  std::vector<std::string> inNames, outNames;
-  snd_seq_client_info_set_client(client, -1);
-  while (snd_seq_query_next_client(m_sequencer, client) >= 0) {
-    const int id = snd_seq_client_info_get_client(client);
-    if (id == own || id == SND_SEQ_CLIENT_SYSTEM) continue;
-    snd_seq_port_info_set_client(port, id);
-    snd_seq_port_info_set_port(port, -1);
-    while (snd_seq_query_next_port(m_sequencer, port) >= 0) {
-      const unsigned caps = snd_seq_port_info_get_capability(port);
-      if (caps & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
-      const Device device{*snd_seq_port_info_get_addr(port), snd_seq_port_info_get_name(port)};
-      if ((caps & kInputCaps) == kInputCaps) m_inDevices.push_back(device);
-      if ((caps & kOutputCaps) == kOutputCaps) m_outDevices.push_back(device);
-    }
-  }
-  for (Device& d : m_inDevices) inNames.push_back(d.name);
-  for (Device& d : m_outDevices) outNames.push_back(d.name);
-  inNames = MakeDeviceNames(inNames);
-  outNames = MakeDeviceNames(outNames);
-  for (size_t i = 0; i < m_inDevices.size(); ++i) m_inDevices[i].name = inNames[i];
-  for (size_t i = 0; i < m_outDevices.size(); ++i) m_outDevices[i].name = outNames[i];
+bool CAlsaMidiSystem::InDeviceName(int device, std::string& name) { return m_devices.InName(device, name); }
+
+bool CAlsaMidiSystem::OutDeviceName(int device, std::string& name) { return m_devices.OutName(device, name); }
+
+void CAlsaMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
+  m_devices.List();
+  for (Slot& slot : m_inSlots) m_devices.Follow(slot, true, reconnected);
+  for (Slot& slot : m_outSlots) m_devices.Follow(slot, false, reconnected);
 }
 
-bool CAlsaMidiSystem::InDeviceName(int device, std::string& name) {
-  return DeviceNameAt(m_inDevices, device, name);
-}
-
-bool CAlsaMidiSystem::OutDeviceName(int device, std::string& name) {
-  return DeviceNameAt(m_outDevices, device, name);
+bool CAlsaMidiSystem::IsConnected(uint32_t handle) {
+  if (const Slot* in = m_inSlots.Find(handle)) return in->connected;
+  const Slot* out = m_outSlots.Find(handle);
+  return out && out->connected;
 }
 
 int CAlsaMidiSystem::PortFor(Slot& slot, const std::string& name, bool output) {
   if (slot.port >= 0) return slot.port;
-  slot.port = snd_seq_create_simple_port(m_sequencer, name.c_str(), output ? kInputCaps : kOutputCaps,
+  slot.port = snd_seq_create_simple_port(m_sequencer, name.c_str(),
+                                         output ? CAlsaDevices::kInputCaps : CAlsaDevices::kOutputCaps,
                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   return slot.port;
 }
@@ -152,7 +123,7 @@ void CAlsaMidiSystem::WaitUntilDeliveryEnds() {
 
 uint32_t CAlsaMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
   if (device < 0 || device >= InDeviceCount() || !callback) return 0;
-  const Device& wanted = m_inDevices[size_t(device)];
+  const CAlsaDevices::Device& wanted = m_devices.In(device);
   const size_t free = m_inSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   Slot& slot = m_inSlots[free];
@@ -191,14 +162,14 @@ bool CAlsaMidiSystem::CloseIn(uint32_t handle) {
   slot->started.store(false);
   slot->handle.store(0);
   WaitUntilDeliveryEnds();
-  Disconnect(*slot, true);
+  m_devices.Disconnect(*slot, true);
   m_inSlots.Forget(*slot);
   return true;
 }
 
 uint32_t CAlsaMidiSystem::OpenOut(int device) {
   if (device < 0 || device >= OutDeviceCount()) return 0;
-  const Device& wanted = m_outDevices[size_t(device)];
+  const CAlsaDevices::Device& wanted = m_devices.Out(device);
   const size_t free = m_outSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   Slot& slot = m_outSlots[free];
@@ -207,7 +178,7 @@ uint32_t CAlsaMidiSystem::OpenOut(int device) {
       snd_seq_connect_to(m_sequencer, slot.port, to.client, to.port) < 0)
     return 0;
   slot.address = to;
-  PaceTo(free, &to);
+  m_sends.PaceTo(free, &to);
   return m_outSlots.Publish(free, wanted.name);
 }
 
@@ -215,67 +186,18 @@ bool CAlsaMidiSystem::CloseOut(uint32_t handle) {
   Slot* slot = m_outSlots.Find(handle);
   if (!slot) return false;
   slot->handle.store(0);
-  m_held.Drop(m_outSlots.IndexOf(*slot));
+  m_sends.Drop(m_outSlots.IndexOf(*slot));
   WaitUntilDeliveryEnds();
-  Disconnect(*slot, false);
+  m_devices.Disconnect(*slot, false);
   m_outSlots.Forget(*slot);
   return true;
 }
 
 // The notes being played (the input thread's sends from inside the
-// callback) go out at once and never wait behind a burst: the receivers'
-// reserve is kept for them. Any other send goes out at once while its
-// receivers have room and none of its output are held, else it is held.
+// callback) go out at once (alsa_sends.h).
 void CAlsaMidiSystem::SendShort(uint32_t handle, uint32_t message) {
-  Slot* slot = m_outSlots.Find(handle);
-  if (!slot) return;
-  snd_seq_event_t event;
-  if (!ShortMessageToSeqEvent(message, event)) {
-    m_invalidSends.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  if (t_reading == this)
-    Write(*slot, event);
-  else if (!m_held.Offer(m_outSlots.IndexOf(*slot), CHeldSends::Send{handle, message}))
-    m_fullHeldSends.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Never blocks: the sequencer is open without blocking and a fixed-size
-// event is one write. Any thread.
-void CAlsaMidiSystem::Write(const Slot& slot, snd_seq_event_t& event) {
-  snd_seq_ev_set_source(&event, slot.port);
-  snd_seq_ev_set_subs(&event);
-  snd_seq_ev_set_direct(&event);
-  if (snd_seq_event_output_direct(m_sequencer, &event) < 0)
-    m_lostSends.fetch_add(1, std::memory_order_relaxed);
-}
-
-// Sends one held or offered send when its receivers have room. A send to a
-// port closed since is dropped. UI or feeder thread, under the held sends'
-// lock.
-CHeldSends::Pass CAlsaMidiSystem::PassOn(size_t output, const CHeldSends::Send& send) {
-  Slot& slot = m_outSlots[output];
-  if (slot.handle.load(std::memory_order_acquire) != send.handle) return CHeldSends::Pass::kDone;
-  if (slot.credit == 0) slot.credit = slot.pace.Room(m_sequencer, m_sequencerFd);
-  if (slot.credit == 0) return CHeldSends::Pass::kWait;
-  snd_seq_event_t event;
-  ShortMessageToSeqEvent(send.message, event);  // checked when it was offered
-  Write(slot, event);
-  --slot.credit;
-  slot.pace.Sent(ShortMessageLengthOf(send.message));
-  return CHeldSends::Pass::kDone;
-}
-
-// The port an output's sends go to now (none: null). UI thread.
-void CAlsaMidiSystem::PaceTo(size_t output, const snd_seq_addr_t* to) {
-  m_held.Exclusive([&] {
-    Slot& slot = m_outSlots[output];
-    if (to)
-      slot.pace.Target(*to);
-    else
-      slot.pace.Clear();
-    slot.credit = 0;
-  });
+  if (Slot* slot = m_outSlots.Find(handle))
+    m_sends.Send(m_outSlots.IndexOf(*slot), handle, message, t_reading == this);
 }
 
 // The input thread: waits for events and hands them over until the
@@ -302,10 +224,7 @@ void CAlsaMidiSystem::RunInput() {
         continue;
       }
       if (result < 0 || !event) break;
-      if (event->dest.port == m_announcePort)
-        OnAnnounce(*event);
-      else
-        Deliver(*event);
+      if (!m_devices.TakeAnnouncement(*event)) Deliver(*event);
     }
   }
 }

@@ -6,15 +6,12 @@
 // own ("in_1", "out_1", ...; kept and reused after a close) subscribed to the
 // device's port. One input thread, real-time where allowed
 // (realtime_scheduling.h), delivers the events of every open input to its
-// callback; sends are direct (unqueued) events. The callback's sends
-// (the notes being played) are written at once. The other threads' sends
-// (patch loads, panics, resends to a device that came back) are written at
-// once while the receivers have room for them, and otherwise held and handed
-// on, in order, as fast as the receivers take them (alsa_pace.h); a send
-// waits behind the held ones of its output. The
+// callback; sends are direct (unqueued) events (CAlsaSends, alsa_sends.h):
+// the callback's sends (the notes being played) are written at once, the
+// other threads' sends paced to what the receivers take. The
 // same thread reads the sequencer's announce port and announces devices
-// that come, go or change (alsa_devices.cc); RefreshDevices lists them again
-// and connects every open port to the device of its name.
+// that come, go or change; RefreshDevices lists them again and connects
+// every open port to the device of its name (CAlsaDevices, alsa_devices.h).
 #pragma once
 
 #include <alsa/asoundlib.h>
@@ -26,9 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "alsa_pace.h"
-#include "held_sends.h"
-#include "midi_handles.h"
+#include "alsa_devices.h"
+#include "alsa_sends.h"
 #include "midi_slots.h"
 #include "midi_system.h"
 #include "realtime_scheduling.h"
@@ -44,8 +40,8 @@ class CAlsaMidiSystem final : public CMidiSystem {
   ~CAlsaMidiSystem() override;
 
   const char* Name() const override { return "alsa"; }
-  int InDeviceCount() override { return int(m_inDevices.size()); }
-  int OutDeviceCount() override { return int(m_outDevices.size()); }
+  int InDeviceCount() override { return m_devices.InCount(); }
+  int OutDeviceCount() override { return m_devices.OutCount(); }
   bool InDeviceName(int device, std::string& name) override;
   bool OutDeviceName(int device, std::string& name) override;
   uint32_t OpenIn(int device, MidiInProc callback, uintptr_t instance) override;
@@ -58,22 +54,18 @@ class CAlsaMidiSystem final : public CMidiSystem {
   // Input thread (inside the callback): never blocks. UI thread: takes a
   // lock that only the feeder of the held sends shares.
   void SendShort(uint32_t handle, uint32_t message) override;
-  // Devices that come and go (alsa_devices.cc). UI thread.
+  // Devices that come and go. UI thread.
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
   bool IsConnected(uint32_t handle) override;
 
   // KORU's client number on the sequencer.
   int ClientId() const { return snd_seq_client_id(m_sequencer); }
-  // Sends held beyond what the receivers can take, all outputs together.
-  static constexpr size_t kHeldCapacity = 1 << 20;
-  // Counters, any thread: sends the sequencer refused (for instance a
-  // receiver whose pool was full); sends that were no complete message the
-  // sequencer has an event for; sends beyond kHeldCapacity; input events
-  // the kernel dropped because KORU's input pool was full; events the input
-  // thread has taken from the sequencer, delivered or ignored.
-  uint64_t LostSends() const { return m_lostSends.load(std::memory_order_relaxed); }
-  uint64_t InvalidSends() const { return m_invalidSends.load(std::memory_order_relaxed); }
-  uint64_t FullHeldSends() const { return m_fullHeldSends.load(std::memory_order_relaxed); }
+  // Counters, any thread: the sends' (CAlsaSends); input events the kernel
+  // dropped because KORU's input pool was full; events the input thread has
+  // taken from the sequencer, delivered or ignored.
+  uint64_t LostSends() const { return m_sends.Refused(); }
+  uint64_t InvalidSends() const { return m_sends.Invalid(); }
+  uint64_t FullHeldSends() const { return m_sends.FullHeld(); }
   uint64_t InputOverflows() const { return m_inputOverflows.load(std::memory_order_relaxed); }
   uint64_t Deliveries() const { return m_deliveries.load(std::memory_order_acquire); }
   // How the input thread is scheduled: SCHED_FIFO where allowed.
@@ -91,59 +83,33 @@ class CAlsaMidiSystem final : public CMidiSystem {
   }
   // KORU's input pool on the sequencer, in events; sends held now.
   int InputPool() const { return m_inputPool; }
-  size_t HeldSends() { return m_held.Count(); }
+  size_t HeldSends() { return m_sends.Held(); }
 
  private:
-  struct Device {
-    snd_seq_addr_t address;
-    std::string name;
-  };
-  struct Slot : CMidiSlotBase {
-    int port = -1;  // KORU's port, created on first use
-    std::atomic<bool> started{false};
-    MidiInProc callback = nullptr;  // set before the handle is published
-    uintptr_t instance = 0;
-    snd_seq_addr_t address{};  // UI thread: the device's port when connected
-    CAlsaPace pace;            // outputs: under the held sends' lock
-    size_t credit = 0;         // sends the receivers take before 'pace' is asked again; the same
-  };
+  using Slot = CAlsaSlot;
 
-  void ListDevices();
-  // Devices that come and go (alsa_devices.cc).
-  void WatchAnnouncements();
-  void OnAnnounce(const snd_seq_event_t& event);
-  void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
-  void Disconnect(Slot& slot, bool input);
   void RunInput();
   void Deliver(const snd_seq_event_t& event);
   void DeliverScreenInput();
   int PortFor(Slot& slot, const std::string& name, bool output);
   void WaitUntilDeliveryEnds();
   void EnlargeInputPool();
-  void Write(const Slot& slot, snd_seq_event_t& event);
-  CHeldSends::Pass PassOn(size_t output, const CHeldSends::Send& send);
-  void PaceTo(size_t output, const snd_seq_addr_t* to);
 
   snd_seq_t* m_sequencer;
-  int m_sequencerFd = -1;
   int m_inputPool = 0;
   int m_wakeFd = -1;
-  int m_screenFd = -1;      // written when the screen played a message
-  int m_announcePort = -1;  // receives the announce port's events
-  std::vector<Device> m_inDevices;
-  std::vector<Device> m_outDevices;
+  int m_screenFd = -1;  // written when the screen played a message
+  // The devices and the subscriptions of KORU's ports to them.
+  CAlsaDevices m_devices;
   CHandleSerial m_handles;
   CMidiSlotTable<Slot, kSlots, false> m_inSlots{m_handles};
   CMidiSlotTable<Slot, kSlots, true> m_outSlots{m_handles};
   std::atomic<bool> m_delivering{false};
   std::atomic<uint64_t> m_deliveries{0};
-  std::atomic<uint64_t> m_lostSends{0};
-  std::atomic<uint64_t> m_invalidSends{0};
-  std::atomic<uint64_t> m_fullHeldSends{0};
   std::atomic<uint64_t> m_inputOverflows{0};
-  // The UI thread's sends that wait for room at their receivers, and their
-  // feeder, which looks for room every tick.
-  CHeldSends m_held;
+  // The sends to the output slots, with the UI thread's that wait for room
+  // at their receivers and their feeder.
+  CAlsaSends m_sends;
   std::thread m_input;
   RealtimeGrant m_inputScheduling;
 };

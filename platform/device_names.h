@@ -25,3 +25,11 @@ bool DeviceNameAt(const Devices& devices, int device, std::string& name) {
   name = devices[size_t(device)].name;
   return true;
 }
+
+// The id of the entry named 'name' in a device list, or -1. UI thread.
+template <typename Devices>
+int DeviceIndexOf(const Devices& devices, const std::string& name) {
+  for (size_t d = 0; d < devices.size(); ++d)
+    if (devices[d].name == name) return int(d);
+  return -1;
+}

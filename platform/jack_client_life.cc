@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The JACK client's life beyond a clean stop: a server that runs no cycles
-// (frozen, for instance stopped by SIGSTOP) answers no request either, and
-// libjack then waits for its answer without any limit. So the
-// user-interface thread makes no request while the server is silent; the
-// requests it makes run on the request thread (jack_requests.h), waited for
-// a bounded time, as a server may freeze with one already sent; and the
-// close at the program's end runs on a thread of its own, waited for a
-// bounded time. No callback of libjack reports a frozen server: the device
-// watcher looks at ServerRunning() once a second.
+#include "jack_client_life.h"
+
+#include <array>
+#include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "jack_midi.h"
+#include "device_watch.h"
+#include "midi_system.h"
 
 namespace {
 
@@ -40,86 +37,52 @@ struct COpening {
 // meanwhile, so a long freeze piles up no threads.
 std::atomic<bool> g_openPending{false};
 
+std::string Hex(unsigned value) {
+  std::array<char, 8> digits{};
+  const auto end = std::to_chars(digits.begin(), digits.end(), value, 16).ptr;
+  return "0x" + std::string(digits.begin(), end);
+}
+
 }  // namespace
 
-// The process thread, at the end of every cycle; wait-free (the steady
-// clock is read without a system call). Also when the client activates.
-void CJackMidiSystem::NoteAnswer() { m_lastCycleTime.store(SteadyNow(), std::memory_order_relaxed); }
-
-// Any thread; wait-free.
-std::chrono::nanoseconds CJackMidiSystem::Silence() const {
-  return std::chrono::nanoseconds(SteadyNow() - m_lastCycleTime.load(std::memory_order_relaxed));
+std::string CJackClientLife::ServerName() {
+  const char* name = std::getenv("JACK_DEFAULT_SERVER");
+  return name && *name ? name : "default";
 }
 
-// UI thread; never blocks. A stop counts once RefreshDevices has seen it.
-bool CJackMidiSystem::ServerRunning() const {
-  if (!m_client || m_requests.Overdue()) return false;
-  if (m_silentAtCycle.load() == m_cycles.load()) return false;
-  return Silence() < kSilenceLimit;
+std::string CJackClientLife::OpenError(jack_status_t status) {
+  if (status & JackServerFailed)
+    return "No JACK server \"" + ServerName() + "\" is running; KORU does not start one.";
+  if (status == kNoAnswer) return "The JACK server \"" + ServerName() + "\" does not answer.";
+  return "The JACK server \"" + ServerName() + "\" did not let KORU in (JACK status " +
+         Hex(unsigned(status)) + ").";
 }
 
-// Whether a request may be made now. After a short silence (a long period,
-// a slow client of a synchronous server) it waits for a cycle, at most
-// kAnswerWait; a server found silent so is not waited for again until it
-// has run a cycle. UI thread.
-bool CJackMidiSystem::ServerAnswers() {
-  if (!m_client || m_serverGone.load() || m_requests.Overdue()) return false;
-  const uint64_t cycle = m_cycles.load();
-  if (Silence() < kQuietLimit) return true;
-  if (m_silentAtCycle.load() == cycle) return false;
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-  while (m_cycles.load() == cycle && !m_serverGone.load() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (m_cycles.load() != cycle && !m_serverGone.load()) return true;
-  m_silentAtCycle.store(cycle);
-  return false;
-}
-
-// A request on the server, on the request thread; none while one sent
-// before has not returned. One not answered within kAnswerWait counts as
-// failed, and the server as silent until it returns (and has run a cycle).
-// UI thread.
-std::optional<int> CJackMidiSystem::Ask(std::function<int()> request) {
-  if (m_requests.Overdue()) return std::nullopt;
-  const std::optional<int> result = m_requests.Run(std::move(request), kAnswerWait);
-  if (!result) m_silentAtCycle.store(m_cycles.load());
-  return result;
-}
-
-// jack_connect's result (0, EEXIST or a failure), by full port names.
-std::optional<int> CJackMidiSystem::Connect(const std::string& source, const std::string& destination) {
-  jack_client_t* client = m_client;
-  return Ask(
-      [client, source, destination] { return jack_connect(client, source.c_str(), destination.c_str()); });
-}
-
-// False when the server did not answer in time.
-bool CJackMidiSystem::DisconnectAll(jack_port_t* port) {
-  jack_client_t* client = m_client;
-  return Ask([client, port] { return jack_port_disconnect(client, port); }).has_value();
-}
-
-// The ports registered again (after a server's return) and the client
-// activated: 1 when both succeeded. One that fails late counts as a lost
-// server, and its client is left and opened again as after a stop.
-std::optional<int> CJackMidiSystem::ActivateAsked() {
-  return Ask([this] {
-    if (RegisterPortsAgain() && Activate()) return 1;
-    NoteServerGone();
-    return 0;
-  });
+// A server that answers but fails the open is asked again: libjack names a
+// client's notification socket after the client alone, whatever its server,
+// so a client of the same name that another program opens on another
+// server at the same moment can take the socket over, and the open fails.
+// Where no server answers (JackServerFailed), asking again changes nothing.
+jack_client_t* CJackClientLife::TryOpen(jack_status_t& status) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    status = {};
+    if (jack_client_t* client = jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status))
+      return client;
+    if (status & JackServerFailed) break;
+  }
+  return nullptr;
 }
 
 // The open runs on a thread of its own and is waited for at most
 // kOpenLimit; one that does not return in time closes what it opened itself
-// once the server answers. At start and in Reconnect (UI thread).
-jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
+// once the server answers.
+jack_client_t* CJackClientLife::Open(jack_status_t& status) {
   status = kNoAnswer;
   if (g_openPending.load()) return nullptr;
   auto opening = std::make_shared<COpening>();
   std::thread([opening] {
     jack_status_t result{};
-    jack_client_t* client = TryOpenClient(result);
+    jack_client_t* client = TryOpen(result);
     std::unique_lock lock(opening->lock);
     if (opening->abandoned) {
       lock.unlock();
@@ -142,19 +105,167 @@ jack_client_t* CJackMidiSystem::OpenClient(jack_status_t& status) {
   return nullptr;
 }
 
+CJackClientLife::CJackClientLife(jack_client_t* client, JackProcessCallback process, void* owner,
+                                 const std::atomic<uint64_t>& cycles)
+    : m_client(client), m_process(process), m_owner(owner), m_cycles(cycles), m_requests([] {
+        AnnounceDevicesChanged();
+      }) {
+  Watch();
+}
+
+CJackClientLife::~CJackClientLife() { Close(); }
+
+std::string CJackClientLife::Name() const { return m_client ? jack_get_client_name(m_client) : ""; }
+
+// Before the client is activated.
+void CJackClientLife::Watch() {
+  jack_set_process_callback(m_client, m_process, m_owner);
+  jack_set_port_registration_callback(m_client, &CJackClientLife::OnPortRegistration, this);
+  jack_set_port_rename_callback(m_client, &CJackClientLife::OnPortRename, this);
+  jack_set_client_registration_callback(m_client, &CJackClientLife::OnClientRegistration, this);
+  // jackd calls the one with the reason, PipeWire's libjack only the plain
+  // one: both are registered, and a loss is handled once.
+  jack_on_shutdown(m_client, &CJackClientLife::OnShutdown, this);
+  jack_on_info_shutdown(m_client, &CJackClientLife::OnInfoShutdown, this);
+  jack_set_xrun_callback(m_client, &CJackClientLife::OnXrun, this);
+  m_threads.Watch(m_client);
+}
+
+// JACK notification thread; wait-free.
+void CJackClientLife::OnPortRegistration(jack_port_id_t, int, void*) { AnnounceDevicesChanged(); }
+
+// JACK notification thread; wait-free.
+void CJackClientLife::OnPortRename(jack_port_id_t, const char*, const char*, void*) {
+  AnnounceDevicesChanged();
+}
+
+// JACK notification thread; wait-free.
+void CJackClientLife::OnClientRegistration(const char*, int, void*) { AnnounceDevicesChanged(); }
+
+// The server stopped or dropped KORU. A thread of libjack's; wait-free: no
+// call into libjack is allowed here.
+void CJackClientLife::OnShutdown(void* self) { static_cast<CJackClientLife*>(self)->NoteGone(); }
+
+void CJackClientLife::OnInfoShutdown(jack_status_t, const char*, void* self) {
+  static_cast<CJackClientLife*>(self)->NoteGone();
+}
+
+// JACK notification thread; wait-free.
+int CJackClientLife::OnXrun(void* self) {
+  static_cast<CJackClientLife*>(self)->m_xruns.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
+// Either callback, or both, once per lost client: one announcement.
+void CJackClientLife::NoteGone() {
+  if (!m_gone.exchange(true)) AnnounceDevicesChanged();
+}
+
+// Also when the client activates.
+void CJackClientLife::NoteAnswer() { m_lastCycleTime.store(SteadyNow(), std::memory_order_relaxed); }
+
+// Any thread; wait-free.
+std::chrono::nanoseconds CJackClientLife::Silence() const {
+  return std::chrono::nanoseconds(SteadyNow() - m_lastCycleTime.load(std::memory_order_relaxed));
+}
+
+bool CJackClientLife::Running() const {
+  if (!m_client || m_requests.Overdue()) return false;
+  if (m_silentAtCycle.load() == m_cycles.load()) return false;
+  return Silence() < kSilenceLimit;
+}
+
+bool CJackClientLife::Answers() {
+  if (!m_client || m_gone.load() || m_requests.Overdue()) return false;
+  const uint64_t cycle = m_cycles.load();
+  if (Silence() < kQuietLimit) return true;
+  if (m_silentAtCycle.load() == cycle) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+  while (m_cycles.load() == cycle && !m_gone.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (m_cycles.load() != cycle && !m_gone.load()) return true;
+  m_silentAtCycle.store(cycle);
+  return false;
+}
+
+std::optional<int> CJackClientLife::Ask(std::function<int()> request) {
+  if (m_requests.Overdue()) return std::nullopt;
+  const std::optional<int> result = m_requests.Run(std::move(request), kAnswerWait);
+  if (!result) m_silentAtCycle.store(m_cycles.load());
+  return result;
+}
+
+std::optional<int> CJackClientLife::Connect(const std::string& source, const std::string& destination) {
+  jack_client_t* client = m_client;
+  return Ask(
+      [client, source, destination] { return jack_connect(client, source.c_str(), destination.c_str()); });
+}
+
+bool CJackClientLife::DisconnectAll(jack_port_t* port) {
+  jack_client_t* client = m_client;
+  return Ask([client, port] { return jack_port_disconnect(client, port); }).has_value();
+}
+
+// Activates the client, noting the threads libjack runs for it. The client
+// counts as answering from its activation on. Request thread.
+bool CJackClientLife::ActivateNow() {
+  m_silentAtCycle.store(UINT64_MAX);
+  NoteAnswer();
+  return m_threads.Activate(m_client);
+}
+
+std::optional<int> CJackClientLife::Activate(std::function<bool()> prepare) {
+  return Ask([this, prepare = std::move(prepare)] {
+    if (prepare() && ActivateNow()) return 1;
+    NoteGone();
+    return 0;
+  });
+}
+
+// The client is dead once the server stopped: no process cycle runs until
+// a new client is opened. It is closed once libjack's notification thread
+// for it has ended (jack_client_threads.h).
+bool CJackClientLife::Leave() {
+  if (!m_client || m_requests.Overdue()) return false;
+  m_threads.WaitUntilNotificationThreadEnds();
+  jack_client_close(m_client);
+  m_client = nullptr;
+  return true;
+}
+
+bool CJackClientLife::OpenAgain() {
+  jack_status_t status{};
+  jack_client_t* client = Open(status);
+  if (!client) return false;
+  m_client = client;
+  Watch();
+  return true;
+}
+
+std::optional<int> CJackClientLife::ActivateAgain(std::function<bool()> prepare) {
+  // Cleared before the activation, so a loss of the new client is noted.
+  m_gone.store(false);
+  // Not answered in time: the client is kept, as a silent server's.
+  const std::optional<int> activated = Activate(std::move(prepare));
+  if (activated && *activated == 0) {
+    jack_client_close(m_client);
+    m_client = nullptr;
+    m_gone.store(true);
+  }
+  return activated;
+}
+
 // The client's close closes its ports and their connections. Its thread
-// keeps what it needs; when the wait ends first, the close goes on alone
-// and this backend stays in memory until the process ends.
-bool CJackMidiSystem::CloseWithin(std::chrono::milliseconds limit) {
-  m_queued.Stop();
+// keeps what it needs; when the wait ends first, the close goes on alone.
+bool CJackClientLife::CloseWithin(std::chrono::milliseconds limit) {
   // Kept until the close has returned: a cycle may still run meanwhile.
   jack_client_t* client = m_client;
   if (!client) return true;
-  const bool gone = m_serverGone.load();
+  const bool gone = m_gone.load();
   auto done = std::make_shared<CCloseDone>();
   std::thread([this, client, gone, done] {
     m_requests.Stop();  // after a request still under way
-    if (gone) m_clientThreads.WaitUntilNotificationThreadEnds();
+    if (gone) m_threads.WaitUntilNotificationThreadEnds();
     jack_client_close(client);
     const std::lock_guard lock(done->lock);
     done->done = true;
@@ -164,4 +275,14 @@ bool CJackMidiSystem::CloseWithin(std::chrono::milliseconds limit) {
   if (!done->changed.wait_for(lock, limit, [&] { return done->done; })) return false;
   m_client = nullptr;
   return true;
+}
+
+void CJackClientLife::Close() {
+  m_requests.Stop();
+  if (m_gone.load()) Leave();
+  if (m_client) {
+    jack_deactivate(m_client);
+    jack_client_close(m_client);
+    m_client = nullptr;
+  }
 }

@@ -1,127 +1,124 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The JACK backend's devices and server that come and go. The server's
-// notifications (ports registered, unregistered or renamed, clients that
-// come and go, its own stop) arrive on libjack's notification thread; they
-// only announce the change (device_watch.h), and the user-interface thread
-// lists the devices again and connects KORU's open ports by their device's
-// name. The process callback takes no part in it.
+#include "jack_devices.h"
+
+#include <jack/midiport.h>
+
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
-#include "device_watch.h"
-#include "jack_midi.h"
+#include "device_names.h"
 
 namespace {
 
 constexpr auto kConnectionWaitLimit = std::chrono::seconds(2);
 
-template <typename Devices>
-int FindDevice(const Devices& devices, const std::string& name) {
-  for (size_t d = 0; d < devices.size(); ++d)
-    if (devices[d].name == name) return int(d);
-  return -1;
+std::vector<std::string> PortsOfOthers(jack_client_t* client, unsigned long flags) {
+  const std::string own = std::string(jack_get_client_name(client)) + ":";
+  std::vector<std::string> ports;
+  if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+    for (const char** name = names; *name; ++name)
+      if (std::string_view(*name).substr(0, own.size()) != own) ports.emplace_back(*name);
+    jack_free(names);
+  }
+  return ports;
 }
 
 }  // namespace
 
-// Before the client is activated.
-void CJackMidiSystem::WatchClient() {
-  jack_set_port_registration_callback(m_client, &CJackMidiSystem::OnPortRegistration, this);
-  jack_set_port_rename_callback(m_client, &CJackMidiSystem::OnPortRename, this);
-  jack_set_client_registration_callback(m_client, &CJackMidiSystem::OnClientRegistration, this);
-  // jackd calls the one with the reason, PipeWire's libjack only the plain
-  // one: both are registered, and a loss is handled once.
-  jack_on_shutdown(m_client, &CJackMidiSystem::OnShutdown, this);
-  jack_on_info_shutdown(m_client, &CJackMidiSystem::OnInfoShutdown, this);
-  jack_set_xrun_callback(m_client, &CJackMidiSystem::OnXrun, this);
-  m_clientThreads.Watch(m_client);
+void CJackDevices::List() {
+  m_in.clear();
+  m_out.clear();
+  jack_client_t* client = m_client.Client();
+  if (!client) return;
+  // Other clients' outputs are KORU's input devices, and the other way round.
+  const auto sources = PortsOfOthers(client, JackPortIsOutput);
+  const auto destinations = PortsOfOthers(client, JackPortIsInput);
+  const auto sourceNames = MakeDeviceNames(sources);
+  const auto destinationNames = MakeDeviceNames(destinations);
+  for (size_t i = 0; i < sources.size(); ++i) m_in.push_back({sources[i], sourceNames[i]});
+  for (size_t i = 0; i < destinations.size(); ++i) m_out.push_back({destinations[i], destinationNames[i]});
 }
 
-// Activates the client, noting the threads libjack runs for it.
-// The client counts as answering from its activation on.
-bool CJackMidiSystem::Activate() {
-  m_silentAtCycle.store(UINT64_MAX);
-  NoteAnswer();
-  return m_clientThreads.Activate(m_client);
+bool CJackDevices::InName(int device, std::string& name) const { return DeviceNameAt(m_in, device, name); }
+
+bool CJackDevices::OutName(int device, std::string& name) const { return DeviceNameAt(m_out, device, name); }
+
+std::string CJackDevices::InPort(int device) const {
+  return device >= 0 && size_t(device) < m_in.size() ? m_in[size_t(device)].port : "";
 }
 
-// JACK notification thread; wait-free.
-void CJackMidiSystem::OnPortRegistration(jack_port_id_t, int, void*) { AnnounceDevicesChanged(); }
-
-// JACK notification thread; wait-free.
-void CJackMidiSystem::OnPortRename(jack_port_id_t, const char*, const char*, void*) {
-  AnnounceDevicesChanged();
+std::string CJackDevices::OutPort(int device) const {
+  return device >= 0 && size_t(device) < m_out.size() ? m_out[size_t(device)].port : "";
 }
 
-// JACK notification thread; wait-free.
-void CJackMidiSystem::OnClientRegistration(const char*, int, void*) { AnnounceDevicesChanged(); }
-
-// The server stopped or dropped KORU. A thread of libjack's; wait-free: no
-// call into libjack is allowed here.
-void CJackMidiSystem::OnShutdown(void* self) { static_cast<CJackMidiSystem*>(self)->NoteServerGone(); }
-
-void CJackMidiSystem::OnInfoShutdown(jack_status_t, const char*, void* self) {
-  static_cast<CJackMidiSystem*>(self)->NoteServerGone();
+jack_port_t* CJackDevices::PortFor(CJackPortSlot& slot, const std::string& shortName, unsigned long flags) {
+  std::atomic<jack_port_t*>& port = slot.port;
+  if (jack_port_t* existing = port.load()) return existing;
+  jack_client_t* client = m_client.Client();
+  const auto asked = m_client.Ask([client, &port, shortName, flags] {
+    if (!port.load())
+      port.store(jack_port_register(client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0),
+                 std::memory_order_release);
+    return 0;
+  });
+  return asked ? port.load() : nullptr;
 }
 
-// Either callback, or both, once per lost client: one announcement.
-void CJackMidiSystem::NoteServerGone() {
-  if (!m_serverGone.exchange(true)) AnnounceDevicesChanged();
+// Under the same short name, in the same slot, so every handle finds its
+// port again. A slot whose port pointer is set had a port (of the closed
+// client: it is only a mark until replaced).
+bool CJackDevices::RegisterAgain(CJackPortSlot& slot, const std::string& shortName, unsigned long flags) {
+  if (!slot.port.load()) return true;
+  jack_port_t* port =
+      jack_port_register(m_client.Client(), shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+  if (!port) return false;
+  slot.port.store(port, std::memory_order_release);
+  return true;
 }
 
-void CJackMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
-  if (m_serverGone.load()) {
-    LeaveStoppedServer();
-    return;
-  }
-  // A silent server is left as it was; the device watcher follows again
-  // once it answers.
-  if (!ServerAnswers()) return;
-  ListDevices();
-  for (InSlot& slot : m_inSlots) FollowDevice(slot, true, reconnected);
-  for (OutSlot& slot : m_outSlots) FollowDevice(slot, false, reconnected);
+bool CJackDevices::ConnectOpening(CJackPortSlot& slot, jack_port_t* port, const Device& device, bool input) {
+  DisconnectIfDue(slot);
+  const std::string ours = jack_port_name(port);
+  const std::optional<int> asked =
+      input ? m_client.Connect(device.port, ours) : m_client.Connect(ours, device.port);
+  // A connection made late goes before the slot's next open.
+  if (!asked) slot.disconnectDue = true;
+  const int connected = asked.value_or(-1);
+  if (connected != 0 && connected != EEXIST) return false;
+  if (connected == 0) NoteConnectionMade(port, device.port);
+  return true;
 }
 
 // A port closed while the server did not answer is disconnected once it
-// does, before the port is used again. UI thread.
-template <typename Slot>
-void CJackMidiSystem::DisconnectIfDue(Slot& slot) {
-  if (!slot.disconnectDue || !m_client) return;
+// does, before the port is used again.
+void CJackDevices::DisconnectIfDue(CJackPortSlot& slot) {
+  if (!slot.disconnectDue || !m_client.Client()) return;
   jack_port_t* port = slot.port.load();
-  if (port && !DisconnectAll(port)) return;  // not answered: again later
+  if (port && !m_client.DisconnectAll(port)) return;  // not answered: again later
   slot.disconnectDue = false;
 }
 
-// A closed port's connections go, unless the program ends (the client's
-// close takes them) or the server does not answer now (later, then).
-template <typename Slot>
-void CJackMidiSystem::Disconnect(Slot& slot) {
-  if (!m_client || m_exiting) return;
+void CJackDevices::Disconnect(CJackPortSlot& slot) {
+  if (!m_client.Client() || m_exiting) return;
   slot.disconnectDue = true;
-  if (ServerAnswers()) DisconnectIfDue(slot);
+  if (m_client.Answers()) DisconnectIfDue(slot);
 }
 
-template void CJackMidiSystem::Disconnect(InSlot&);
-template void CJackMidiSystem::Disconnect(OutSlot&);
-template void CJackMidiSystem::DisconnectIfDue(InSlot&);
-template void CJackMidiSystem::DisconnectIfDue(OutSlot&);
-
-// Connects an open port to its device when the device is there (again), and
-// disconnects it when not: a renamed device keeps its connections in JACK,
-// but under its old name it is gone. The server reports a connection that
-// exists already (EEXIST), so a port whose connection was never lost is not
-// counted as reconnected, even while the graph has not switched to it yet.
-template <typename Slot>
-void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected) {
+// A renamed device keeps its connections in JACK, but under its old name it
+// is gone. The server reports a connection that exists already (EEXIST), so
+// a port whose connection was never lost is not counted as reconnected,
+// even while the graph has not switched to it yet.
+void CJackDevices::Follow(CJackPortSlot& slot, bool input, std::vector<uint32_t>& reconnected) {
   const uint32_t handle = slot.handle.load();
   jack_port_t* port = slot.port.load();
   if (handle == 0) DisconnectIfDue(slot);
   if (handle == 0 || !port) return;
-  const auto& devices = input ? m_inDevices : m_outDevices;
-  const int device = FindDevice(devices, slot.device);
+  const auto& devices = input ? m_in : m_out;
+  const int device = DeviceIndexOf(devices, slot.device);
   if (device < 0) {
-    if (slot.connected) DisconnectAll(port);
+    if (slot.connected) m_client.DisconnectAll(port);
     slot.connected = false;
     return;
   }
@@ -133,14 +130,14 @@ void CJackMidiSystem::FollowDevice(Slot& slot, bool input, std::vector<uint32_t>
   const std::string ours = jack_port_name(port);
   // Not answered in time: not connected now; the next listing after the
   // late answer finds the connection if it was made (EEXIST).
-  const int result = (input ? Connect(theirs, ours) : Connect(ours, theirs)).value_or(-1);
+  const int result = (input ? m_client.Connect(theirs, ours) : m_client.Connect(ours, theirs)).value_or(-1);
   const bool wasConnected = slot.connected;
   slot.connected = result == 0 || result == EEXIST;
   if (result == 0) NoteConnectionMade(port, theirs);
   if (result == 0 || (slot.connected && !wasConnected)) reconnected.push_back(handle);
 }
 
-void CJackMidiSystem::NoteConnectionMade(jack_port_t* ours, const std::string& theirs) {
+void CJackDevices::NoteConnectionMade(jack_port_t* ours, const std::string& theirs) {
   m_newConnections.push_back({ours, theirs});
 }
 
@@ -148,97 +145,19 @@ void CJackMidiSystem::NoteConnectionMade(jack_port_t* ours, const std::string& t
 // a cycle; once the graph in use has it, every later send or input passes
 // through it. Not at all while the server is away; the limit is only a
 // safety net.
-void CJackMidiSystem::WaitUntilConnectionsCarry() {
+void CJackDevices::WaitUntilConnectionsCarry() {
   const auto deadline = std::chrono::steady_clock::now() + kConnectionWaitLimit;
   for (const NewConnection& connection : m_newConnections) {
-    while (m_client && !m_serverGone.load() &&
+    while (m_client.Client() && !m_client.Gone() &&
            jack_port_connected_to(connection.ours, connection.theirs.c_str()) == 0 &&
-           jack_port_by_name(m_client, connection.theirs.c_str()) &&
+           jack_port_by_name(m_client.Client(), connection.theirs.c_str()) &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   m_newConnections.clear();
 }
 
-// A port that is closed no longer waits for its connection.
-void CJackMidiSystem::ForgetNewConnections(jack_port_t* ours) {
+void CJackDevices::ForgetNewConnections(jack_port_t* ours) {
   std::erase_if(m_newConnections,
                 [ours](const NewConnection& connection) { return connection.ours == ours; });
 }
-
-bool CJackMidiSystem::IsConnected(uint32_t handle) {
-  if (!m_client || m_serverGone.load()) return false;
-  if (const InSlot* in = FindIn(handle)) return in->connected;
-  const OutSlot* out = FindOut(handle);
-  return out && out->connected;
-}
-
-// The client is dead once the server stopped: no process cycle runs until
-// Reconnect. It is closed once libjack's notification thread for it has
-// ended (jack_client_threads.h). Open ports keep their handles and their
-// devices' names.
-void CJackMidiSystem::LeaveStoppedServer() {
-  // A request still under way holds the client; its late return has the
-  // devices followed again, and so this done then.
-  if (!m_client || m_requests.Overdue()) return;
-  m_clientThreads.WaitUntilNotificationThreadEnds();
-  jack_client_close(m_client);
-  m_client = nullptr;
-  m_newConnections.clear();
-  m_inProcess.store(false);
-  // A new client's ports have no connections.
-  for (InSlot& slot : m_inSlots) slot.connected = slot.disconnectDue = false;
-  for (OutSlot& slot : m_outSlots) slot.connected = slot.disconnectDue = false;
-  ListDevices();
-}
-
-bool CJackMidiSystem::Reconnect() {
-  if (m_client) return !m_serverGone.load() && ServerRunning();
-  jack_status_t status{};
-  jack_client_t* client = OpenClient(status);
-  if (!client) return false;
-  m_client = client;
-  m_sampleRate = jack_get_sample_rate(client);
-  m_reserveBytes = 0;  // the new server's buffers may differ in size
-  jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
-  WatchClient();
-  DropStaleSends();
-  // Cleared before the activation, so a loss of the new client is noted.
-  m_serverGone.store(false);
-  const std::optional<int> activated = ActivateAsked();
-  // Not answered in time: the client is kept, as a silent server's.
-  if (!activated) return false;
-  if (*activated == 0) {
-    jack_client_close(client);
-    m_client = nullptr;
-    m_serverGone.store(true);
-    return false;
-  }
-  ListDevices();
-  return true;
-}
-
-// The ports of the old client, under the same short names, each in its own
-// slot, so every handle finds its port again. A slot whose port pointer is
-// set had a port (of the closed client: it is only a mark until replaced).
-// Before activation.
-bool CJackMidiSystem::RegisterPortsAgain() {
-  const auto again = [this](std::atomic<jack_port_t*>& slot, const std::string& name, unsigned long flags) {
-    if (!slot.load()) return true;
-    jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
-    if (!port) return false;
-    slot.store(port, std::memory_order_release);
-    return true;
-  };
-  for (size_t i = 0; i < kSlots; ++i) {
-    if (!again(m_inSlots[i].port, m_inSlots.PortName(i), JackPortIsInput) ||
-        !again(m_outSlots[i].port, m_outSlots.PortName(i), JackPortIsOutput))
-      return false;
-  }
-  return true;
-}
-
-// What the user-interface thread queued or held while no cycle ran is late
-// now; it is counted and dropped. No process thread runs, so this thread may
-// take from the rings; the lock keeps the feeder away from them meanwhile.
-void CJackMidiSystem::DropStaleSends() { m_queued.DropStale(); }

@@ -3,18 +3,10 @@
 
 #include <jack/midiport.h>
 
-#include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <string_view>
 #include <thread>
-#include <utility>
 
-#include "device_names.h"
 #include "midi_event_split.h"
-#include "midi_handles.h"
 #include "midi_message.h"
 #include "played_keys.h"
 #include "screen_input.h"
@@ -47,52 +39,7 @@ void RaiseSlotsUsed(std::atomic<size_t>& used, size_t index) {
   if (used.load(std::memory_order_relaxed) <= index) used.store(index + 1, std::memory_order_release);
 }
 
-std::vector<std::string> PortsOfOthers(jack_client_t* client, unsigned long flags) {
-  const std::string own = std::string(jack_get_client_name(client)) + ":";
-  std::vector<std::string> ports;
-  if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-    for (const char** name = names; *name; ++name)
-      if (std::string_view(*name).substr(0, own.size()) != own) ports.emplace_back(*name);
-    jack_free(names);
-  }
-  return ports;
-}
-
-std::string ServerName() {
-  const char* name = std::getenv("JACK_DEFAULT_SERVER");
-  return name && *name ? name : "default";
-}
-
-std::string Hex(unsigned value) {
-  std::array<char, 8> digits{};
-  const auto end = std::to_chars(digits.begin(), digits.end(), value, 16).ptr;
-  return "0x" + std::string(digits.begin(), end);
-}
-
 }  // namespace
-
-// A server that answers but fails the open is asked again: libjack names a
-// client's notification socket after the client alone, whatever its server,
-// so a client of the same name that another program opens on another
-// server at the same moment can take the socket over, and the open fails.
-// Where no server answers (JackServerFailed), asking again changes nothing.
-jack_client_t* CJackMidiSystem::TryOpenClient(jack_status_t& status) {
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    status = {};
-    if (jack_client_t* client = jack_client_open(MidiClientName().c_str(), JackNoStartServer, &status))
-      return client;
-    if (status & JackServerFailed) break;
-  }
-  return nullptr;
-}
-
-std::string CJackMidiSystem::OpenError(jack_status_t status) {
-  if (status & JackServerFailed)
-    return "No JACK server \"" + ServerName() + "\" is running; KORU does not start one.";
-  if (status == kNoAnswer) return "The JACK server \"" + ServerName() + "\" does not answer.";
-  return "The JACK server \"" + ServerName() + "\" did not let KORU in (JACK status " +
-         Hex(unsigned(status)) + ").";
-}
 
 std::unique_ptr<CMidiSystem> CreateJackMidiSystem(std::string& error) {
   return CJackMidiSystem::Create(error);
@@ -103,105 +50,52 @@ std::unique_ptr<CJackMidiSystem> CJackMidiSystem::Create(std::string& error) {
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   jack_status_t status{};
-  jack_client_t* client = OpenClient(status);
+  jack_client_t* client = CJackClientLife::Open(status);
   if (!client) {
-    error = OpenError(status);
+    error = CJackClientLife::OpenError(status);
     return nullptr;
   }
   auto system = std::make_unique<CJackMidiSystem>(client);
-  // Not answered in time: kept, as a silent server (see ActivateAsked).
-  if (system->ActivateAsked() == 0) {
-    error = "KORU could not take part in the processing of the JACK server \"" + ServerName() + "\".";
+  // Not answered in time: kept, as a silent server (see CJackClientLife::Activate).
+  if (system->m_life.Activate([raw = system.get()] { return raw->RegisterPortsAgain(); }) == 0) {
+    error = "KORU could not take part in the processing of the JACK server \"" +
+            CJackClientLife::ServerName() + "\".";
     return nullptr;
   }
   return system;
 }
 
 CJackMidiSystem::CJackMidiSystem(jack_client_t* client)
-    : m_client(client), m_cycle(&jack_midi_event_reserve, m_lostCallbackSends) {
+    : m_life(client, &CJackMidiSystem::OnProcess, this, m_cycles),
+      m_cycle(&jack_midi_event_reserve, m_lostCallbackSends) {
   m_sampleRate = jack_get_sample_rate(client);
-  jack_set_process_callback(client, &CJackMidiSystem::OnProcess, this);
-  WatchClient();
-  ListDevices();
+  m_devices.List();
 }
 
+// The request thread ends before anything else of the backend goes.
 CJackMidiSystem::~CJackMidiSystem() {
   m_queued.Stop();
-  m_requests.Stop();
-  if (m_serverGone.load()) LeaveStoppedServer();
-  if (m_client) {
-    jack_deactivate(m_client);
-    jack_client_close(m_client);
-  }
+  m_life.Close();
 }
 
-void CJackMidiSystem::ListDevices() {
-  m_inDevices.clear();
-  m_outDevices.clear();
-  if (!m_client) return;
-  // Other clients' outputs are KORU's input devices, and the other way round.
-  const auto sources = PortsOfOthers(m_client, JackPortIsOutput);
-  const auto destinations = PortsOfOthers(m_client, JackPortIsInput);
-  const auto sourceNames = MakeDeviceNames(sources);
-  const auto destinationNames = MakeDeviceNames(destinations);
-  for (size_t i = 0; i < sources.size(); ++i) m_inDevices.push_back({sources[i], sourceNames[i]});
-  for (size_t i = 0; i < destinations.size(); ++i)
-    m_outDevices.push_back({destinations[i], destinationNames[i]});
-}
+bool CJackMidiSystem::InDeviceName(int device, std::string& name) { return m_devices.InName(device, name); }
 
-bool CJackMidiSystem::InDeviceName(int device, std::string& name) {
-  return DeviceNameAt(m_inDevices, device, name);
-}
-
-bool CJackMidiSystem::OutDeviceName(int device, std::string& name) {
-  return DeviceNameAt(m_outDevices, device, name);
-}
-
-std::string CJackMidiSystem::InDevicePort(int device) const {
-  return device >= 0 && size_t(device) < m_inDevices.size() ? m_inDevices[size_t(device)].port : "";
-}
-
-std::string CJackMidiSystem::OutDevicePort(int device) const {
-  return device >= 0 && size_t(device) < m_outDevices.size() ? m_outDevices[size_t(device)].port : "";
-}
-
-std::string CJackMidiSystem::ClientName() const { return m_client ? jack_get_client_name(m_client) : ""; }
+bool CJackMidiSystem::OutDeviceName(int device, std::string& name) { return m_devices.OutName(device, name); }
 
 // ---- handles ---------------------------------------------------------------
 
+// Any thread; wait-free.
 CJackMidiSystem::InSlot* CJackMidiSystem::FindIn(uint32_t handle) { return m_inSlots.Find(handle); }
 
-// Any thread; wait-free.
-const CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) const {
-  return m_outSlots.Find(handle);
-}
-
-// Any thread; wait-free.
-CJackMidiSystem::OutSlot* CJackMidiSystem::FindOut(uint32_t handle) { return m_outSlots.Find(handle); }
-
 std::string CJackMidiSystem::PortOfHandle(uint32_t handle) const {
-  if (!m_client) return "";
+  if (!m_life.Client()) return "";
   jack_port_t* port = nullptr;
-  if (const OutSlot* out = FindOut(handle)) {
+  if (const OutSlot* out = m_outSlots.Find(handle)) {
     port = out->port.load();
   } else if (const InSlot* in = m_inSlots.Find(handle)) {
     port = in->port.load();
   }
   return port ? jack_port_name(port) : "";
-}
-
-jack_port_t* CJackMidiSystem::PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName,
-                                      unsigned long flags) {
-  if (jack_port_t* existing = port.load()) return existing;
-  // A port registered late is kept in its slot for the slot's next open.
-  jack_client_t* client = m_client;
-  const auto asked = Ask([client, &port, shortName, flags] {
-    if (!port.load())
-      port.store(jack_port_register(client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0),
-                 std::memory_order_release);
-    return 0;
-  });
-  return asked ? port.load() : nullptr;
 }
 
 // Once this returns, no process cycle that could have seen a port's old
@@ -211,7 +105,7 @@ void CJackMidiSystem::WaitUntilCycleEnds() {
   if (!m_inProcess.load()) return;
   const uint64_t cycle = m_cycles.load();
   const auto deadline = std::chrono::steady_clock::now() + kCycleWaitLimit;
-  while (m_inProcess.load() && m_cycles.load() == cycle && !m_serverGone.load() &&
+  while (m_inProcess.load() && m_cycles.load() == cycle && !m_life.Gone() &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
 }
@@ -219,21 +113,14 @@ void CJackMidiSystem::WaitUntilCycleEnds() {
 // ---- inputs ----------------------------------------------------------------
 
 uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t instance) {
-  if (device < 0 || device >= InDeviceCount() || !callback || !ServerAnswers()) return 0;
-  const Device& wanted = m_inDevices[size_t(device)];
+  if (device < 0 || device >= InDeviceCount() || !callback || !m_life.Answers()) return 0;
+  const CJackDevices::Device& wanted = m_devices.In(device);
   const size_t free = m_inSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   InSlot& slot = m_inSlots[free];
   RaiseSlotsUsed(m_inSlotsUsed, free);
-  jack_port_t* port = PortFor(slot.port, m_inSlots.PortName(free), JackPortIsInput);
-  if (!port) return 0;
-  DisconnectIfDue(slot);
-  const std::optional<int> asked = Connect(wanted.port, jack_port_name(port));
-  // A connection made late goes before the slot's next open.
-  if (!asked) slot.disconnectDue = true;
-  const int connected = asked.value_or(-1);
-  if (connected != 0 && connected != EEXIST) return 0;
-  if (connected == 0) NoteConnectionMade(port, wanted.port);
+  jack_port_t* port = m_devices.PortFor(slot, m_inSlots.PortName(free), JackPortIsInput);
+  if (!port || !m_devices.ConnectOpening(slot, port, wanted, true)) return 0;
   slot.callback = callback;
   slot.instance = instance;
   slot.started.store(false);
@@ -243,7 +130,7 @@ uint32_t CJackMidiSystem::OpenIn(int device, MidiInProc callback, uintptr_t inst
 bool CJackMidiSystem::StartIn(uint32_t handle) {
   InSlot* slot = FindIn(handle);
   if (!slot) return false;
-  slot->startFrame.store(m_client ? jack_frame_time(m_client) : 0);
+  slot->startFrame.store(m_life.Client() ? jack_frame_time(m_life.Client()) : 0);
   slot->started.store(true, std::memory_order_release);
   return true;
 }
@@ -265,8 +152,8 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
   slot->started.store(false);
   slot->handle.store(0);
   WaitUntilCycleEnds();
-  Disconnect(*slot);
-  ForgetNewConnections(slot->port.load());
+  m_devices.Disconnect(*slot);
+  m_devices.ForgetNewConnections(slot->port.load());
   m_inSlots.Forget(*slot);
   slot->callback = nullptr;
   return true;
@@ -275,35 +162,97 @@ bool CJackMidiSystem::CloseIn(uint32_t handle) {
 // ---- outputs ---------------------------------------------------------------
 
 uint32_t CJackMidiSystem::OpenOut(int device) {
-  if (device < 0 || device >= OutDeviceCount() || !ServerAnswers()) return 0;
-  const Device& wanted = m_outDevices[size_t(device)];
+  if (device < 0 || device >= OutDeviceCount() || !m_life.Answers()) return 0;
+  const CJackDevices::Device& wanted = m_devices.Out(device);
   const size_t free = m_outSlots.FreeSlotFor(wanted.name);
   if (free == kSlots) return 0;
   OutSlot& slot = m_outSlots[free];
   RaiseSlotsUsed(m_outSlotsUsed, free);
-  jack_port_t* port = PortFor(slot.port, m_outSlots.PortName(free), JackPortIsOutput);
-  if (!port) return 0;
-  DisconnectIfDue(slot);
-  const std::optional<int> asked = Connect(jack_port_name(port), wanted.port);
-  if (!asked) slot.disconnectDue = true;
-  const int connected = asked.value_or(-1);
-  if (connected != 0 && connected != EEXIST) return 0;
-  if (connected == 0) NoteConnectionMade(port, wanted.port);
+  jack_port_t* port = m_devices.PortFor(slot, m_outSlots.PortName(free), JackPortIsOutput);
+  if (!port || !m_devices.ConnectOpening(slot, port, wanted, false)) return 0;
   return m_outSlots.Publish(free, wanted.name);
 }
 
 bool CJackMidiSystem::CloseOut(uint32_t handle) {
-  OutSlot* slot = FindOut(handle);
+  OutSlot* slot = m_outSlots.Find(handle);
   if (!slot) return false;
   // Queued sends carry the old handle; the process callback drops them.
   // Held ones go at once.
   slot->handle.store(0);
   m_queued.Drop(m_outSlots.IndexOf(*slot));
   WaitUntilCycleEnds();
-  Disconnect(*slot);
-  ForgetNewConnections(slot->port.load());
+  m_devices.Disconnect(*slot);
+  m_devices.ForgetNewConnections(slot->port.load());
   m_outSlots.Forget(*slot);
   return true;
+}
+
+// ---- devices and the server that come and go ---------------------------------
+
+void CJackMidiSystem::RefreshDevices(std::vector<uint32_t>& reconnected) {
+  if (m_life.Gone()) {
+    LeaveStoppedServer();
+    return;
+  }
+  // A silent server is left as it was; the device watcher follows again
+  // once it answers.
+  if (!m_life.Answers()) return;
+  m_devices.List();
+  for (InSlot& slot : m_inSlots) m_devices.Follow(slot, true, reconnected);
+  for (OutSlot& slot : m_outSlots) m_devices.Follow(slot, false, reconnected);
+}
+
+bool CJackMidiSystem::IsConnected(uint32_t handle) {
+  if (!m_life.Client() || m_life.Gone()) return false;
+  if (const InSlot* in = FindIn(handle)) return in->connected;
+  const OutSlot* out = m_outSlots.Find(handle);
+  return out && out->connected;
+}
+
+void CJackMidiSystem::WaitUntilConnectionsCarry() { m_devices.WaitUntilConnectionsCarry(); }
+
+// No process cycle runs until Reconnect. Open ports keep their handles and
+// their devices' names.
+void CJackMidiSystem::LeaveStoppedServer() {
+  if (!m_life.Leave()) return;
+  m_devices.ForgetNewConnections();
+  m_inProcess.store(false);
+  for (InSlot& slot : m_inSlots) m_devices.ForgetConnections(slot);
+  for (OutSlot& slot : m_outSlots) m_devices.ForgetConnections(slot);
+  m_devices.List();
+}
+
+// A new client, KORU's ports registered again under the same names in the
+// same slots (so every handle stays valid), what was queued or held
+// meanwhile dropped as stale.
+bool CJackMidiSystem::Reconnect() {
+  if (m_life.Client()) return !m_life.Gone() && m_life.Running();
+  if (!m_life.OpenAgain()) return false;
+  m_sampleRate = jack_get_sample_rate(m_life.Client());
+  m_reserveBytes = 0;  // the new server's buffers may differ in size
+  // What the user-interface thread queued or held while no cycle ran is late
+  // now; it is counted and dropped. No process thread runs, so this thread may
+  // take from the rings; the lock keeps the feeder away from them meanwhile.
+  m_queued.DropStale();
+  const std::optional<int> activated = m_life.ActivateAgain([this] { return RegisterPortsAgain(); });
+  if (!activated || *activated == 0) return false;
+  m_devices.List();
+  return true;
+}
+
+// Before activation, on the request thread.
+bool CJackMidiSystem::RegisterPortsAgain() {
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (!m_devices.RegisterAgain(m_inSlots[i], m_inSlots.PortName(i), JackPortIsInput) ||
+        !m_devices.RegisterAgain(m_outSlots[i], m_outSlots.PortName(i), JackPortIsOutput))
+      return false;
+  }
+  return true;
+}
+
+bool CJackMidiSystem::CloseWithin(std::chrono::milliseconds limit) {
+  m_queued.Stop();
+  return m_life.CloseWithin(limit);
 }
 
 // JACK process thread or any other thread; wait-free.
@@ -363,12 +312,6 @@ inline void CJackMidiSystem::WriteFromCallback(OutSlot& slot, uint32_t message, 
 // JACK process thread; wait-free.
 int CJackMidiSystem::OnProcess(jack_nframes_t frames, void* self) {
   static_cast<CJackMidiSystem*>(self)->Process(frames);
-  return 0;
-}
-
-// JACK notification thread; wait-free.
-int CJackMidiSystem::OnXrun(void* self) {
-  static_cast<CJackMidiSystem*>(self)->m_xruns.fetch_add(1, std::memory_order_relaxed);
   return 0;
 }
 
@@ -450,7 +393,7 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
     InCursor& cursor = cursors[open];
     cursor = InCursor{&slot, handle, buffer, jack_midi_get_event_count(buffer), 0, {}, 0};
     if (!Advance(cursor)) continue;
-    if (open == 0) cycleStart = jack_last_frame_time(m_client);
+    if (open == 0) cycleStart = jack_last_frame_time(m_life.Client());
     cursor.base = cycleStart - slot.startFrame.load(std::memory_order_relaxed);
     ++open;
   }

@@ -2,9 +2,9 @@
 // The JACK backend. Devices are the MIDI ports of other JACK clients, listed
 // when the backend starts and again by RefreshDevices, after the server
 // announced ports or clients that came, went or were renamed (or its own
-// stop: jack_devices.cc). Opening a device gives it a port of KORU's own
-// client ("in_1", "out_1", ...; a port is kept and reused after a close)
-// connected to the device's port; closing disconnects it. An open port
+// stop: CJackDevices, jack_devices.h). Opening a device gives it a port of
+// KORU's own client ("in_1", "out_1", ...; a port is kept and reused after a
+// close) connected to the device's port; closing disconnects it. An open port
 // remembers its device's name and is connected again when the device is
 // back, also after the server itself stopped and returned.
 //
@@ -22,6 +22,11 @@
 // to the callback: the rest of the cycle's messages are kept, in order, and
 // handed over at frame 0 of the first cycle after the load, before that
 // cycle's own input.
+//
+// The client's open, notifications, requests and close are CJackClientLife's
+// (jack_client_life.h); the device lists and the connections of KORU's ports
+// CJackDevices'. This class keeps the slots, the process callback and the
+// sends.
 #pragma once
 
 #include <jack/jack.h>
@@ -30,20 +35,15 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cycle_outputs.h"
-#include "device_watch.h"
-#include "jack_client_threads.h"
-#include "jack_requests.h"
+#include "jack_client_life.h"
+#include "jack_devices.h"
 #include "kept_input.h"
 #include "live_load_gate.h"
-#include "midi_handles.h"
 #include "midi_slots.h"
 #include "midi_system.h"
 #include "ringed_sends.h"
@@ -63,19 +63,14 @@ class CJackMidiSystem final : public CMidiSystem {
   // Connects to the default server (JACK_DEFAULT_SERVER) as the client
   // MidiClientName() ("KORU"); never starts a server. Null with 'error' set when none answers.
   static std::unique_ptr<CJackMidiSystem> Create(std::string& error);
-  // What a failed open says: no server, or a server that refused KORU.
-  static std::string OpenError(jack_status_t status);
-  // The status of an open that was not waited for to its end (a frozen
-  // server); JackClientZombie is never a status of a real open.
-  static constexpr jack_status_t kNoAnswer = jack_status_t(JackFailure | JackServerError | JackClientZombie);
   // Takes over an open client; use Create.
   explicit CJackMidiSystem(jack_client_t* client);
   ~CJackMidiSystem() override;
 
   // CMidiSystem
   const char* Name() const override { return "jack"; }
-  int InDeviceCount() override { return int(m_inDevices.size()); }
-  int OutDeviceCount() override { return int(m_outDevices.size()); }
+  int InDeviceCount() override { return m_devices.InCount(); }
+  int OutDeviceCount() override { return m_devices.OutCount(); }
   bool InDeviceName(int device, std::string& name) override;
   bool OutDeviceName(int device, std::string& name) override;
   uint32_t OpenIn(int device, MidiInProc callback, uintptr_t instance) override;
@@ -88,33 +83,23 @@ class CJackMidiSystem final : public CMidiSystem {
   // JACK process thread (inside the callback): wait-free. UI thread: takes
   // a lock that only the feeder thread shares, never the process thread.
   void SendShort(uint32_t handle, uint32_t message) override;
-  // Devices and the server that come and go (jack_devices.cc). UI thread.
+  // Devices and the server that come and go. UI thread.
   void RefreshDevices(std::vector<uint32_t>& reconnected) override;
   bool IsConnected(uint32_t handle) override;
-  // False too while the server has run no cycle for kSilenceLimit (frozen,
-  // for instance stopped by SIGSTOP): it answers no request then; and while
-  // a request it was sent has not returned within kAnswerWait.
-  bool ServerRunning() const override;
+  // False too while the server is silent (CJackClientLife::Running).
+  bool ServerRunning() const override { return m_life.Running(); }
   bool Reconnect() override;
   void WaitUntilConnectionsCarry() override;
-  // The program's end (jack_client_life.cc): no port is disconnected one by
-  // one, and the client is closed on a thread of its own, waited for at
-  // most 'limit'.
-  void PrepareExit() override { m_exiting = true; }
+  // The program's end: no port is disconnected one by one, and the client
+  // is closed on a thread of its own, waited for at most 'limit'.
+  void PrepareExit() override { m_devices.PrepareExit(); }
   bool CloseWithin(std::chrono::milliseconds limit) override;
 
-  // How long a server may run no cycle before it counts as not answering
-  // (above any period and the client timeout of a synchronous server), and
-  // how long a request waits for a cycle after a shorter silence.
-  static constexpr std::chrono::milliseconds kSilenceLimit{3000};
-  static constexpr std::chrono::milliseconds kQuietLimit{250};
-  static constexpr std::chrono::milliseconds kAnswerWait{2500};
-
   // Full JACK names: of a device's port, and of KORU's port behind a handle.
-  std::string InDevicePort(int device) const;
-  std::string OutDevicePort(int device) const;
+  std::string InDevicePort(int device) const { return m_devices.InPort(device); }
+  std::string OutDevicePort(int device) const { return m_devices.OutPort(device); }
   std::string PortOfHandle(uint32_t handle) const;
-  std::string ClientName() const;
+  std::string ClientName() const { return m_life.Name(); }
 
   // Counters, any thread: UI sends dropped because the held sends reached
   // kHeldCapacity or the server had stopped; sends from the callback that
@@ -147,33 +132,17 @@ class CJackMidiSystem final : public CMidiSystem {
   // Cycles the server reported as overrun (its xrun notification): a client,
   // KORU or another, did not finish in time, and the server may then have
   // dropped, delayed or repeated what the clients wrote in that cycle.
-  uint64_t Xruns() const { return m_xruns.load(std::memory_order_relaxed); }
+  uint64_t Xruns() const { return m_life.Xruns(); }
 
   // The process callback (its argument is the backend), for the benchmark
   // that times it: it installs a timing wrapper before the client activates.
   static JackProcessCallback ProcessCallback() { return &CJackMidiSystem::OnProcess; }
 
  private:
-  struct Device {
-    std::string port;  // full JACK port name
-    std::string name;  // as listed: unique, at most 31 bytes
-  };
   using Queued = CRingedSends<kSlots, kRingCapacity>;
   using QueuedSend = Queued::Send;
-  struct InSlot : CMidiSlotBase {
-    std::atomic<jack_port_t*> port{nullptr};
-    std::atomic<bool> started{false};
-    std::atomic<jack_nframes_t> startFrame{0};
-    MidiInProc callback = nullptr;  // set before the handle is published
-    uintptr_t instance = 0;
-    bool disconnectDue = false;  // UI thread: closed while the server did not answer
-  };
-  struct OutSlot : CMidiSlotBase {
-    std::atomic<jack_port_t*> port{nullptr};
-    bool disconnectDue = false;   // UI thread: closed while the server did not answer
-    void* buffer = nullptr;       // this cycle's buffer; process thread
-    bool full = false;            // the buffer refused a send this cycle; process thread
-  };
+  using InSlot = CJackInSlot;
+  using OutSlot = CJackOutSlot;
   using KeptMessage = CKeptInput<kKeptCapacity>::Message;
   // Where an input stands while the cycle's events are merged.
   struct InCursor {
@@ -186,48 +155,10 @@ class CJackMidiSystem final : public CMidiSystem {
     jack_nframes_t base;      // frame time of the cycle start less the input's start
   };
 
-  // Opening KORU's client: the attempts when a server answers but the open
-  // fails.
-  static constexpr int kOpenAttempts = 3;
-  // How long an open is waited for (a frozen server never answers it).
-  static constexpr std::chrono::seconds kOpenLimit{5};
-  static jack_client_t* OpenClient(jack_status_t& status);  // jack_client_life.cc
-  static jack_client_t* TryOpenClient(jack_status_t& status);
-
-  void ListDevices();
-
-  // Devices and the server that come and go (jack_devices.cc).
-  void WatchClient();
-  static void OnPortRegistration(jack_port_id_t port, int registered, void* self);
-  static void OnPortRename(jack_port_id_t port, const char* before, const char* after, void* self);
-  static void OnClientRegistration(const char* name, int registered, void* self);
-  static void OnShutdown(void* self);
-  static void OnInfoShutdown(jack_status_t code, const char* reason, void* self);
-  void NoteServerGone();
-  bool Activate();
-  void LeaveStoppedServer();
   bool RegisterPortsAgain();
-  void DropStaleSends();
-  void NoteConnectionMade(jack_port_t* ours, const std::string& theirs);
-  void ForgetNewConnections(jack_port_t* ours);
-  template <typename Slot>
-  void FollowDevice(Slot& slot, bool input, std::vector<uint32_t>& reconnected);
-  template <typename Slot>
-  void DisconnectIfDue(Slot& slot);
-  template <typename Slot>
-  void Disconnect(Slot& slot);
-
-  // The server's silence (jack_client_life.cc).
-  bool ServerAnswers();
-  std::optional<int> Ask(std::function<int()> request);
-  std::optional<int> Connect(const std::string& source, const std::string& destination);
-  bool DisconnectAll(jack_port_t* port);
-  std::optional<int> ActivateAsked();
-  std::chrono::nanoseconds Silence() const;
-  void NoteAnswer();
+  void LeaveStoppedServer();
 
   static int OnProcess(jack_nframes_t frames, void* self);
-  static int OnXrun(void* self);
   void Process(jack_nframes_t frames);
   void PrepareOutput(OutSlot& slot, jack_nframes_t frames);
   void DispatchInputs(jack_nframes_t frames);
@@ -240,17 +171,17 @@ class CJackMidiSystem final : public CMidiSystem {
   void ReleaseKept();
   void DeliverScreenInput();
   bool OnProcessThread() const;
+  // The end of a cycle: the server answers.
+  void NoteAnswer() { m_life.NoteAnswer(); }
 
   InSlot* FindIn(uint32_t handle);
-  OutSlot* FindOut(uint32_t handle);
-  const OutSlot* FindOut(uint32_t handle) const;
-  jack_port_t* PortFor(std::atomic<jack_port_t*>& port, const std::string& shortName, unsigned long flags);
   void WaitUntilCycleEnds();
 
-  jack_client_t* m_client;             // null while the server is away; UI thread
-  CJackClientThreads m_clientThreads;  // the client's libjack threads
-  std::vector<Device> m_inDevices;
-  std::vector<Device> m_outDevices;
+  std::atomic<uint64_t> m_cycles{0};
+  // The client, null while the server is away; the devices and the
+  // connections of KORU's ports to them. UI thread.
+  CJackClientLife m_life;
+  CJackDevices m_devices{m_life};
   // The slots below these may have a port: a cycle looks at no other, so
   // an idle cycle touches little memory. Raised by the UI thread before a
   // slot gets its port, never lowered (a port is kept for the slot's reuse).
@@ -268,26 +199,13 @@ class CJackMidiSystem final : public CMidiSystem {
   // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
   // by a thread-local mark.
   std::atomic<bool> m_inProcess{false};
-  size_t m_reserveBytes = 0;          // buffer room kept for the callback's sends
-  std::atomic<uint64_t> m_cycles{0};
-  std::atomic<bool> m_serverGone{false};
-  // When the last cycle ran (steady clock), set by the process thread; the
-  // cycle count at which the UI thread last found the server silent.
-  std::atomic<int64_t> m_lastCycleTime{0};
-  std::atomic<uint64_t> m_silentAtCycle{UINT64_MAX};
-  bool m_exiting = false;  // UI thread
-  // Connections made since the last WaitUntilConnectionsCarry. UI thread.
-  struct NewConnection {
-    jack_port_t* ours;
-    std::string theirs;  // full port name
-  };
-  std::vector<NewConnection> m_newConnections;
+  size_t m_reserveBytes = 0;  // buffer room kept for the callback's sends
 
   // The UI thread's sends: the rings, the sends held behind them and their
   // feeder, which moves them into the rings. The process thread only wakes
   // it (no lock, no wait), and only while sends are held, at most once until
   // the feeder has woken.
-  Queued m_queued{kHeldCapacity, kFeederWaitLimit, m_serverGone};
+  Queued m_queued{kHeldCapacity, kFeederWaitLimit, m_life.GoneFlag()};
   // Input kept during a patch load; the process thread is inside the live
   // table's load gate from the start of a cycle until it sees a load
   // waiting, or the cycle ends.
@@ -297,10 +215,4 @@ class CJackMidiSystem final : public CMidiSystem {
   std::atomic<uint64_t> m_invalidSends{0};
   std::atomic<uint64_t> m_malformedInputs{0};
   std::atomic<uint64_t> m_inputOverflows{0};
-  std::atomic<uint64_t> m_xruns{0};
-
-  // The requests on the server (jack_client_life.cc); its thread ends
-  // before anything else of the backend goes. A request that returns late
-  // has the devices followed again.
-  CJackRequests m_requests{[] { AnnounceDevicesChanged(); }};
 };

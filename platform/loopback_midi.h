@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "midi_handles.h"
+#include "midi_slots.h"
 #include "midi_system.h"
 
 class CLoopbackMidiSystem final : public CMidiSystem {

@@ -5,7 +5,6 @@
 // finds its slot without a search.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,16 +23,3 @@ class CHandleSerial {
  private:
   uint32_t m_serial = 0;
 };
-
-// The slot of 'table' (each with an atomic 'handle') that 'handle' names,
-// or null for 0, a handle of the other direction or a closed one. Any
-// thread; wait-free.
-template <typename Slots>
-auto* FindHandleSlot(Slots& table, uint32_t handle, bool output) {
-  using Slot = std::remove_reference_t<decltype(table[0])>;
-  const size_t index = handle & kHandleSlotMask;
-  if (handle == 0 || ((handle & kOutputHandleBit) != 0) != output || index >= std::size(table) ||
-      table[index].handle.load(std::memory_order_acquire) != handle)
-    return static_cast<Slot*>(nullptr);
-  return &table[index];
-}

@@ -11,8 +11,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "midi_handles.h"
+
+// The slot of 'table' (each with an atomic 'handle') that 'handle' names,
+// or null for 0, a handle of the other direction or a closed one. Any
+// thread; wait-free.
+template <typename Slots>
+auto* FindHandleSlot(Slots& table, uint32_t handle, bool output) {
+  using Slot = std::remove_reference_t<decltype(table[0])>;
+  const size_t index = handle & kHandleSlotMask;
+  if (handle == 0 || ((handle & kOutputHandleBit) != 0) != output || index >= std::size(table) ||
+      table[index].handle.load(std::memory_order_acquire) != handle)
+    return static_cast<Slot*>(nullptr);
+  return &table[index];
+}
 
 // What every backend's slot holds; a backend's slot derives from it.
 struct CMidiSlotBase {

@@ -42,10 +42,10 @@ TEST(MidiStart, TheJackErrorTellsNoServerFromARefusal) {
        "The JACK server \"koru-named\" did not let KORU in (JACK status 0x21)."},
       {JackFailure | JackVersionError,
        "The JACK server \"koru-named\" did not let KORU in (JACK status 0x401)."},
-      {CJackMidiSystem::kNoAnswer, "The JACK server \"koru-named\" does not answer."},
+      {CJackClientLife::kNoAnswer, "The JACK server \"koru-named\" does not answer."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CJackMidiSystem::OpenError(jack_status_t(c.status)), c.text) << c.status;
+    EXPECT_EQ(CJackClientLife::OpenError(jack_status_t(c.status)), c.text) << c.status;
 }
 
 TEST(MidiStart, UnknownNameFallsBackWithAMessage) {
