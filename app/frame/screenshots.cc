@@ -126,7 +126,7 @@ bool SaveMonitor(CKoruApp& app, CMainFrame& frame, const QDir& folder) {
 bool SaveStageView(CKoruApp& app, const QDir& folder) {
   CStageView stage;
   stage.resize(1024, 600);
-  stage.Show(app.GatherStageState());
+  stage.Show(app.Stage()->Gather());
   return Save(&stage, folder, QStringLiteral("stage-view"));
 }
 
