@@ -334,6 +334,10 @@ bool CKoruApp::Shutdown() {
   if (m_view) m_view->disconnect(m_frame.get());
   m_commands.reset();
   m_stage.reset();
+  // What the end writes to the profile (the windows' places, the recent
+  // files) is one rewrite of it, made before koru.cfg: a box about koru.cfg
+  // that is left unanswered must not cost them.
+  CPrivateProfile::CBatch endWrites(m_profile);
   if (m_monitor) m_monitor->SavePlace();
   m_monitor.reset();
   if (m_frame) WritePlacement(m_profile, kMainWindowSection, m_frame->Placement());
@@ -343,10 +347,9 @@ bool CKoruApp::Shutdown() {
   m_frameWindow = 0;
   m_framework.reset();
   m_setlistFramework.reset();
-  // The recent files before the document: a box about koru.cfg that is
-  // left unanswered must not cost the list.
   bool saved = m_recent.Write(m_profile);
   saved = m_recentSetlists.Write(m_profile) && saved;
+  saved = endWrites.Commit() && saved;
   if (!saved) m_docShell.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
   // koru.cfg; the ports stay open until the engine goes at the very end.
   saved = m_doc->Close() && saved;

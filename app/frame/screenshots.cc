@@ -137,6 +137,7 @@ void UseScreenshotDevices(CPrivateProfile& profile) {
   system->AddInput(kKeyboard);
   for (const char* module : kModules) system->AddOutput(module);
   SetMidiSystem(std::move(system));
+  const CPrivateProfile::CBatch ports(profile);
   profile.WriteString(kPortsSection, "In_0", kKeyboard);
   for (size_t n = 0; n < kModules.size(); ++n)
     profile.WriteString(kPortsSection, "Out_" + std::to_string(n), kModules[n]);
