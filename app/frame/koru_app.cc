@@ -189,7 +189,8 @@ void CKoruApp::CreateParts() {
   m_stage = std::make_unique<CAppStage>(*m_frame, *m_view, m_monitor->Traffic());
   m_commands = std::make_unique<CAppCommands>(
       CAppCommands::Parts{*m_frame, *m_view, m_engine, *m_doc, *m_framework, *m_setlistFramework, *m_devices},
-      CAppCommands::Callbacks{[this] { OnAppExit(); }, [this] { SetlistChanged(); }, [this] { RefreshStage(); }});
+      CAppCommands::Callbacks{[this] { OnAppExit(); }, [this] { SetlistChanged(); },
+                              [this] { RefreshStage(); }});
   connect(m_frame.get(), &CMainFrame::StageViewChanged, this, [this](bool shown) {
     m_stage->SetShown(shown);
     UpdateCommandUI();
@@ -317,13 +318,18 @@ bool CKoruApp::Shutdown() {
   if (!m_doc) return m_endSaved;
   m_shuttingDown = true;
   // Nothing is held any more: what the end has to say is said now.
+  // A start-up without memory for the records ended before the file
+  // commands were made.
   m_docShell.SetStartupMessages(nullptr);
-  m_framework->SetStartupMessages(nullptr);
-  m_setlistFramework->SetStartupMessages(nullptr);
-  // Windows first. The boxes that follow have no parent: the main window
-  // is gone. After a quit signal nobody may be there to answer them, so
-  // their texts go to standard error. The device watcher goes with the
-  // windows: no device change is followed any more.
+  if (m_framework) m_framework->SetStartupMessages(nullptr);
+  if (m_setlistFramework) m_setlistFramework->SetStartupMessages(nullptr);
+  // Windows first, the parts that act on them before them. The boxes that
+  // follow have no parent: the main window is gone. After a quit signal
+  // nobody may be there to answer them, so their texts go to standard
+  // error. The device watcher goes with the windows: no device change is
+  // followed any more.
+  m_commands.reset();
+  m_stage.reset();
   m_devices.reset();
   m_messages.reset();
   m_docShell.SetParentWindow(nullptr);
@@ -332,8 +338,6 @@ bool CKoruApp::Shutdown() {
   m_warningBox.SetParentWindow(nullptr);
   // The editor may still report a focus change while the frame goes down.
   if (m_view) m_view->disconnect(m_frame.get());
-  m_commands.reset();
-  m_stage.reset();
   // What the end writes to the profile (the windows' places, the recent
   // files) is one rewrite of it, made before koru.cfg: a box about koru.cfg
   // that is left unanswered must not cost them.
