@@ -5,10 +5,7 @@
 #include "main_frame.h"
 #include "private_profile.h"
 #include "session.h"
-
-bool WindowShownInSession(CPrivateProfile& profile) {
-  return profile.GetInt(kSessionSection, kWindowShownKey, 0) != 0;
-}
+#include "session_files.h"
 
 CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& profile)
     : m_app(app), m_session(session), m_profile(profile) {
@@ -35,6 +32,6 @@ void CAppSession::OnSave() {
 
 void CAppSession::ShowWindow(bool shown) {
   m_app.MainFrame()->setVisible(shown);
-  m_profile.WriteInt(kSessionSection, kWindowShownKey, shown ? 1 : 0);
+  RememberWindowShown(m_profile, shown);
   m_session.SetWindowShown(shown);
 }

@@ -89,6 +89,9 @@ bool CKoruApp::StartUp(const Options& options) {
   m_keepPlacement = ReadPlacement(m_profile, kMainWindowSection, placement);
   if (m_keepPlacement) ApplyPlacement(*m_frame, placement);
   if (options.showWindow) m_frame->show();
+  // Written with the start's other settings; the session's link then finds
+  // it written.
+  if (m_session.InSession()) RememberWindowShown(m_profile, options.showWindow);
 
   if (options.openStartFile && !m_quitRequested) OpenStartFile(options);
   if (!m_quitRequested) OpenStartSetlist(options);

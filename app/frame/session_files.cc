@@ -5,8 +5,17 @@
 
 #include "doc_framework.h"
 #include "koru_doc.h"
+#include "private_profile.h"
 #include "session.h"
 #include "setlist_framework.h"
+
+bool WindowShownInSession(const CPrivateProfile& profile) {
+  return profile.GetInt(kSessionSection, kWindowShownKey, 0) != 0;
+}
+
+void RememberWindowShown(CPrivateProfile& profile, bool shown) {
+  profile.WriteInt(kSessionSection, kWindowShownKey, shown ? 1 : 0);
+}
 
 void CSessionFiles::SetPaths(const QString& bank, const QString& setlist, const std::string& configPath) {
   m_bank = bank;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed program's files in a session: the session's patchbank,
-// opened at the start where it exists and made at once otherwise, and the
+// opened at the start where it exists and made at once otherwise, the
 // session's save, which writes the patchbank, the setlist once there is one
-// to keep, koru.cfg and the recent files without any dialog or box. UI
-// thread.
+// to keep, koru.cfg and the recent files without any dialog or box, and the
+// window's flag in the session's profile. UI thread.
 #pragma once
 
 #include <string>
@@ -18,6 +18,14 @@ class CPrivateProfile;
 class CRecentFileList;
 class CSetlistDoc;
 class CSetlistFramework;
+
+inline constexpr const char* kSessionSection = "Session";
+inline constexpr const char* kWindowShownKey = "Window Shown";
+
+// A session's window starts hidden unless the session left it shown.
+bool WindowShownInSession(const CPrivateProfile& profile);
+// Whether the window is shown, remembered in the session's profile.
+void RememberWindowShown(CPrivateProfile& profile, bool shown);
 
 class CSessionFiles {
  public:
