@@ -33,6 +33,7 @@
 #include "realtime_setup.h"
 #include "screenshots.h"
 #include "session.h"
+#include "session_files.h"
 #include "user_folders.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "config_file.h"
 
-std::array<int32_t, kConfigEntries> g_voiceSetIndex{};
 std::array<int32_t, kConfigEntries> g_panicWithNotes{};
 std::array<ControllerRoute, 2> g_routes{};
 
@@ -26,11 +25,6 @@ void FileToStorage(const ConfigFile& file) {
 }
 
 }  // namespace
-
-int ConfigEntry(int port, int channel) {
-  if (port < 0 || port > 15 || channel < 0 || channel > 15) return -1;
-  return port * 16 + channel;
-}
 
 void ClearConfig() {
   g_voiceSetIndex.fill(kDefaultVoiceSet);

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "config.h"
+#include "config_entries.h"
 
 inline constexpr const char* kGeneralMidiTitle = "General MIDI";
 

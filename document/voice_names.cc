@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "voice_names.h"
+
 #include <string>
 
-#include "config.h"
 #include "general_midi.h"
 #include "private_profile.h"
 
+std::array<int32_t, kConfigEntries> g_voiceSetIndex{};
 std::array<std::string, kVoiceSetTitles> g_voiceSetTitles{};
 int g_instrumentListCount = 0;
 std::vector<std::string> g_voiceNames;

@@ -192,9 +192,11 @@ bool CHeadlessApp::Shutdown() {
   m_devices.reset();
   m_messages.reset();
   m_live.reset();
-  // The recent files before the document, as the windowed program does:
-  // the document's destructor writes koru.cfg.
+  // The recent files before the document, as the windowed program does,
+  // in one rewrite of the profile: the document's destructor writes koru.cfg.
+  CPrivateProfile::CBatch endWrites(m_profile);
   bool saved = m_recent.Write(m_profile) && m_recentSetlists.Write(m_profile);
+  saved = endWrites.Commit() && saved;
   if (!saved) m_console.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
   saved = m_doc->Close() && saved;
   m_doc.reset();

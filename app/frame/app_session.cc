@@ -1,62 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The session's side of the application: its patchbank at start, its save,
-// and the window shown or hidden at its request.
 #include "app_session.h"
 
-#include <QFileInfo>
-
-#include "doc_framework.h"
 #include "koru_app.h"
-#include "koru_doc.h"
 #include "main_frame.h"
 #include "private_profile.h"
 #include "session.h"
-
-void CKoruApp::OpenSessionBank() {
-  m_sessionBankExisted = QFileInfo::exists(m_sessionBank);
-  if (m_sessionBankExisted) {
-    m_framework->OpenDocumentFile(m_sessionBank, &m_sessionBankError);
-    return;
-  }
-  // A new session gets its files at once, so the session holds them from
-  // the start.
-  m_sessionBankError = m_framework->SaveQuietly(m_sessionBank);
-  std::string message;
-  if (m_sessionBankError == FileError::kNone &&
-      !SaveSessionSettings(m_configPath, m_recent, m_profile, message))
-    m_startup.ShowWarning(message);
-}
-
-bool CKoruApp::SaveAll(std::string& message) {
-  // A save asked for while the shutdown's box waits: the windows and the
-  // file commands are gone by then.
-  if (!m_framework || !m_doc) {
-    message = "KORU is ending and cannot save any more.";
-    return false;
-  }
-  QString path = QString::fromStdString(m_doc->GetPathName());
-  if (path.isEmpty()) path = m_sessionBank;
-  if (path.isEmpty()) {
-    message = "The patchbank has no file to be saved to.";
-    return false;
-  }
-  if (const FileError error = m_framework->SaveQuietly(path); error != FileError::kNone) {
-    message = FileErrorText(error, path.toStdString());
-    return false;
-  }
-  // The setlist in the session's folder, once there is one to keep.
-  if (!m_sessionSetlist.isEmpty() && SessionKeepsSetlist(m_setlist, m_sessionSetlist.toStdString())) {
-    if (const QString error = m_setlistFramework->SaveQuietly(m_sessionSetlist); !error.isEmpty()) {
-      message = error.toStdString();
-      return false;
-    }
-  }
-  return SaveSessionSettings(m_configPath, m_recent, m_profile, message);
-}
-
-bool WindowShownInSession(CPrivateProfile& profile) {
-  return profile.GetInt(kSessionSection, kWindowShownKey, 0) != 0;
-}
+#include "session_files.h"
 
 CAppSession::CAppSession(CKoruApp& app, CSession& session, CPrivateProfile& profile)
     : m_app(app), m_session(session), m_profile(profile) {
@@ -83,6 +32,6 @@ void CAppSession::OnSave() {
 
 void CAppSession::ShowWindow(bool shown) {
   m_app.MainFrame()->setVisible(shown);
-  m_profile.WriteInt(kSessionSection, kWindowShownKey, shown ? 1 : 0);
+  RememberWindowShown(m_profile, shown);
   m_session.SetWindowShown(shown);
 }

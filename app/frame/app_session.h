@@ -2,8 +2,8 @@
 // The windowed KORU in a session: the session's save saves without a
 // dialog, the modified flag is reported, warnings are sent on as the
 // session's messages, and the session may hide and show the main window
-// (remembered in the session's profile, so the window comes back as the
-// session left it; hidden at the first start). The window manager's close
+// (remembered in the session's profile by session_files.h, so the window
+// comes back as the session left it; hidden at the first start). The window manager's close
 // hides the window and tells the session.
 #pragma once
 
@@ -12,12 +12,6 @@
 class CKoruApp;
 class CPrivateProfile;
 class CSession;
-
-inline constexpr const char* kSessionSection = "Session";
-inline constexpr const char* kWindowShownKey = "Window Shown";
-
-// A session's window starts hidden unless the session left it shown.
-bool WindowShownInSession(CPrivateProfile& profile);
 
 class CAppSession final : public QObject {
   Q_OBJECT

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the application shows in the stage view: the state gathered from
-// the editor, the patchbank, the playlist and the status bar's loss count,
-// shown whenever the commands' state changes and, while the stage view is
-// up, a few times a second for the counts and the lamps.
-#include <QTimer>
+#include "app_stage.h"
 
 #include "edit_filter.h"
-#include "koru_app.h"
 #include "lost_messages_pane.h"
 #include "main_frame.h"
 #include "midi_traffic.h"
@@ -19,38 +14,36 @@ constexpr int kStageRefreshMs = 100;
 
 }  // namespace
 
-StageState CKoruApp::GatherStageState() const {
+CAppStage::CAppStage(CMainFrame& frame, CEditFilter& view, CMidiTrafficHub& traffic)
+    : m_frame(frame), m_view(view), m_traffic(traffic) {
+  m_timer.setInterval(kStageRefreshMs);
+  connect(&m_timer, &QTimer::timeout, this, &CAppStage::Refresh);
+  m_traffic.SetShown(TrafficView::kStage, m_frame.InStageView());
+}
+
+StageState CAppStage::Gather() const {
   StageState state;
-  if (!m_view || !m_frame) return state;
-  state.livePatch = m_view->LivePatchIndex();
+  state.livePatch = m_view.LivePatchIndex();
   state.liveName = PatchNameText(state.livePatch);
-  state.shownPatch = m_view->CurrentPatchIndex();
+  state.shownPatch = m_view.CurrentPatchIndex();
   state.shownName = PatchNameText(state.shownPatch);
-  state.soloFilter = m_view->IsSoloOn() ? m_view->CurrentFilter() : -1;
+  state.soloFilter = m_view.IsSoloOn() ? m_view.CurrentFilter() : -1;
   GatherPlaylist(state);
   // Looked at now: the pane itself looks only while it is shown.
-  if (CLostMessagesPane* lost = m_frame->LostMessagesPane()) {
+  if (CLostMessagesPane* lost = m_frame.LostMessagesPane()) {
     lost->Refresh();
     state.lost = lost->Total();
   }
-  if (m_traffic) state.ports = m_traffic->Ports(MidiTrafficNow());
+  state.ports = m_traffic.Ports(MidiTrafficNow());
   return state;
 }
 
-void CKoruApp::RefreshStage() {
-  if (m_frame) m_frame->StageView()->Show(GatherStageState());
-}
+void CAppStage::Refresh() { m_frame.StageView()->Show(Gather()); }
 
-void CKoruApp::OnStageViewChanged(bool on) {
-  if (!m_stageTimer) {
-    m_stageTimer = new QTimer(this);
-    m_stageTimer->setInterval(kStageRefreshMs);
-    connect(m_stageTimer, &QTimer::timeout, this, &CKoruApp::RefreshStage);
-  }
-  if (m_traffic) m_traffic->SetShown(TrafficView::kStage, on);
-  if (on)
-    m_stageTimer->start();
+void CAppStage::SetShown(bool shown) {
+  m_traffic.SetShown(TrafficView::kStage, shown);
+  if (shown)
+    m_timer.start();
   else
-    m_stageTimer->stop();
-  UpdateCommandUI();
+    m_timer.stop();
 }

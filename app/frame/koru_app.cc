@@ -67,18 +67,17 @@ bool CKoruApp::StartUp(const Options& options) {
   // File New: the document, the frame with the editor, the new-document
   // step, the editor's first initial update, then the frame is shown.
   m_configPath = options.configPath;
-  m_sessionBank = options.sessionBank;
+  m_session.SetPaths(options.sessionBank, options.sessionSetlist, m_configPath);
   m_doc = std::make_unique<CKoruDoc>(m_engine, m_profile, &m_docShell, m_configPath);
   if (!m_doc->IsValid()) return false;
   m_framework = std::make_unique<CDocFramework>(
       *m_doc, m_recent, [this] { InitialUpdate(); }, [this] { UpdateTitle(); });
-  m_framework->SetFixedPath(m_sessionBank);
+  m_framework->SetFixedPath(m_session.Bank());
   m_framework->SetStartupMessages(&m_startup);
   m_framework->SetProtectedFolder(QString::fromStdString(InstallDataFolder()));
-  m_sessionSetlist = options.sessionSetlist;
   m_setlistFramework =
       std::make_unique<CSetlistFramework>(m_setlist, m_recentSetlists, [this] { SetlistChanged(); });
-  m_setlistFramework->SetFixedPath(m_sessionSetlist);
+  m_setlistFramework->SetFixedPath(m_session.Setlist());
   m_setlistFramework->SetStartupMessages(&m_startup);
   CreateFrame();
   m_doc->OnNewPatchbank();
@@ -90,6 +89,9 @@ bool CKoruApp::StartUp(const Options& options) {
   m_keepPlacement = ReadPlacement(m_profile, kMainWindowSection, placement);
   if (m_keepPlacement) ApplyPlacement(*m_frame, placement);
   if (options.showWindow) m_frame->show();
+  // Written with the start's other settings; the session's link then finds
+  // it written.
+  if (m_session.InSession()) RememberWindowShown(m_profile, options.showWindow);
 
   if (options.openStartFile && !m_quitRequested) OpenStartFile(options);
   if (!m_quitRequested) OpenStartSetlist(options);
@@ -102,7 +104,7 @@ void CKoruApp::ShowStartupMessages() { m_startup.Release(m_frame.get()); }
 // The command line's file, else the most recent one, else KORU.PBK; in a
 // session its own patchbank.
 void CKoruApp::OpenStartFile(const Options& options) {
-  if (!m_sessionBank.isEmpty()) return OpenSessionBank();
+  if (m_session.InSession()) return OpenSessionBank();
   QString path = options.arguments.isEmpty() ? QString() : options.arguments.first();
   // An empty File1 (nothing was open at the last exit) names no file.
   if (path.isEmpty()) path = QString::fromStdString(m_profile.GetString(kRecentFileSection, "File1", ""));
@@ -116,8 +118,8 @@ void CKoruApp::OpenStartFile(const Options& options) {
 void CKoruApp::OpenStartSetlist(const Options& options) {
   if (!options.playlist.empty()) {
     SetPlaylist(options.playlist);
-  } else if (!m_sessionSetlist.isEmpty()) {
-    if (QFileInfo::exists(m_sessionSetlist)) m_setlistFramework->Open(m_sessionSetlist);
+  } else if (!m_session.Setlist().isEmpty()) {
+    if (QFileInfo::exists(m_session.Setlist())) m_setlistFramework->Open(m_session.Setlist());
   } else if (!options.setlist.isEmpty()) {
     m_setlistFramework->Open(options.setlist);
   } else if (options.openStartFile && !m_recentSetlists.Paths().isEmpty()) {
@@ -130,6 +132,21 @@ void CKoruApp::SetlistChanged() {
   if (m_frame && m_framework) UpdateTitle();
   RefreshStage();
   ReportModified();
+}
+
+void CKoruApp::OpenSessionBank() {
+  std::string message;
+  if (!m_session.OpenBank(*m_framework, message)) m_startup.ShowWarning(message);
+}
+
+bool CKoruApp::SaveAll(std::string& message) {
+  // A save asked for while the shutdown's box waits: the windows and the
+  // file commands are gone by then.
+  if (!m_framework || !m_doc) {
+    message = "KORU is ending and cannot save any more.";
+    return false;
+  }
+  return m_session.SaveAll(*m_framework, *m_doc, *m_setlistFramework, m_setlist, message);
 }
 
 bool CKoruApp::IsModified() const { return (m_doc && m_doc->IsModified()) || m_setlist.IsModified(); }
@@ -149,7 +166,7 @@ void CKoruApp::CreateFrame() {
   m_docShell.SetModifiedListener([this](bool) { ReportModified(); });
   m_warningBox.SetParentWindow(m_frame.get());
   m_warningBox.SetOpenPorts([this] {
-    if (m_frame && !m_quitRequested) OnMidiPorts();
+    if (m_commands && !m_quitRequested) m_commands->OnMidiPorts();
   });
   m_framework->SetParentWindow(m_frame.get());
   m_setlistFramework->SetParentWindow(m_frame.get());
@@ -159,8 +176,7 @@ void CKoruApp::CreateFrame() {
       m_engine, [this]() -> const PatchRecord* { return m_view ? m_view->CurrentPatch() : nullptr; });
   connect(m_devices.get(), &CDeviceWatcher::DevicesChanged, this, &CKoruApp::UpdateMidiStatus);
   connect(m_devices.get(), &CDeviceWatcher::ServerStopped, this, &CKoruApp::OnMidiServerStopped);
-  ConnectCommands();
-  ConnectTraffic();
+  CreateParts();
   connect(m_view, &CEditFilter::CommandStateChanged, this, &CKoruApp::UpdateCommandUI);
   connect(m_view, &CEditFilter::FormSizeChanged, this, [this] {
     if (!m_keepPlacement) m_frame->FitToView();
@@ -168,6 +184,32 @@ void CKoruApp::CreateFrame() {
   connect(m_view, &CEditFilter::LearnPromptChanged, m_frame.get(), &CMainFrame::SetLearnPrompt);
   connect(m_view, &CEditFilter::PortWarningChanged, m_frame.get(), &CMainFrame::SetPortWarning);
   connect(m_frame.get(), &CMainFrame::CloseRequested, this, &CKoruApp::OnWindowClose);
+}
+
+// The parts that act with the main window, each given what it acts on.
+void CKoruApp::CreateParts() {
+  m_monitor = std::make_unique<CAppMonitor>(m_engine, m_profile, *m_frame, *m_view);
+  m_stage = std::make_unique<CAppStage>(*m_frame, *m_view, m_monitor->Traffic());
+  m_commands = std::make_unique<CAppCommands>(
+      CAppCommands::Parts{*m_frame, *m_view, m_engine, *m_doc, *m_framework, *m_setlistFramework, *m_devices},
+      CAppCommands::Callbacks{[this] { OnAppExit(); }, [this] { SetlistChanged(); },
+                              [this] { RefreshStage(); }});
+  connect(m_frame.get(), &CMainFrame::StageViewChanged, this, [this](bool shown) {
+    m_stage->SetShown(shown);
+    UpdateCommandUI();
+  });
+}
+
+void CKoruApp::UpdateCommandUI() {
+  if (m_commands) m_commands->UpdateRules();
+}
+
+void CKoruApp::UpdateDocumentState() {
+  if (m_commands) m_commands->UpdateDocumentRules();
+}
+
+void CKoruApp::RefreshStage() {
+  if (m_stage) m_stage->Refresh();
 }
 
 void CKoruApp::InitialUpdate() {
@@ -258,7 +300,7 @@ void CKoruApp::OnQuitSignal() {
   }
   // A session manager ends its clients with SIGTERM and wants no question:
   // it saved first when it wanted the changes.
-  if (!m_sessionBank.isEmpty()) {
+  if (m_session.InSession()) {
     QuitWithoutQuestion();
     m_quitBySignal = true;
     return;
@@ -279,13 +321,18 @@ bool CKoruApp::Shutdown() {
   if (!m_doc) return m_endSaved;
   m_shuttingDown = true;
   // Nothing is held any more: what the end has to say is said now.
+  // A start-up without memory for the records ended before the file
+  // commands were made.
   m_docShell.SetStartupMessages(nullptr);
-  m_framework->SetStartupMessages(nullptr);
-  m_setlistFramework->SetStartupMessages(nullptr);
-  // Windows first. The boxes that follow have no parent: the main window
-  // is gone. After a quit signal nobody may be there to answer them, so
-  // their texts go to standard error. The device watcher goes with the
-  // windows: no device change is followed any more.
+  if (m_framework) m_framework->SetStartupMessages(nullptr);
+  if (m_setlistFramework) m_setlistFramework->SetStartupMessages(nullptr);
+  // Windows first, the parts that act on them before them. The boxes that
+  // follow have no parent: the main window is gone. After a quit signal
+  // nobody may be there to answer them, so their texts go to standard
+  // error. The device watcher goes with the windows: no device change is
+  // followed any more.
+  m_commands.reset();
+  m_stage.reset();
   m_devices.reset();
   m_messages.reset();
   m_docShell.SetParentWindow(nullptr);
@@ -294,7 +341,12 @@ bool CKoruApp::Shutdown() {
   m_warningBox.SetParentWindow(nullptr);
   // The editor may still report a focus change while the frame goes down.
   if (m_view) m_view->disconnect(m_frame.get());
-  CloseMonitor();
+  // What the end writes to the profile (the windows' places, the recent
+  // files) is one rewrite of it, made before koru.cfg: a box about koru.cfg
+  // that is left unanswered must not cost them.
+  CPrivateProfile::CBatch endWrites(m_profile);
+  if (m_monitor) m_monitor->SavePlace();
+  m_monitor.reset();
   if (m_frame) WritePlacement(m_profile, kMainWindowSection, m_frame->Placement());
   m_view = nullptr;
   m_frame.reset();
@@ -302,10 +354,9 @@ bool CKoruApp::Shutdown() {
   m_frameWindow = 0;
   m_framework.reset();
   m_setlistFramework.reset();
-  // The recent files before the document: a box about koru.cfg that is
-  // left unanswered must not cost the list.
   bool saved = m_recent.Write(m_profile);
   saved = m_recentSetlists.Write(m_profile) && saved;
+  saved = endWrites.Commit() && saved;
   if (!saved) m_docShell.ShowMessage(RecentFilesNotSavedText(m_profile.Path()));
   // koru.cfg; the ports stay open until the engine goes at the very end.
   saved = m_doc->Close() && saved;

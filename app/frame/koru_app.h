@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application: creates the document, the main window and the editor in
-// the start-up order, routes the menu commands, keeps the commands' enable
-// rules and check marks current, and takes everything down in the shutdown
-// order. The MIDI engine and the profile exist before it and outlive it.
+// the start-up order, puts the parts of the windowed program together (the
+// commands, the stage view's control, the traffic windows, the session's
+// files), asks the one question of a quit, and takes everything down in the
+// shutdown order. The MIDI engine and the profile exist before it and
+// outlive it.
 #pragma once
 
 #include <functional>
@@ -13,13 +15,16 @@
 #include <QObject>
 #include <QStringList>
 
+#include "app_commands.h"
 #include "app_doc_shell.h"
+#include "app_monitor.h"
+#include "app_stage.h"
 #include "doc_framework.h"
 #include "quit_signals.h"
 #include "recent_files.h"
+#include "session_files.h"
 #include "setlist_doc.h"
 #include "setlist_framework.h"
-#include "stage_state.h"
 #include "startup_messages.h"
 #include "wheel_guard.h"
 
@@ -32,7 +37,6 @@ class CPrivateProfile;
 class CWindowMessageBridge;
 class CMidiMonitor;
 class CMidiTrafficHub;
-class QTimer;
 
 class CKoruApp : public QObject {
   Q_OBJECT
@@ -101,8 +105,8 @@ class CKoruApp : public QObject {
   // files, without any dialog or box. False with 'message' set on failure.
   bool SaveAll(std::string& message);
   // How the session's patchbank was opened (it existed) or made at start.
-  FileError SessionBankError() const { return m_sessionBankError; }
-  bool SessionBankExisted() const { return m_sessionBankExisted; }
+  FileError SessionBankError() const { return m_session.BankError(); }
+  bool SessionBankExisted() const { return m_session.BankExisted(); }
   // Hears of changes to be saved: the patchbank's modified flag or the
   // setlist's, as one flag.
   void SetModifiedListener(std::function<void(bool)> listener) { m_modifiedListener = std::move(listener); }
@@ -114,9 +118,11 @@ class CKoruApp : public QObject {
   CKoruDoc* Document() const { return m_doc.get(); }
   CDocFramework* Framework() const { return m_framework.get(); }
   CDeviceWatcher* Devices() const { return m_devices.get(); }
-  CMidiTrafficHub* Traffic() const { return m_traffic.get(); }
+  CMidiTrafficHub* Traffic() const { return m_monitor ? &m_monitor->Traffic() : nullptr; }
   // The MIDI monitor window, made the first time it is opened; null before.
-  CMidiMonitor* Monitor() const { return m_monitor.get(); }
+  CMidiMonitor* Monitor() const { return m_monitor ? m_monitor->Window() : nullptr; }
+  // The stage view's control, while the main window is there.
+  const CAppStage* Stage() const { return m_stage.get(); }
   const CRecentFileList& RecentFiles() const { return m_recent; }
   const CRecentFileList& RecentSetlists() const { return m_recentSetlists; }
   CSetlistDoc& SetlistDocument() { return m_setlist; }
@@ -128,23 +134,18 @@ class CKoruApp : public QObject {
   // Brings the enable rules, check marks, the solo pane and the stage view
   // up to date.
   void UpdateCommandUI();
-  // What the stage view shows now, and showing it.
-  StageState GatherStageState() const;
+  // Shows the stage view's state now.
   void RefreshStage();
 
  private:
   void CreateFrame();
   void OnWindowClose();
-  void ConnectCommands();
+  void CreateParts();
   void InitialUpdate();
   void UpdateTitle();
   void UpdateDocumentState();
   void UpdateMidiStatus();
   void OnMidiServerStopped();
-  void OnStageViewChanged(bool on);
-  void OnMidiMonitor();
-  void ConnectTraffic();
-  void CloseMonitor();
   void CloseOpenDialogs();
   void OpenStartFile(const Options& options);
   void OpenSessionBank();
@@ -153,28 +154,6 @@ class CKoruApp : public QObject {
   // together; false on Cancel or a failed save.
   bool SaveModifiedAtExit();
   void ReportModified();
-
-  // Command handlers: the setup dialogs, help, the live actions and the
-  // file commands.
-  void OnMidiPorts();
-  void OnMasterChannel();
-  void OnController();
-  void OnCcRouter();
-  void OnPlaylist();
-  void OnAbout();
-  void OnHelp();
-  void OnCopyPatch();
-  void OnVoiceNames();
-  void OnPanic();
-  void OnCreatePatchList();
-  void OnFileNew();
-  void OnFileOpen();
-  void OnFileSave();
-  void OnFileSaveAs();
-  void OnSetlistNew();
-  void OnSetlistOpen();
-  void OnSetlistSave();
-  void OnSetlistSaveAs();
 
   CMidiEngine& m_engine;
   CPrivateProfile& m_profile;
@@ -203,12 +182,10 @@ class CKoruApp : public QObject {
   bool m_endSaved = true;  // the shutdown's saves succeeded
   std::function<void()> m_closeHandler;
   std::string m_configPath;
-  QString m_sessionBank;
-  QString m_sessionSetlist;
-  FileError m_sessionBankError = FileError::kNone;
-  bool m_sessionBankExisted = false;
-  bool m_keepPlacement = false;    // during the start, after the window got its saved place
-  QTimer* m_stageTimer = nullptr;  // while the stage view is shown
-  std::unique_ptr<CMidiTrafficHub> m_traffic;
-  std::unique_ptr<CMidiMonitor> m_monitor;
+  CSessionFiles m_session{m_recent, m_profile};
+  bool m_keepPlacement = false;  // during the start, after the window got its saved place
+  // The parts that live with the main window.
+  std::unique_ptr<CAppMonitor> m_monitor;
+  std::unique_ptr<CAppStage> m_stage;
+  std::unique_ptr<CAppCommands> m_commands;
 };

@@ -126,7 +126,7 @@ bool SaveMonitor(CKoruApp& app, CMainFrame& frame, const QDir& folder) {
 bool SaveStageView(CKoruApp& app, const QDir& folder) {
   CStageView stage;
   stage.resize(1024, 600);
-  stage.Show(app.GatherStageState());
+  stage.Show(app.Stage()->Gather());
   return Save(&stage, folder, QStringLiteral("stage-view"));
 }
 
@@ -137,6 +137,7 @@ void UseScreenshotDevices(CPrivateProfile& profile) {
   system->AddInput(kKeyboard);
   for (const char* module : kModules) system->AddOutput(module);
   SetMidiSystem(std::move(system));
+  const CPrivateProfile::CBatch ports(profile);
   profile.WriteString(kPortsSection, "In_0", kKeyboard);
   for (size_t n = 0; n < kModules.size(); ++n)
     profile.WriteString(kPortsSection, "Out_" + std::to_string(n), kModules[n]);

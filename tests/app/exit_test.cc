@@ -17,6 +17,7 @@
 #include "atomic_file.h"
 #include "command_ids.h"
 #include "config.h"
+#include "playlist.h"
 #include "recent_files.h"
 
 namespace {
@@ -193,6 +194,48 @@ class ExitTest : public QObject {
                                    QString::fromLatin1(kConfigWriteFailedText)}));
     // The end says it by the list's message alone.
     QCOMPARE(f.warnings.texts.size(), size_t(2));
+  }
+
+  // A quit rewrites KORU.INI once: the places of the main window and of the
+  // monitor and both recent lists are one atomic rewrite, on disk before
+  // the box about koru.cfg (here a folder stands in its place) waits for
+  // its answer, so a KORU killed at that box has kept them.
+  void AQuitRewritesTheProfileOnceBeforeItsBoxes() {
+    CAppFixture f;
+    const QString bank = f.Path("show.pbk");
+    QVERIFY(f.Doc().OnSavePatchbank(bank.toStdString()) == FileError::kNone);
+    QVERIFY(f.app->Framework()->OpenDocumentFile(bank));
+    SetPlaylist({7});
+    CScriptedPrompts::setlistSavePath = f.Path("show.setlist");
+    f.Frame().Action(Cmd::kSetlistSaveAs)->trigger();
+    QCOMPARE(QString::fromStdString(f.app->SetlistDocument().Path()), f.Path("show.setlist"));
+    f.Frame().Action(Cmd::kMidiMonitor)->trigger();
+    QVERIFY(f.app->Monitor());
+    QVERIFY(QDir(f.Path(QString())).mkdir(QStringLiteral("koru.cfg")));
+    static std::string ini;
+    static std::vector<std::string> onDiskAtBox;
+    ini = f.iniPath.toStdString();
+    onDiskAtBox.clear();
+    // The main window's and the monitor's width, File1, Setlist1.
+    static const auto kept = [] {
+      const CPrivateProfile onDisk(ini);
+      return std::vector<std::string>{
+          onDisk.GetString("Main Window", "Width"), onDisk.GetString("MIDI Monitor", "Width"),
+          onDisk.GetString("Recent File List", "File1"), onDisk.GetString("Recent File List", "Setlist1")};
+    };
+    CAppPrompts prompts = DefaultAppPrompts();
+    prompts.showMessage = [](QWidget*, const QString&) { onDiskAtBox = kept(); };
+    prompts.askSave = [](QWidget*, const QString&) { return SaveAnswer::kNo; };
+    SetAppPrompts(prompts);
+    const uint64_t before = f.Profile().Rewrites();
+    QVERIFY(f.app->OnAppExit());
+    QVERIFY(!f.app->Shutdown());
+    QCOMPARE(f.Profile().Rewrites(), before + 1);
+    QCOMPARE(onDiskAtBox, kept());
+    QVERIFY(!onDiskAtBox[0].empty());
+    QVERIFY(!onDiskAtBox[1].empty());
+    QCOMPARE(QString::fromStdString(onDiskAtBox[2]), bank);
+    QCOMPARE(QString::fromStdString(onDiskAtBox[3]), f.Path("show.setlist"));
   }
 
   // After File > Exit the box about koru.cfg waits for OK; the session

@@ -52,6 +52,7 @@ class SessionTest : public QObject {
   void ReportsChangesAndSavesWithoutADialog();
   void TheSessionHidesAndShowsTheWindowAndItIsRemembered();
   void TheWindowManagersCloseHidesTheWindow();
+  void AFirstStartRewritesTheSessionsProfileOnce();
   void WarningsAreSentAsMessagesAfterTheOpensAnswer();
   void TheSessionsEndAsksNothingAndSavesNothing();
   void ASecondStartInTheSameFolderFindsWhatWasSaved();
@@ -151,6 +152,19 @@ void SessionTest::TheSessionHidesAndShowsTheWindowAndItIsRemembered() {
     QVERIFY(again.app->Frame().isVisible());
     QVERIFY(again.manager.Received("/nsm/client/gui_is_hidden").empty());
   }
+}
+
+// The start in a new session is one action: the ports, the recent files and
+// the window's flag are one rewrite of the session's KORU.INI.
+void SessionTest::AFirstStartRewritesTheSessionsProfileOnce() {
+  QTemporaryDir sessions;
+  CSessionRun run(sessions.filePath("KORU.nTEST"));
+  QVERIFY(run.app && run.app->started);
+  QVERIFY(run.WaitFor("/nsm/client/gui_is_hidden"));
+  QCOMPARE(run.app->Profile().Rewrites(), uint64_t(1));
+  const CPrivateProfile onDisk(run.session.ProfilePath());
+  QCOMPARE(onDisk.GetString(kSessionSection, kWindowShownKey), std::string("0"));
+  QCOMPARE(onDisk.GetString("Recent File List", "File1"), run.session.BankPath());
 }
 
 // The window manager's close hides the window and tells the session; KORU

@@ -147,7 +147,7 @@ class SetlistJackTest : public QObject {
       const Song& song = kSongs[step.song];
       QVERIFY2(koru.Step(step.controller, song), qPrintable(QString("step %1").arg(i + 1)));
       // The model of the stage view...
-      const StageState state = koru.App().GatherStageState();
+      const StageState state = koru.App().Stage()->Gather();
       QCOMPARE(state.livePatch, song.patch);
       QCOMPARE(state.playlistPos, int(step.song));
       QCOMPARE(state.songTitle, QString(song.title));

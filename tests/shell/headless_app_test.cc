@@ -30,6 +30,7 @@
 #include "playlist.h"
 #include "private_profile.h"
 #include "recent_files.h"
+#include "setlist_file.h"
 #include "temp_profile.h"
 
 namespace {
@@ -217,16 +218,24 @@ void HeadlessAppTest::ProgramChangesAndPlaylistStepsArriveThroughTheEventLoop() 
   QCOMPARE(panic[32], Msg(0xBF, 123, 0));
 }
 
+// Both recent lists change: the end rewrites the profile once.
 void HeadlessAppTest::ShutdownWritesKoruCfgAndTheRecentFiles() {
   CHeadlessFixture f;
   WriteBank(f.Path("live.pbk"));
+  Setlist setlist;
+  setlist.songs.resize(1);
+  QVERIFY(WriteSetlist(f.Path("live.setlist").toStdString(), setlist).Ok());
   CHeadlessApp::Options options = f.Options();
   options.bank = f.Path("live.pbk").toStdString();
+  options.setlist = f.Path("live.setlist").toStdString();
   QVERIFY(f.app->StartUp(options));
   QVERIFY(!QFile::exists(f.Path("koru.cfg")));
+  const uint64_t rewrites = f.profile->Rewrites();
   QVERIFY(f.app->Shutdown());
+  QCOMPARE(f.profile->Rewrites(), rewrites + 1);
   QCOMPARE(QFileInfo(f.Path("koru.cfg")).size(), qint64(2070));
   QCOMPARE(f.profile->GetString("Recent File List", "File1"), options.bank);
+  QCOMPARE(f.profile->GetString("Recent File List", "Setlist1"), options.setlist);
   QVERIFY(f.app->Document() == nullptr);
   // The ports stay open until the engine goes: a note still plays through
   // the last live patch.

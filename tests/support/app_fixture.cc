@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_fixture.h"
 
+#include "session_files.h"
+
 namespace {
 
 const std::vector<std::string> kNoDevices;
@@ -76,6 +78,8 @@ CAppFixture::CAppFixture(const Setup& setup)
   if (!setup.configPath.empty()) options.configPath = setup.configPath;
   options.sessionBank = setup.sessionBank;
   options.sessionSetlist = setup.sessionSetlist;
+  // As main starts it: in a session the window is shown as the session left it.
+  if (!setup.sessionBank.isEmpty()) options.showWindow = WindowShownInSession(Profile());
   started = app->StartUp(options);
   if (started && setup.showStartupMessages) app->ShowStartupMessages();
   if (started) midi->TakeSent();
