@@ -19,8 +19,9 @@ namespace {
 
 namespace O = LiveOffset;
 
-using MidiStatus::kChannelAftertouch, MidiStatus::kController, MidiStatus::kKeyAftertouch, MidiStatus::kNoteOff,
-    MidiStatus::kNoteOn, MidiStatus::kPitchBend, MidiStatus::kProgramChange, MidiStatus::kSystem;
+using MidiStatus::kChannelAftertouch, MidiStatus::kController, MidiStatus::kKeyAftertouch,
+    MidiStatus::kNoteOff, MidiStatus::kNoteOn, MidiStatus::kPitchBend, MidiStatus::kProgramChange,
+    MidiStatus::kSystem;
 
 struct Incoming {
   uint32_t packed;
@@ -49,7 +50,6 @@ struct CTableReader {
 };
 static_assert((kLiveTableLineOffset + O::outPort) % 4 == 0 && (kLiveTableLineOffset + O::outHandle) % 4 == 0,
               "placed, every word array is aligned");
-
 
 // A sink that notes nothing has nothing to note into.
 struct CNoTargets {
@@ -95,7 +95,7 @@ struct CNotingSink {
 
 // Nothing leaves for a port beyond the table or with a data byte above 127
 // (possible with values from files).
-inline bool MayLeave(uint32_t port, uint32_t message) {
+__attribute__((always_inline)) inline bool MayLeave(uint32_t port, uint32_t message) {
   return port < uint32_t(kPorts) && (message & 0x00808000u) == 0;
 }
 // Hands a message that may leave to the port index's output.
@@ -111,24 +111,24 @@ inline bool SendToPort(auto t, uint32_t port, uint32_t message, auto& sink) {
   return true;
 }
 
-inline void Notify(auto t, uint32_t id, uint8_t wParam, const Incoming& m) {
+inline void Notify(auto t, uint32_t id, uint8_t wParam, Incoming m) {
   PostMessage(t.Word(O::notifyWindow), id, wParam, intptr_t(m.packed));
 }
 
-inline bool KeyInRange(auto t, int s, uint8_t key) {
+__attribute__((always_inline)) inline bool KeyInRange(auto t, int s, uint8_t key) {
   return t.Byte(SlotByte(O::lowNote, s)) <= key && key <= t.Byte(SlotByte(O::highNote, s));
 }
 
 // The shifted key, folded down an octave once when above 127; -1 when it
 // still lies outside 0..127, so no invalid data byte is sent.
-inline int ShiftedKey(auto t, int s, uint8_t key) {
+__attribute__((always_inline)) inline int ShiftedKey(auto t, int s, uint8_t key) {
   int n = key + int8_t(t.Byte(SlotByte(O::shift, s)));
   if (n > 127) n -= 12;
   return n >= 0 && n <= 127 ? n : -1;
 }
 
 // The velocity rule; the minimum is tested first. Velocity 0 stays 0.
-inline uint8_t Velocity(auto t, int s, uint8_t velocity) {
+__attribute__((always_inline)) inline uint8_t Velocity(auto t, int s, uint8_t velocity) {
   if (velocity == 0) return 0;
   const int v = velocity + int8_t(t.Byte(SlotByte(O::velocityAdd, s)));
   const int low = t.Byte(SlotByte(O::velocityMin, s));
@@ -138,7 +138,9 @@ inline uint8_t Velocity(auto t, int s, uint8_t velocity) {
   return uint8_t(v);
 }
 
-inline bool SlotFlag(auto t, size_t field, int s) { return t.SlotWordOf(field, s) != 0; }
+__attribute__((always_inline)) inline bool SlotFlag(auto t, size_t field, int s) {
+  return t.SlotWordOf(field, s) != 0;
+}
 
 // The controller number slot s sends for 'controller', or kNone when blocked.
 inline uint8_t MappedController(auto t, int s, uint8_t controller) {
@@ -149,14 +151,14 @@ inline uint8_t MappedController(auto t, int s, uint8_t controller) {
   return controller;
 }
 
-inline uint8_t OutStatus(auto t, int s, uint8_t type) {
+__attribute__((always_inline)) inline uint8_t OutStatus(auto t, int s, uint8_t type) {
   return type | (t.Byte(SlotByte(O::outChannel, s)) & 0x0F);
 }
 
 // What slot s sends for a note-off, note-on or key aftertouch that its
 // channel matches, or 0 when it does not pass it.
 template <uint8_t kType>
-inline uint32_t NoteMessage(auto t, int s, const Incoming& m) {
+__attribute__((always_inline)) inline uint32_t NoteMessage(auto t, int s, Incoming m) {
   if (!KeyInRange(t, s, m.data1)) return 0;
   if (kType == kKeyAftertouch && !SlotFlag(t, O::keyAftertouchOn, s)) return 0;
   const int key = ShiftedKey(t, s, m.data1);
@@ -165,14 +167,14 @@ inline uint32_t NoteMessage(auto t, int s, const Incoming& m) {
   return PackShortMessage(OutStatus(t, s, kType), uint8_t(key), data2);
 }
 
-inline uint32_t ControllerMessage(auto t, int s, const Incoming& m) {
+inline uint32_t ControllerMessage(auto t, int s, Incoming m) {
   const uint8_t controller = MappedController(t, s, m.data1);
   return controller == kNone ? 0 : PackShortMessage(OutStatus(t, s, kController), controller, m.data2);
 }
 
 // Program change, channel aftertouch and pitch bend: passed unchanged where
 // the slot's switch (if the type has one) is on.
-inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
+inline uint32_t PlainMessage(auto t, int s, Incoming m, size_t flag) {
   if (flag != 0 && !SlotFlag(t, flag, s)) return 0;
   return PackShortMessage(OutStatus(t, s, m.type), m.data1, m.data2);
 }
@@ -184,7 +186,8 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 // call: a send costs a few more instructions than the slot's own. A key's
 // press (kKeyPress) also notes whether each slot passes key aftertouch.
 template <bool kKeyPress = false, typename Message, typename Sink>
-inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Message message) {
+__attribute__((always_inline)) inline void ForEachSlot(auto t, int count, Incoming m, Sink& sink,
+                                                       Message message) {
   decltype(auto) reached = sink.Noting();
   CCycleOutputs* const cycle = t_cycleOutputs;
   // What a slot sends has the message's type and may leave: it is complete.
@@ -232,7 +235,7 @@ inline __m128i AtMost(__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_max_epu8
 // set, and above 127 (folded down an octave) when the shift is not
 // negative and it is; the velocity likewise.
 template <uint8_t kType>
-inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
+inline uint32_t NoteSlots(auto t, int count, Incoming m, uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i key = _mm_set1_epi8(char(m.data1));
   __m128i pass = _mm_cmpeq_epi8(SlotBytes(t, O::inChannel), _mm_set1_epi8(char(m.channel)));
@@ -280,7 +283,7 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
 // note rule worked out for all slots at once.
 // Every message it makes is complete, of three bytes.
 template <uint8_t kType, typename Sink>
-inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
+inline void ForEachNoteSlot(auto t, int count, Incoming m, Sink& sink) {
   uint32_t messages[kSlots];
   decltype(auto) reached = sink.Noting();
   CCycleOutputs* const cycle = t_cycleOutputs;
@@ -302,18 +305,16 @@ inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
 
 constexpr int kFewSlots = 4;
 
-// The type is decided once, so each slot costs only its own tests.
-__attribute__((noinline)) void RunSlots(auto t, uint32_t slotCount, const Incoming& m, auto& sink) {
-  const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
+// Every type but a note's press or release through a few slots (those are
+// RunSlots' own). The type is decided once, so each slot costs only its
+// own tests.
+__attribute__((noinline)) void RunSlotsApart(auto t, int count, Incoming m, auto& sink) {
   // A few slots cost less one by one than all at once.
   const bool few = count <= kFewSlots;
   switch (m.type) {
     case kNoteOff:
-      if (few) return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
       return ForEachNoteSlot<kNoteOff>(t, count, m, sink);
     case kNoteOn:
-      if (few)
-        return ForEachSlot<true>(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
       return ForEachNoteSlot<kNoteOn>(t, count, m, sink);
     case kKeyAftertouch:
       if (few)
@@ -333,18 +334,37 @@ __attribute__((noinline)) void RunSlots(auto t, uint32_t slotCount, const Incomi
   }
 }
 
+// The slots for one message. The most common of all, a note through a few
+// slots (a split), runs in the caller's frame, without a call of its own;
+// the rest apart.
+__attribute__((always_inline)) inline void RunSlots(auto t, uint32_t slotCount, Incoming m, auto& sink) {
+  const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
+  if (count <= kFewSlots) {
+    if (m.type == kNoteOn)
+      return ForEachSlot<true>(
+          t, count, m,
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOn>(t, s, m); });
+    if (m.type == kNoteOff)
+      return ForEachSlot(
+          t, count, m,
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOff>(t, s, m); });
+  }
+  RunSlotsApart(t, count, m, sink);
+}
+
 // Copies a controller through a router when it picks it out; true if it sent.
-bool Route(auto t, int router, const Incoming& m, auto& sink) {
+bool Route(auto t, int router, Incoming m, auto& sink) {
   if (t.Word(RouteField(router, O::routeOn)) == 0 ||
       t.Byte(RouteField(router, O::routeInChannel)) != m.channel ||
       t.Byte(RouteField(router, O::routeController)) != m.data1)
     return false;
   const uint8_t status = kController | (t.Byte(RouteField(router, O::routeOutChannel)) & 0x0F);
-  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), PackShortMessage(status, m.data1, m.data2), sink);
+  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), PackShortMessage(status, m.data1, m.data2),
+             sink);
   return true;
 }
 
-void MasterController(auto t, const Incoming& m, auto& sink) {
+void MasterController(auto t, Incoming m, auto& sink) {
   Route(t, 1, m, sink);
   if (Route(t, 2, m, sink)) return;
   if (m.data1 == t.Byte(O::panicController)) {
@@ -361,7 +381,7 @@ inline bool IsNoteLearning(uint32_t learnMode) { return learnMode != 0 && learnM
 // While a stage control learns, the keyboard only teaches: a controller or
 // program change is reported; of the rest only a note's release goes by
 // the table, so a key held when learning began does not hang.
-__attribute__((noinline)) void LearnControl(auto t, const Incoming& m, auto& sink) {
+__attribute__((noinline)) void LearnControl(auto t, Incoming m, auto& sink) {
   if (m.type == kController || m.type == kProgramChange) return Notify(t, UM_LEARN_CONTROL, m.data1, m);
   const uint32_t slotCount = t.Word(O::slotCount);
   if (slotCount > 0 && (m.type == kNoteOff || (m.type == kNoteOn && m.data2 == 0)))
@@ -369,7 +389,7 @@ __attribute__((noinline)) void LearnControl(auto t, const Incoming& m, auto& sin
 }
 
 // The plain rule for one channel message: the live table's route.
-__attribute__((always_inline)) inline void FilterByTable(auto t, const Incoming& m, auto& sink) {
+__attribute__((always_inline)) inline void FilterByTable(auto t, Incoming m, auto& sink) {
   const uint32_t learnMode = t.Word(O::learnMode);
   if (learnMode == kLearnControls) [[unlikely]]
     return LearnControl(t, m, sink);
@@ -397,7 +417,7 @@ __attribute__((always_inline)) inline void FilterByTable(auto t, const Incoming&
 // A key's release, or the key aftertouch of a held key, sent where its
 // note-on went; true when the key was sounding (then the live table has no
 // say). A note-on of velocity 0 still tells a learning note field.
-__attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow,
+__attribute__((always_inline)) inline bool FollowKey(auto t, Incoming m, CNoteFollow& follow,
                                                      uint32_t generation, auto& sink) {
   note_follow::Entry& entry = follow.Note(m.channel, m.data1);
   const int held = entry.HeldIn(generation);
@@ -420,7 +440,7 @@ __attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, 
 // A pedal release goes by the live table and then where the press went
 // that the live table did not reach.
 template <bool kTraffic>
-__attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry,
+__attribute__((always_inline)) inline void FollowPress(auto t, Incoming m, note_follow::Entry& entry,
                                                        CNoteFollow& follow, uint32_t generation, bool release,
                                                        CTrafficBatch* traffic, auto& pass) {
   const int held = entry.HeldIn(generation);
@@ -428,7 +448,7 @@ __attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m
     CNotingSink<kTraffic> noting{traffic, entry, generation};
     return FilterByTable(t, m, noting);
   }
-  note_follow::CLocalTargets reached;
+  note_follow::CLocalTargets& reached = follow.Aside();
   CNotingSink<kTraffic, note_follow::CLocalTargets> noting{traffic, reached, generation};
   FilterByTable(t, m, noting);
   if (!release) return follow.Merge(entry, generation, reached);
@@ -444,7 +464,7 @@ __attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m
 // Notes, key aftertouch and pedals while notes follow through patch changes;
 // 'pass' is the sink of every send that notes nothing.
 template <bool kTraffic>
-__attribute__((always_inline)) inline void FilterFollowing(auto t, const Incoming& m, CNoteFollow& follow,
+__attribute__((always_inline)) inline void FilterFollowing(auto t, Incoming m, CNoteFollow& follow,
                                                            CTrafficBatch* traffic, auto& pass) {
   const uint32_t generation = follow.Generation();
   const bool noteOff = m.type == kNoteOff || (m.type == kNoteOn && m.data2 == 0);
@@ -463,14 +483,14 @@ __attribute__((always_inline)) inline void FilterFollowing(auto t, const Incomin
 // The ways a message goes while the monitor records, each a function of
 // its own, so the ways without it are one function with no calls between.
 template <bool kPlaced>
-__attribute__((noinline)) void FilterFollowingRecorded(CTableReader<kPlaced> t, const Incoming& m,
+__attribute__((noinline)) void FilterFollowingRecorded(CTableReader<kPlaced> t, Incoming m,
                                                        CNoteFollow& follow, CTrafficBatch& traffic) {
   CTrafficSink pass{traffic};
   FilterFollowing<true>(t, m, follow, &traffic, pass);
 }
 
 template <bool kPlaced>
-__attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, const Incoming& m,
+__attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, Incoming m,
                                                      CTrafficBatch& traffic) {
   CTrafficSink sink{traffic};
   FilterByTable(t, m, sink);

@@ -124,6 +124,7 @@ class CTargetWriter {
 // first Count() are ever written or read. Adds like a CTargetWriter.
 class CLocalTargets {
  public:
+  void Reset() { m_count = 0; }
   __attribute__((always_inline)) void Add(uint16_t t) {
     if (m_count < kTargets) m_targets[size_t(m_count++)] = t;
   }
@@ -204,6 +205,14 @@ class CNoteFollow {
   uint32_t Generation() const { return m_generation.load(std::memory_order_acquire); }
 
   Entry& Note(uint8_t channel, uint8_t key) { return m_notes[channel & 0x0F][key & 0x7F]; }
+  // Wait-free. Emptied, the place where a press into a held entry gathers
+  // its destinations: kept here rather than on the callback's stack, whose
+  // frame then needs no guard of an array (the callback runs on one thread
+  // at a time and never twice at once).
+  CLocalTargets& Aside() {
+    m_aside.Reset();
+    return m_aside;
+  }
   Entry& Pedal(uint8_t channel, int pedal) { return m_pedals[channel & 0x0F][size_t(pedal)]; }
 
   // Wait-free. A press of an entry that is held: the new destinations
@@ -262,6 +271,7 @@ class CNoteFollow {
   std::atomic<uint64_t> m_overflows{0};
   std::array<std::array<Entry, kKeys>, kChannels> m_notes{};
   std::array<std::array<Entry, kPedals.size()>, kChannels> m_pedals{};
+  CLocalTargets m_aside{};  // the callback's thread only
 };
 
 }  // namespace note_follow
