@@ -21,6 +21,7 @@
 #include "setlist_framework.h"
 #include "stage_state.h"
 #include "startup_messages.h"
+#include "cursor_rest.h"
 #include "wheel_guard.h"
 
 class CDeviceWatcher;
@@ -196,6 +197,7 @@ class CKoruApp : public QObject {
   uint32_t m_frameWindow = 0;
   CQuitSignals m_quitSignals;
   CWheelGuard m_wheelGuard;  // the wheel changes only a focused list
+  CCursorRest m_cursorRest;  // no blinking while nobody plays with the window
   bool m_quitRequested = false;
   bool m_asking = false;  // the save question of a quit is open
   bool m_quitBySignal = false;
