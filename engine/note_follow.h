@@ -142,6 +142,49 @@ class CLocalTargets {
   int m_count = 0;
 };
 
+// A press's destinations while its entry is held, compared as they come
+// with the ones the entry holds: a key pressed again under the same patch
+// (the usual case) reaches the same places in the same order, and then
+// nothing is written anywhere. From the first that differs on, they are
+// gathered aside (the equal ones before it first) for the merge. Adds like
+// a CTargetWriter; the callback's thread only.
+class CMatchingTargets {
+ public:
+  CMatchingTargets(const Entry& entry, int held, CLocalTargets& aside)
+      : m_entry(entry), m_held(held), m_aside(aside) {}
+  __attribute__((always_inline)) void Add(uint16_t t) {
+    if (m_same) {
+      if (m_count < m_held && m_entry[m_count] == t) {
+        ++m_count;
+        return;
+      }
+      Diverge();
+    }
+    m_aside.Add(t);
+  }
+  void Finish() {}
+  // The press reached exactly the places held, in their order.
+  bool Same() const { return m_same && m_count == m_held; }
+  // Every destination of the press, in order.
+  const CLocalTargets& All() {
+    if (m_same) Diverge();
+    return m_aside;
+  }
+
+ private:
+  __attribute__((noinline)) void Diverge() {
+    m_aside.Reset();
+    for (int i = 0; i < m_count; ++i) m_aside.Add(m_entry[i]);
+    m_same = false;
+  }
+
+  const Entry& m_entry;
+  const int m_held;
+  CLocalTargets& m_aside;
+  int m_count = 0;
+  bool m_same = true;
+};
+
 class CNoteFollow {
  public:
   // --- the user-interface thread ----------------------------------------
@@ -226,6 +269,15 @@ class CNoteFollow {
     // patch): the merge would write back what the entry holds.
     if (n == entry.HeldIn(generation) && Same(entry, now, n)) return;
     MergeOther(entry, generation, now, n);
+  }
+  // Wait-free. The same for a press compared as it went, into an entry that
+  // held 'held' destinations when it began; a panic may have taken the
+  // entry meanwhile, and then the press is noted as into an empty one.
+  __attribute__((always_inline)) void MergeMatched(Entry& entry, uint32_t generation, CMatchingTargets& now,
+                                                   int held) {
+    if (now.Same() && entry.HeldIn(generation) == held) return;
+    const CLocalTargets& all = now.All();
+    MergeOther(entry, generation, all, all.Count());
   }
   template <typename Targets>
   __attribute__((noinline)) void MergeOther(Entry& entry, uint32_t generation, const Targets& now, int n) {
