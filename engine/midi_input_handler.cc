@@ -478,8 +478,8 @@ __attribute__((always_inline)) inline void FilterFollowing(auto t, Incoming m, C
   const bool noteOff = m.Type() == kNoteOff || (m.Type() == kNoteOn && m.Data2() == 0);
   if ((noteOff || m.Type() == kKeyAftertouch) && FollowKey(t, m, follow, generation, pass)) return;
   if (m.Type() == kNoteOn && m.Data2() != 0)
-    return FollowPress<kTraffic>(t, m, follow.Note(m.Channel(), m.Data1()), follow, generation, false, traffic,
-                                 pass);
+    return FollowPress<kTraffic>(t, m, follow.Note(m.Channel(), m.Data1()), follow, generation, false,
+                                 traffic, pass);
   if (m.Type() == kController) {
     if (const int pedal = note_follow::PedalIndex(m.Data1()); pedal >= 0)
       return FollowPress<kTraffic>(t, m, follow.Pedal(m.Channel(), pedal), follow, generation,
@@ -529,8 +529,9 @@ __attribute__((noinline)) void FilterUnplaced(const LivePatchTable* t, uint32_t 
 }
 
 // Most tables are placed by AllocLiveTable; the test is made once.
-__attribute__((noinline, flatten, no_stack_protector)) void FilterChannelMessage(const LivePatchTable* t, uint32_t packed,
-                                                    CTrafficBatch* traffic) {
+__attribute__((noinline, flatten, no_stack_protector)) void FilterChannelMessage(const LivePatchTable* t,
+                                                                                 uint32_t packed,
+                                                                                 CTrafficBatch* traffic) {
   if ((reinterpret_cast<uintptr_t>(t) & 7) == kLiveTableLineOffset)
     Filter(CTableReader<true>{t}, packed, traffic);
   else
