@@ -311,7 +311,7 @@ constexpr int kFewSlots = 4;
 // Every type but a note's press or release through a few slots (those are
 // RunSlots' own). The type is decided once, so each slot costs only its
 // own tests.
-__attribute__((noinline)) void RunSlotsApart(auto t, int count, Incoming m, auto& sink) {
+inline void RunSlotsApart(auto t, int count, Incoming m, auto& sink) {
   // A few slots cost less one by one than all at once.
   const bool few = count <= kFewSlots;
   switch (m.Type()) {
@@ -523,12 +523,16 @@ __attribute__((always_inline)) inline void Filter(CTableReader<kPlaced> t, uint3
   FilterByTable(t, m, pass);
 }
 
-__attribute__((noinline)) void FilterUnplaced(const LivePatchTable* t, uint32_t packed,
-                                              CTrafficBatch* traffic) {
+__attribute__((noinline, flatten, no_stack_protector)) void FilterUnplaced(const LivePatchTable* t,
+                                                                           uint32_t packed,
+                                                                           CTrafficBatch* traffic) {
   Filter(CTableReader<false>{t}, packed, traffic);
 }
 
-// Most tables are placed by AllocLiveTable; the test is made once.
+// Most tables are placed by AllocLiveTable; the test is made once. The
+// filter is one frame: every step inlined (a table read is one load), and
+// no stack guard, which would cost each message its check: the one array
+// in the frame, the 16 slots' messages, is indexed by slot number only.
 __attribute__((noinline, flatten, no_stack_protector)) void FilterChannelMessage(const LivePatchTable* t,
                                                                                  uint32_t packed,
                                                                                  CTrafficBatch* traffic) {

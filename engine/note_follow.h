@@ -172,7 +172,7 @@ class CMatchingTargets {
   }
 
  private:
-  __attribute__((noinline)) void Diverge() {
+  void Diverge() {
     m_aside.Reset();
     for (int i = 0; i < m_count; ++i) m_aside.Add(m_entry[i]);
     m_same = false;
