@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "app_doc_shell.h"
+#include "cursor_rest.h"
 #include "doc_framework.h"
 #include "quit_signals.h"
 #include "recent_files.h"
@@ -21,7 +22,6 @@
 #include "setlist_framework.h"
 #include "stage_state.h"
 #include "startup_messages.h"
-#include "cursor_rest.h"
 #include "wheel_guard.h"
 
 class CDeviceWatcher;
