@@ -394,8 +394,16 @@ __attribute__((noinline)) void LearnControl(auto t, Incoming m, auto& sink) {
 // The plain rule for one channel message: the live table's route.
 __attribute__((always_inline)) inline void FilterByTable(auto t, Incoming m, auto& sink) {
   const uint32_t learnMode = t.Word(O::learnMode);
-  if (learnMode == kLearnControls) [[unlikely]]
-    return LearnControl(t, m, sink);
+  if (learnMode == kLearnControls) [[unlikely]] {
+    // A press or a pedal's move sends nothing then; the sink that notes
+    // where it went stays out of the call, so it can live in registers.
+    if constexpr (std::remove_reference_t<decltype(sink)>::kNotes) {
+      CPlainSink none;
+      return LearnControl(t, m, none);
+    } else {
+      return LearnControl(t, m, sink);
+    }
+  }
   const bool learning = learnMode != 0;
   const bool onMaster = m.Channel() == t.Byte(O::masterChannel);
   const uint32_t slotCount = t.Word(O::slotCount);
