@@ -19,15 +19,19 @@ namespace {
 
 namespace O = LiveOffset;
 
-using MidiStatus::kChannelAftertouch, MidiStatus::kController, MidiStatus::kKeyAftertouch, MidiStatus::kNoteOff,
-    MidiStatus::kNoteOn, MidiStatus::kPitchBend, MidiStatus::kProgramChange, MidiStatus::kSystem;
+using MidiStatus::kChannelAftertouch, MidiStatus::kController, MidiStatus::kKeyAftertouch,
+    MidiStatus::kNoteOff, MidiStatus::kNoteOn, MidiStatus::kPitchBend, MidiStatus::kProgramChange,
+    MidiStatus::kSystem;
 
+// One channel message: as it came (for the posts), and as one word whose
+// fields are taken out where used, so the message stays in a register.
 struct Incoming {
   uint32_t packed;
-  uint8_t type;
-  uint8_t channel;
-  uint8_t data1;
-  uint8_t data2;  // 0 for the types with one data byte
+  uint32_t message;  // status and data bytes; no second for the types with one
+  uint8_t Type() const { return uint8_t(message & 0xF0); }
+  uint8_t Channel() const { return uint8_t(message & 0x0F); }
+  uint8_t Data1() const { return uint8_t(message >> 8); }
+  uint8_t Data2() const { return uint8_t(message >> 16); }
 };
 
 // Reads of the table. In a table placed as AllocLiveTable places it (two
@@ -49,7 +53,6 @@ struct CTableReader {
 };
 static_assert((kLiveTableLineOffset + O::outPort) % 4 == 0 && (kLiveTableLineOffset + O::outHandle) % 4 == 0,
               "placed, every word array is aligned");
-
 
 // A sink that notes nothing has nothing to note into.
 struct CNoTargets {
@@ -95,7 +98,7 @@ struct CNotingSink {
 
 // Nothing leaves for a port beyond the table or with a data byte above 127
 // (possible with values from files).
-inline bool MayLeave(uint32_t port, uint32_t message) {
+__attribute__((always_inline)) inline bool MayLeave(uint32_t port, uint32_t message) {
   return port < uint32_t(kPorts) && (message & 0x00808000u) == 0;
 }
 // Hands a message that may leave to the port index's output.
@@ -111,24 +114,24 @@ inline bool SendToPort(auto t, uint32_t port, uint32_t message, auto& sink) {
   return true;
 }
 
-inline void Notify(auto t, uint32_t id, uint8_t wParam, const Incoming& m) {
+inline void Notify(auto t, uint32_t id, uint8_t wParam, Incoming m) {
   PostMessage(t.Word(O::notifyWindow), id, wParam, intptr_t(m.packed));
 }
 
-inline bool KeyInRange(auto t, int s, uint8_t key) {
+__attribute__((always_inline)) inline bool KeyInRange(auto t, int s, uint8_t key) {
   return t.Byte(SlotByte(O::lowNote, s)) <= key && key <= t.Byte(SlotByte(O::highNote, s));
 }
 
 // The shifted key, folded down an octave once when above 127; -1 when it
 // still lies outside 0..127, so no invalid data byte is sent.
-inline int ShiftedKey(auto t, int s, uint8_t key) {
+__attribute__((always_inline)) inline int ShiftedKey(auto t, int s, uint8_t key) {
   int n = key + int8_t(t.Byte(SlotByte(O::shift, s)));
   if (n > 127) n -= 12;
   return n >= 0 && n <= 127 ? n : -1;
 }
 
 // The velocity rule; the minimum is tested first. Velocity 0 stays 0.
-inline uint8_t Velocity(auto t, int s, uint8_t velocity) {
+__attribute__((always_inline)) inline uint8_t Velocity(auto t, int s, uint8_t velocity) {
   if (velocity == 0) return 0;
   const int v = velocity + int8_t(t.Byte(SlotByte(O::velocityAdd, s)));
   const int low = t.Byte(SlotByte(O::velocityMin, s));
@@ -138,7 +141,9 @@ inline uint8_t Velocity(auto t, int s, uint8_t velocity) {
   return uint8_t(v);
 }
 
-inline bool SlotFlag(auto t, size_t field, int s) { return t.SlotWordOf(field, s) != 0; }
+__attribute__((always_inline)) inline bool SlotFlag(auto t, size_t field, int s) {
+  return t.SlotWordOf(field, s) != 0;
+}
 
 // The controller number slot s sends for 'controller', or kNone when blocked.
 inline uint8_t MappedController(auto t, int s, uint8_t controller) {
@@ -149,32 +154,32 @@ inline uint8_t MappedController(auto t, int s, uint8_t controller) {
   return controller;
 }
 
-inline uint8_t OutStatus(auto t, int s, uint8_t type) {
+__attribute__((always_inline)) inline uint8_t OutStatus(auto t, int s, uint8_t type) {
   return type | (t.Byte(SlotByte(O::outChannel, s)) & 0x0F);
 }
 
 // What slot s sends for a note-off, note-on or key aftertouch that its
 // channel matches, or 0 when it does not pass it.
 template <uint8_t kType>
-inline uint32_t NoteMessage(auto t, int s, const Incoming& m) {
-  if (!KeyInRange(t, s, m.data1)) return 0;
+__attribute__((always_inline)) inline uint32_t NoteMessage(auto t, int s, Incoming m) {
+  if (!KeyInRange(t, s, m.Data1())) return 0;
   if (kType == kKeyAftertouch && !SlotFlag(t, O::keyAftertouchOn, s)) return 0;
-  const int key = ShiftedKey(t, s, m.data1);
+  const int key = ShiftedKey(t, s, m.Data1());
   if (key < 0) return 0;
-  const uint8_t data2 = kType == kNoteOn ? Velocity(t, s, m.data2) : m.data2;
+  const uint8_t data2 = kType == kNoteOn ? Velocity(t, s, m.Data2()) : m.Data2();
   return PackShortMessage(OutStatus(t, s, kType), uint8_t(key), data2);
 }
 
-inline uint32_t ControllerMessage(auto t, int s, const Incoming& m) {
-  const uint8_t controller = MappedController(t, s, m.data1);
-  return controller == kNone ? 0 : PackShortMessage(OutStatus(t, s, kController), controller, m.data2);
+inline uint32_t ControllerMessage(auto t, int s, Incoming m) {
+  const uint8_t controller = MappedController(t, s, m.Data1());
+  return controller == kNone ? 0 : PackShortMessage(OutStatus(t, s, kController), controller, m.Data2());
 }
 
 // Program change, channel aftertouch and pitch bend: passed unchanged where
 // the slot's switch (if the type has one) is on.
-inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
+inline uint32_t PlainMessage(auto t, int s, Incoming m, size_t flag) {
   if (flag != 0 && !SlotFlag(t, flag, s)) return 0;
-  return PackShortMessage(OutStatus(t, s, m.type), m.data1, m.data2);
+  return PackShortMessage(OutStatus(t, s, m.Type()), m.Data1(), m.Data2());
 }
 
 // Pass 1 for one message type: every slot whose input channel matches sends
@@ -184,13 +189,14 @@ inline uint32_t PlainMessage(auto t, int s, const Incoming& m, size_t flag) {
 // call: a send costs a few more instructions than the slot's own. A key's
 // press (kKeyPress) also notes whether each slot passes key aftertouch.
 template <bool kKeyPress = false, typename Message, typename Sink>
-inline void ForEachSlot(auto t, int count, const Incoming& m, Sink& sink, Message message) {
+__attribute__((always_inline)) inline void ForEachSlot(auto t, int count, Incoming m, Sink& sink,
+                                                       Message message) {
   decltype(auto) reached = sink.Noting();
   CCycleOutputs* const cycle = t_cycleOutputs;
   // What a slot sends has the message's type and may leave: it is complete.
-  const int length = m.type == kProgramChange || m.type == kChannelAftertouch ? 2 : 3;
+  const int length = m.Type() == kProgramChange || m.Type() == kChannelAftertouch ? 2 : 3;
   for (int s = 0; s < count; ++s) {
-    if (t.Byte(SlotByte(O::inChannel, s)) != m.channel) continue;
+    if (t.Byte(SlotByte(O::inChannel, s)) != m.Channel()) continue;
     const uint32_t out = message(s);
     if (!out) continue;
     const uint32_t port = t.SlotWordOf(O::outPort, s);
@@ -232,10 +238,10 @@ inline __m128i AtMost(__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_max_epu8
 // set, and above 127 (folded down an octave) when the shift is not
 // negative and it is; the velocity likewise.
 template <uint8_t kType>
-inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
+inline uint32_t NoteSlots(auto t, int count, Incoming m, uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i key = _mm_set1_epi8(char(m.data1));
-  __m128i pass = _mm_cmpeq_epi8(SlotBytes(t, O::inChannel), _mm_set1_epi8(char(m.channel)));
+  const __m128i key = _mm_set1_epi8(char(m.Data1()));
+  __m128i pass = _mm_cmpeq_epi8(SlotBytes(t, O::inChannel), _mm_set1_epi8(char(m.Channel())));
   pass = _mm_and_si128(pass, AtMost(SlotBytes(t, O::lowNote), key));
   pass = _mm_and_si128(pass, AtMost(key, SlotBytes(t, O::highNote)));
   const __m128i shift = SlotBytes(t, O::shift);
@@ -249,9 +255,9 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
       _mm_andnot_si128(_mm_and_si128(folds, AtMost(sum, _mm_set1_epi8(char(139)))), topBit), pass);
   const __m128i shifted = Select(folds, folded, sum);
 
-  __m128i data2 = _mm_set1_epi8(char(m.data2));
+  __m128i data2 = _mm_set1_epi8(char(m.Data2()));
   if (kType == kNoteOn) {
-    if (m.data2 == 0) {
+    if (m.Data2() == 0) {
       data2 = zero;
     } else {
       const __m128i add = SlotBytes(t, O::velocityAdd);
@@ -280,7 +286,7 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
 // note rule worked out for all slots at once.
 // Every message it makes is complete, of three bytes.
 template <uint8_t kType, typename Sink>
-inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
+inline void ForEachNoteSlot(auto t, int count, Incoming m, Sink& sink) {
   uint32_t messages[kSlots];
   decltype(auto) reached = sink.Noting();
   CCycleOutputs* const cycle = t_cycleOutputs;
@@ -302,18 +308,16 @@ inline void ForEachNoteSlot(auto t, int count, const Incoming& m, Sink& sink) {
 
 constexpr int kFewSlots = 4;
 
-// The type is decided once, so each slot costs only its own tests.
-__attribute__((noinline)) void RunSlots(auto t, uint32_t slotCount, const Incoming& m, auto& sink) {
-  const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
+// Every type but a note's press or release through a few slots (those are
+// RunSlots' own). The type is decided once, so each slot costs only its
+// own tests.
+inline void RunSlotsApart(auto t, int count, Incoming m, auto& sink) {
   // A few slots cost less one by one than all at once.
   const bool few = count <= kFewSlots;
-  switch (m.type) {
+  switch (m.Type()) {
     case kNoteOff:
-      if (few) return ForEachSlot(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOff>(t, s, m); });
       return ForEachNoteSlot<kNoteOff>(t, count, m, sink);
     case kNoteOn:
-      if (few)
-        return ForEachSlot<true>(t, count, m, sink, [&](int s) { return NoteMessage<kNoteOn>(t, s, m); });
       return ForEachNoteSlot<kNoteOn>(t, count, m, sink);
     case kKeyAftertouch:
       if (few)
@@ -333,26 +337,45 @@ __attribute__((noinline)) void RunSlots(auto t, uint32_t slotCount, const Incomi
   }
 }
 
+// The slots for one message. The most common of all, a note through a few
+// slots (a split), runs in the caller's frame, without a call of its own;
+// the rest apart.
+__attribute__((always_inline)) inline void RunSlots(auto t, uint32_t slotCount, Incoming m, auto& sink) {
+  const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
+  if (count <= kFewSlots) {
+    if (m.Type() == kNoteOn)
+      return ForEachSlot<true>(
+          t, count, m,
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOn>(t, s, m); });
+    if (m.Type() == kNoteOff)
+      return ForEachSlot(
+          t, count, m,
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOff>(t, s, m); });
+  }
+  RunSlotsApart(t, count, m, sink);
+}
+
 // Copies a controller through a router when it picks it out; true if it sent.
-bool Route(auto t, int router, const Incoming& m, auto& sink) {
+bool Route(auto t, int router, Incoming m, auto& sink) {
   if (t.Word(RouteField(router, O::routeOn)) == 0 ||
-      t.Byte(RouteField(router, O::routeInChannel)) != m.channel ||
-      t.Byte(RouteField(router, O::routeController)) != m.data1)
+      t.Byte(RouteField(router, O::routeInChannel)) != m.Channel() ||
+      t.Byte(RouteField(router, O::routeController)) != m.Data1())
     return false;
   const uint8_t status = kController | (t.Byte(RouteField(router, O::routeOutChannel)) & 0x0F);
-  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), PackShortMessage(status, m.data1, m.data2), sink);
+  SendToPort(t, t.Word(RouteField(router, O::routeOutPort)), PackShortMessage(status, m.Data1(), m.Data2()),
+             sink);
   return true;
 }
 
-void MasterController(auto t, const Incoming& m, auto& sink) {
+void MasterController(auto t, Incoming m, auto& sink) {
   Route(t, 1, m, sink);
   if (Route(t, 2, m, sink)) return;
-  if (m.data1 == t.Byte(O::panicController)) {
-    Notify(t, UM_PANIC, m.data2, m);
-  } else if (m.data1 == t.Byte(O::incrementController)) {
-    if (m.data2 != 0) Notify(t, UM_INCREMENT, m.data2, m);
-  } else if (m.data1 == t.Byte(O::decrementController)) {
-    if (m.data2 != 0) Notify(t, UM_DECREMENT, m.data2, m);
+  if (m.Data1() == t.Byte(O::panicController)) {
+    Notify(t, UM_PANIC, m.Data2(), m);
+  } else if (m.Data1() == t.Byte(O::incrementController)) {
+    if (m.Data2() != 0) Notify(t, UM_INCREMENT, m.Data2(), m);
+  } else if (m.Data1() == t.Byte(O::decrementController)) {
+    if (m.Data2() != 0) Notify(t, UM_DECREMENT, m.Data2(), m);
   }
 }
 
@@ -361,57 +384,65 @@ inline bool IsNoteLearning(uint32_t learnMode) { return learnMode != 0 && learnM
 // While a stage control learns, the keyboard only teaches: a controller or
 // program change is reported; of the rest only a note's release goes by
 // the table, so a key held when learning began does not hang.
-__attribute__((noinline)) void LearnControl(auto t, const Incoming& m, auto& sink) {
-  if (m.type == kController || m.type == kProgramChange) return Notify(t, UM_LEARN_CONTROL, m.data1, m);
+__attribute__((noinline)) void LearnControl(auto t, Incoming m, auto& sink) {
+  if (m.Type() == kController || m.Type() == kProgramChange) return Notify(t, UM_LEARN_CONTROL, m.Data1(), m);
   const uint32_t slotCount = t.Word(O::slotCount);
-  if (slotCount > 0 && (m.type == kNoteOff || (m.type == kNoteOn && m.data2 == 0)))
+  if (slotCount > 0 && (m.Type() == kNoteOff || (m.Type() == kNoteOn && m.Data2() == 0)))
     RunSlots(t, slotCount, m, sink);
 }
 
 // The plain rule for one channel message: the live table's route.
-__attribute__((always_inline)) inline void FilterByTable(auto t, const Incoming& m, auto& sink) {
+__attribute__((always_inline)) inline void FilterByTable(auto t, Incoming m, auto& sink) {
   const uint32_t learnMode = t.Word(O::learnMode);
-  if (learnMode == kLearnControls) [[unlikely]]
-    return LearnControl(t, m, sink);
+  if (learnMode == kLearnControls) [[unlikely]] {
+    // A press or a pedal's move sends nothing then; the sink that notes
+    // where it went stays out of the call, so it can live in registers.
+    if constexpr (std::remove_reference_t<decltype(sink)>::kNotes) {
+      CPlainSink none;
+      return LearnControl(t, m, none);
+    } else {
+      return LearnControl(t, m, sink);
+    }
+  }
   const bool learning = learnMode != 0;
-  const bool onMaster = m.channel == t.Byte(O::masterChannel);
+  const bool onMaster = m.Channel() == t.Byte(O::masterChannel);
   const uint32_t slotCount = t.Word(O::slotCount);
 
   if (!learning && slotCount > 0) {
-    if (m.type == kProgramChange && onMaster) {
-      Notify(t, UM_PROGRAM_CHANGE, m.data1, m);
+    if (m.Type() == kProgramChange && onMaster) {
+      Notify(t, UM_PROGRAM_CHANGE, m.Data1(), m);
       return;
     }
     RunSlots(t, slotCount, m, sink);
   }
 
-  if (m.type == kNoteOn) {
-    if (learning) Notify(t, UM_LEARN_NOTE, m.data1, m);
-  } else if (onMaster && m.type == kController) {
+  if (m.Type() == kNoteOn) {
+    if (learning) Notify(t, UM_LEARN_NOTE, m.Data1(), m);
+  } else if (onMaster && m.Type() == kController) {
     MasterController(t, m, sink);
-  } else if (onMaster && m.type == kProgramChange) {
-    Notify(t, UM_PROGRAM_CHANGE, m.data1, m);  // only when the slots did not run
+  } else if (onMaster && m.Type() == kProgramChange) {
+    Notify(t, UM_PROGRAM_CHANGE, m.Data1(), m);  // only when the slots did not run
   }
 }
 
 // A key's release, or the key aftertouch of a held key, sent where its
 // note-on went; true when the key was sounding (then the live table has no
 // say). A note-on of velocity 0 still tells a learning note field.
-__attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, CNoteFollow& follow,
+__attribute__((always_inline)) inline bool FollowKey(auto t, Incoming m, CNoteFollow& follow,
                                                      uint32_t generation, auto& sink) {
-  note_follow::Entry& entry = follow.Note(m.channel, m.data1);
+  note_follow::Entry& entry = follow.Note(m.Channel(), m.Data1());
   const int held = entry.HeldIn(generation);
   if (!held) return false;
-  const bool aftertouch = m.type == kKeyAftertouch;
+  const bool aftertouch = m.Type() == kKeyAftertouch;
   for (int i = 0; i < held; ++i) {
     const uint16_t target = entry[i];
     if (aftertouch && !note_follow::AftertouchOf(target)) continue;
     // A noted destination is a valid message to a port of the table.
-    Hand(t, note_follow::PortOf(target), note_follow::MessageTo(target, m.type, m.data2), sink);
+    Hand(t, note_follow::PortOf(target), note_follow::MessageTo(target, m.Type(), m.Data2()), sink);
   }
   if (aftertouch) return true;
   CNoteFollow::Release(entry);
-  if (m.type == kNoteOn && IsNoteLearning(t.Word(O::learnMode))) Notify(t, UM_LEARN_NOTE, m.data1, m);
+  if (m.Type() == kNoteOn && IsNoteLearning(t.Word(O::learnMode))) Notify(t, UM_LEARN_NOTE, m.Data1(), m);
   return true;
 }
 
@@ -420,7 +451,7 @@ __attribute__((always_inline)) inline bool FollowKey(auto t, const Incoming& m, 
 // A pedal release goes by the live table and then where the press went
 // that the live table did not reach.
 template <bool kTraffic>
-__attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m, note_follow::Entry& entry,
+__attribute__((always_inline)) inline void FollowPress(auto t, Incoming m, note_follow::Entry& entry,
                                                        CNoteFollow& follow, uint32_t generation, bool release,
                                                        CTrafficBatch* traffic, auto& pass) {
   const int held = entry.HeldIn(generation);
@@ -428,15 +459,20 @@ __attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m
     CNotingSink<kTraffic> noting{traffic, entry, generation};
     return FilterByTable(t, m, noting);
   }
-  note_follow::CLocalTargets reached;
+  if (!release) {
+    note_follow::CMatchingTargets reached(entry, held, follow.Aside());
+    CNotingSink<kTraffic, note_follow::CMatchingTargets> noting{traffic, reached, generation};
+    FilterByTable(t, m, noting);
+    return follow.MergeMatched(entry, generation, reached, held);
+  }
+  note_follow::CLocalTargets& reached = follow.Aside();
   CNotingSink<kTraffic, note_follow::CLocalTargets> noting{traffic, reached, generation};
   FilterByTable(t, m, noting);
-  if (!release) return follow.Merge(entry, generation, reached);
   const int sent = reached.Count();
   for (int i = 0; i < held; ++i) {
     const uint16_t target = entry[i];
     if (reached.Contains(sent, target)) continue;
-    Hand(t, note_follow::PortOf(target), note_follow::MessageTo(target, kController, m.data2), pass);
+    Hand(t, note_follow::PortOf(target), note_follow::MessageTo(target, kController, m.Data2()), pass);
   }
   CNoteFollow::Release(entry);
 }
@@ -444,18 +480,18 @@ __attribute__((always_inline)) inline void FollowPress(auto t, const Incoming& m
 // Notes, key aftertouch and pedals while notes follow through patch changes;
 // 'pass' is the sink of every send that notes nothing.
 template <bool kTraffic>
-__attribute__((always_inline)) inline void FilterFollowing(auto t, const Incoming& m, CNoteFollow& follow,
+__attribute__((always_inline)) inline void FilterFollowing(auto t, Incoming m, CNoteFollow& follow,
                                                            CTrafficBatch* traffic, auto& pass) {
   const uint32_t generation = follow.Generation();
-  const bool noteOff = m.type == kNoteOff || (m.type == kNoteOn && m.data2 == 0);
-  if ((noteOff || m.type == kKeyAftertouch) && FollowKey(t, m, follow, generation, pass)) return;
-  if (m.type == kNoteOn && m.data2 != 0)
-    return FollowPress<kTraffic>(t, m, follow.Note(m.channel, m.data1), follow, generation, false, traffic,
-                                 pass);
-  if (m.type == kController) {
-    if (const int pedal = note_follow::PedalIndex(m.data1); pedal >= 0)
-      return FollowPress<kTraffic>(t, m, follow.Pedal(m.channel, pedal), follow, generation,
-                                   m.data2 < note_follow::kPedalDown, traffic, pass);
+  const bool noteOff = m.Type() == kNoteOff || (m.Type() == kNoteOn && m.Data2() == 0);
+  if ((noteOff || m.Type() == kKeyAftertouch) && FollowKey(t, m, follow, generation, pass)) return;
+  if (m.Type() == kNoteOn && m.Data2() != 0)
+    return FollowPress<kTraffic>(t, m, follow.Note(m.Channel(), m.Data1()), follow, generation, false,
+                                 traffic, pass);
+  if (m.Type() == kController) {
+    if (const int pedal = note_follow::PedalIndex(m.Data1()); pedal >= 0)
+      return FollowPress<kTraffic>(t, m, follow.Pedal(m.Channel(), pedal), follow, generation,
+                                   m.Data2() < note_follow::kPedalDown, traffic, pass);
   }
   FilterByTable(t, m, pass);
 }
@@ -463,14 +499,14 @@ __attribute__((always_inline)) inline void FilterFollowing(auto t, const Incomin
 // The ways a message goes while the monitor records, each a function of
 // its own, so the ways without it are one function with no calls between.
 template <bool kPlaced>
-__attribute__((noinline)) void FilterFollowingRecorded(CTableReader<kPlaced> t, const Incoming& m,
+__attribute__((noinline)) void FilterFollowingRecorded(CTableReader<kPlaced> t, Incoming m,
                                                        CNoteFollow& follow, CTrafficBatch& traffic) {
   CTrafficSink pass{traffic};
   FilterFollowing<true>(t, m, follow, &traffic, pass);
 }
 
 template <bool kPlaced>
-__attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, const Incoming& m,
+__attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, Incoming m,
                                                      CTrafficBatch& traffic) {
   CTrafficSink sink{traffic};
   FilterByTable(t, m, sink);
@@ -481,12 +517,10 @@ __attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, co
 template <bool kPlaced>
 __attribute__((always_inline)) inline void Filter(CTableReader<kPlaced> t, uint32_t packed,
                                                   CTrafficBatch* traffic) {
-  const auto status = uint8_t(packed);
-  Incoming m{packed, uint8_t(status & 0xF0), uint8_t(status & 0x0F), uint8_t(packed >> 8),
-             uint8_t(packed >> 16)};
-  if (m.type == kProgramChange || m.type == kChannelAftertouch) m.data2 = 0;
+  // Program change and channel aftertouch (0xC0..0xDF) have one data byte.
+  const Incoming m{packed, packed & ((packed & 0xE0) == 0xC0 ? 0x00FFFFu : 0xFFFFFFu)};
   // A data byte above 127 is a broken message; it would be read as a status.
-  if ((m.data1 | m.data2) & 0x80) return;
+  if (m.message & 0x808000u) return;
 
   CPlainSink pass;
   if (auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table)); follow && follow->Enabled()) {
@@ -497,14 +531,19 @@ __attribute__((always_inline)) inline void Filter(CTableReader<kPlaced> t, uint3
   FilterByTable(t, m, pass);
 }
 
-__attribute__((noinline)) void FilterUnplaced(const LivePatchTable* t, uint32_t packed,
-                                              CTrafficBatch* traffic) {
+__attribute__((noinline, flatten, no_stack_protector)) void FilterUnplaced(const LivePatchTable* t,
+                                                                           uint32_t packed,
+                                                                           CTrafficBatch* traffic) {
   Filter(CTableReader<false>{t}, packed, traffic);
 }
 
-// Most tables are placed by AllocLiveTable; the test is made once.
-__attribute__((noinline)) void FilterChannelMessage(const LivePatchTable* t, uint32_t packed,
-                                                    CTrafficBatch* traffic) {
+// Most tables are placed by AllocLiveTable; the test is made once. The
+// filter is one frame: every step inlined (a table read is one load), and
+// no stack guard, which would cost each message its check: the one array
+// in the frame, the 16 slots' messages, is indexed by slot number only.
+__attribute__((noinline, flatten, no_stack_protector)) void FilterChannelMessage(const LivePatchTable* t,
+                                                                                 uint32_t packed,
+                                                                                 CTrafficBatch* traffic) {
   if ((reinterpret_cast<uintptr_t>(t) & 7) == kLiveTableLineOffset)
     Filter(CTableReader<true>{t}, packed, traffic);
   else

@@ -124,6 +124,7 @@ class CTargetWriter {
 // first Count() are ever written or read. Adds like a CTargetWriter.
 class CLocalTargets {
  public:
+  void Reset() { m_count = 0; }
   __attribute__((always_inline)) void Add(uint16_t t) {
     if (m_count < kTargets) m_targets[size_t(m_count++)] = t;
   }
@@ -139,6 +140,49 @@ class CLocalTargets {
  private:
   std::array<uint16_t, kTargets> m_targets;
   int m_count = 0;
+};
+
+// A press's destinations while its entry is held, compared as they come
+// with the ones the entry holds: a key pressed again under the same patch
+// (the usual case) reaches the same places in the same order, and then
+// nothing is written anywhere. From the first that differs on, they are
+// gathered aside (the equal ones before it first) for the merge. Adds like
+// a CTargetWriter; the callback's thread only.
+class CMatchingTargets {
+ public:
+  CMatchingTargets(const Entry& entry, int held, CLocalTargets& aside)
+      : m_entry(entry), m_held(held), m_aside(aside) {}
+  __attribute__((always_inline)) void Add(uint16_t t) {
+    if (m_same) {
+      if (m_count < m_held && m_entry[m_count] == t) {
+        ++m_count;
+        return;
+      }
+      Diverge();
+    }
+    m_aside.Add(t);
+  }
+  void Finish() {}
+  // The press reached exactly the places held, in their order.
+  bool Same() const { return m_same && m_count == m_held; }
+  // Every destination of the press, in order.
+  const CLocalTargets& All() {
+    if (m_same) Diverge();
+    return m_aside;
+  }
+
+ private:
+  void Diverge() {
+    m_aside.Reset();
+    for (int i = 0; i < m_count; ++i) m_aside.Add(m_entry[i]);
+    m_same = false;
+  }
+
+  const Entry& m_entry;
+  const int m_held;
+  CLocalTargets& m_aside;
+  int m_count = 0;
+  bool m_same = true;
 };
 
 class CNoteFollow {
@@ -204,6 +248,14 @@ class CNoteFollow {
   uint32_t Generation() const { return m_generation.load(std::memory_order_acquire); }
 
   Entry& Note(uint8_t channel, uint8_t key) { return m_notes[channel & 0x0F][key & 0x7F]; }
+  // Wait-free. Emptied, the place where a press into a held entry gathers
+  // its destinations: kept here rather than on the callback's stack, whose
+  // frame then needs no guard of an array (the callback runs on one thread
+  // at a time and never twice at once).
+  CLocalTargets& Aside() {
+    m_aside.Reset();
+    return m_aside;
+  }
   Entry& Pedal(uint8_t channel, int pedal) { return m_pedals[channel & 0x0F][size_t(pedal)]; }
 
   // Wait-free. A press of an entry that is held: the new destinations
@@ -217,6 +269,15 @@ class CNoteFollow {
     // patch): the merge would write back what the entry holds.
     if (n == entry.HeldIn(generation) && Same(entry, now, n)) return;
     MergeOther(entry, generation, now, n);
+  }
+  // Wait-free. The same for a press compared as it went, into an entry that
+  // held 'held' destinations when it began; a panic may have taken the
+  // entry meanwhile, and then the press is noted as into an empty one.
+  __attribute__((always_inline)) void MergeMatched(Entry& entry, uint32_t generation, CMatchingTargets& now,
+                                                   int held) {
+    if (now.Same() && entry.HeldIn(generation) == held) return;
+    const CLocalTargets& all = now.All();
+    MergeOther(entry, generation, all, all.Count());
   }
   template <typename Targets>
   __attribute__((noinline)) void MergeOther(Entry& entry, uint32_t generation, const Targets& now, int n) {
@@ -262,6 +323,7 @@ class CNoteFollow {
   std::atomic<uint64_t> m_overflows{0};
   std::array<std::array<Entry, kKeys>, kChannels> m_notes{};
   std::array<std::array<Entry, kPedals.size()>, kChannels> m_pedals{};
+  CLocalTargets m_aside{};  // the callback's thread only
 };
 
 }  // namespace note_follow

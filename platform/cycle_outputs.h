@@ -11,8 +11,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "midi_handles.h"
 #include "midi_message.h"
@@ -30,6 +32,9 @@ class CCycleOutputs {
     uint32_t handle;  // kNoOutput while the index has no open output
     uint32_t full;    // the buffer refused a send this cycle
   };
+  // WriteComplete reads handle and full as one little-endian word.
+  static_assert(offsetof(Output, full) == offsetof(Output, handle) + sizeof(uint32_t));
+  static_assert(std::endian::native == std::endian::little);
   // No output handle has its direction bit clear, so no handle (0 either)
   // names an empty index.
   static constexpr uint32_t kNoOutput = 1;
@@ -66,11 +71,14 @@ class CCycleOutputs {
     return WriteComplete(handle, message, length);
   }
   // The same for a message known to be complete, of 'length' (2 or 3) bytes.
+  // The handle and the full mark are read as one word: it equals the handle
+  // alone exactly when the output is the handle's and has room, so the
+  // usual send makes one compare.
   __attribute__((always_inline)) bool WriteComplete(uint32_t handle, uint32_t message, int length) {
     Output& out = m_outputs[handle & (kOutputs - 1)];
-    if (out.handle != handle) [[unlikely]]
-      return false;
-    if (!out.full) [[likely]] {
+    uint64_t handleAndFull;
+    std::memcpy(&handleAndFull, &out.handle, sizeof handleAndFull);
+    if (handleAndFull == handle) [[likely]] {
       if (uint8_t* data = m_reserve(out.buffer, m_frame, size_t(length))) [[likely]] {
         data[0] = uint8_t(message);
         data[1] = uint8_t(message >> 8);
@@ -78,6 +86,8 @@ class CCycleOutputs {
         return true;
       }
       out.full = 1;
+    } else if (out.handle != handle) {
+      return false;
     }
     m_lost.fetch_add(1, std::memory_order_relaxed);
     return true;

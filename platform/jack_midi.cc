@@ -325,6 +325,8 @@ void CJackMidiSystem::Process(jack_nframes_t frames) {
   // ended are all written before any input is filtered by its table.
   m_kept.Begin();
   m_cycle.SetFrame(0);
+  if (m_toMilliseconds.rate != m_sampleRate) [[unlikely]]
+    m_toMilliseconds.SetRate(m_sampleRate);
   const size_t outputs = m_outSlotsUsed.load(std::memory_order_acquire);
   for (size_t i = 0; i < outputs; ++i) PrepareOutput(m_outSlots[i], frames);
   ReleaseKept();
@@ -420,7 +422,7 @@ void CJackMidiSystem::DispatchInputs(jack_nframes_t frames) {
 __attribute__((always_inline)) inline void CJackMidiSystem::Deliver(const InCursor& cursor) {
   const jack_midi_event_t& event = cursor.event;
   m_cycle.SetFrame(event.time);
-  const auto milliseconds = uint32_t(uint64_t(cursor.base + event.time) * 1000 / m_sampleRate);
+  const uint32_t milliseconds = m_toMilliseconds(cursor.base + event.time);
   // The common event, one whole channel message, without the splitter.
   const uint8_t* bytes = event.buffer;
   if (event.size == 3 && bytes[0] >= 0x80 && bytes[0] < 0xF0 && ShortMessageLength(bytes[0]) == 3 &&

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "cycle_outputs.h"
+#include "frame_milliseconds.h"
 #include "jack_client_life.h"
 #include "jack_devices.h"
 #include "kept_input.h"
@@ -195,6 +196,9 @@ class CJackMidiSystem final : public CMidiSystem {
   CMidiSlotTable<InSlot, kSlots, false> m_inSlots{m_handles};
   CMidiSlotTable<OutSlot, kSlots, true> m_outSlots{m_handles};
   jack_nframes_t m_sampleRate = 48000;
+  // The input's time stamps, taken again at a cycle's start when the rate
+  // changed (a new server); process thread.
+  CFrameMilliseconds m_toMilliseconds;
 
   // Whether a cycle runs (WaitUntilCycleEnds); senders tell where they run
   // by a thread-local mark.

@@ -35,12 +35,13 @@ class CKeptInput {
   // while a load runs.
   template <typename Deliver>
   void HandOver(const Message& message, Deliver&& deliver) {
-    if (m_reading && m_gate.LoadRunning()) End();
     // Reading implies nothing is kept: Release emptied the buffer or stopped reading.
-    if (m_reading)
-      deliver(message);
-    else
-      Keep(message);
+    if (m_reading) [[likely]] {
+      if (!m_gate.LoadRunning()) [[likely]]
+        return deliver(message);
+      End();
+    }
+    Keep(message);
   }
   // Hands the kept messages over, in order, while no load runs; 'deliver'
   // is called with each and returns false when its input was stopped or

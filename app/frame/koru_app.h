@@ -19,6 +19,7 @@
 #include "app_doc_shell.h"
 #include "app_monitor.h"
 #include "app_stage.h"
+#include "cursor_rest.h"
 #include "doc_framework.h"
 #include "quit_signals.h"
 #include "recent_files.h"
@@ -175,6 +176,7 @@ class CKoruApp : public QObject {
   uint32_t m_frameWindow = 0;
   CQuitSignals m_quitSignals;
   CWheelGuard m_wheelGuard;  // the wheel changes only a focused list
+  CCursorRest m_cursorRest;  // no blinking while nobody plays with the window
   bool m_quitRequested = false;
   bool m_asking = false;  // the save question of a quit is open
   bool m_quitBySignal = false;

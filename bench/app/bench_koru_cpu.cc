@@ -40,6 +40,7 @@
 #include <QSocketNotifier>
 
 #include "command_ids.h"
+#include "cursor_rest.h"
 #include "edit_filter.h"
 #include "jack_server.h"
 #include "koru_app.h"
@@ -328,7 +329,9 @@ bool MeasureKoru(CRig& rig, const CChild& copy, bool monitor, int idleSeconds, i
     EndChild(koru);
     return false;
   }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Idle is KORU left alone: past the time after which the focused field's
+  // cursor stops blinking.
+  std::this_thread::sleep_for(std::chrono::milliseconds(CCursorRest::kRestMs) + std::chrono::seconds(1));
   const CPhase idle = Measure(rig, koru, copy, 0, idleSeconds);
   const double koruIdleRate = idle.koruNs / idle.seconds, copyIdleRate = idle.copyNs / idle.seconds;
   std::printf("  %s\n",
