@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "live_patch_table.h"
+#include "controller_route.h"
 
 class CPrivateProfile;
 

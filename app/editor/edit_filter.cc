@@ -30,7 +30,13 @@
 #include "patchbank.h"
 #include "zone_map.h"
 
-CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
+CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent)
+    : QWidget(parent),
+      m_engine(engine),
+      m_live(engine, this),
+      m_edits(engine),
+      m_learning(engine),
+      m_zones(engine, engine) {
   setObjectName(QStringLiteral("id%1").arg(Ctl::kForm));
   setAutoFillBackground(true);
   m_pCurrentPatch = g_patchbank[0];

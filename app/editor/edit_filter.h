@@ -179,10 +179,10 @@ class CEditFilter : public QWidget, public CLiveView {
 
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
-  CLiveControl m_live{m_engine, this};
+  CLiveControl m_live;
   CFilterFormValues m_values;
-  CFilterLiveEdits m_edits{m_engine};
-  CNoteLearning m_learning{m_engine};
+  CFilterLiveEdits m_edits;
+  CNoteLearning m_learning;
   uint32_t m_window = m_live.Window();
 
   int m_currentPatchIndex = 0;
@@ -204,5 +204,5 @@ class CEditFilter : public QWidget, public CLiveView {
   QPushButton* m_learnHigh = nullptr;
   std::array<QRadioButton*, 16> m_filterButtons{};
   std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
-  CEditorZones m_zones{m_engine};
+  CEditorZones m_zones;
 };

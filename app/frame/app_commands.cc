@@ -135,8 +135,8 @@ void CKoruApp::OnMidiPorts() {
   RunMidiPortsDialog(m_frame.get(), m_engine, m_devices.get());
   if (m_devices) m_devices->AfterPortsApplied();
 }
-void CKoruApp::OnMasterChannel() { RunMasterChannelDialog(m_frame.get(), m_engine); }
-void CKoruApp::OnController() { RunExtControllerDialog(m_frame.get(), m_engine); }
+void CKoruApp::OnMasterChannel() { RunMasterChannelDialog(m_frame.get(), m_engine, m_engine); }
+void CKoruApp::OnController() { RunExtControllerDialog(m_frame.get(), m_engine, m_engine); }
 void CKoruApp::OnCcRouter() { RunCcRouterDialog(m_frame.get(), m_engine); }
 void CKoruApp::OnPlaylist() {
   RunPlaylistDialog(m_frame.get());
