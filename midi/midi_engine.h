@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CMidiEngine: koru's MIDI engine, the four parts that do its jobs put
-// together for the callers that need several of them:
+// CMidiEngine: koru's MIDI engine, the four parts that do its jobs, built
+// and started together:
 //   CLiveTableWriter  live_table_writer.h  the live table, its only writer
 //   CPortManager      port_manager.h       ports, the MIDI Ports dialog's lists, devices that come and go
 //   CEngineSettings   engine_settings.h    the patch-independent settings kept in the profile
@@ -10,8 +10,8 @@
 // never sees the table layout); one that makes patches heard takes the
 // writer and the sends together (LivePatchParts, live_patch_parts.h). Only
 // the places that build or start the engine (main, the application, the
-// headless run, the editor that opens the ports) and the tests include this
-// header.
+// headless run, the document, the editor that opens the ports) and the tests
+// include this header.
 //
 // One engine exists for the whole run. The program constructs it at the start
 // of main, after the MIDI system is chosen (StartMidiSystem) and before the
