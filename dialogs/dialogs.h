@@ -75,8 +75,8 @@ bool RunPatchNameDialog(QWidget* parent, QString* name);
 
 // Writes one PNG per dialog into folder (created when missing), named
 // dialog_<name>.png, each dialog filled as it would open now: from the
-// engine's parts, the document's storage, g_patchbank and g_currentPatch. Nothing is
-// committed or sent (filling the port lists erases the profile's names of
-// devices that are gone, as opening the MIDI Ports dialog does).
+// engine's parts, the document's storage, g_patchbank and g_currentPatch.
+// Nothing is committed or sent (filling the port lists erases the profile's
+// names of devices that are gone, as opening the MIDI Ports dialog does).
 void RenderDialogScreenshots(const QString& folder, CPortManager& ports, CEngineSettings& settings,
                              CLiveTableWriter& writer, CEngineSends& sends, CKoruDoc& doc);

@@ -11,7 +11,6 @@
 // between them. UI thread only.
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstdint>
 
