@@ -39,13 +39,13 @@ uint8_t StoredByte(int index) { return index < 0 ? kNone : uint8_t(index); }
 
 }  // namespace
 
-CCcRouterDlg::CCcRouterDlg(CLiveTableWriter& engine, QWidget* parent) : QDialog(parent), m_engine(engine) {
+CCcRouterDlg::CCcRouterDlg(CLiveTableWriter& writer, QWidget* parent) : QDialog(parent), m_writer(writer) {
   setWindowTitle(QStringLiteral("Global Controller Router"));
 
   QStringList controllers;
   for (int c = 0; c < 128; ++c) controllers.append(ControllerName(c));
 
-  m_learner = new CControlLearner(m_engine, this);
+  m_learner = new CControlLearner(m_writer, this);
   auto* groups = new QHBoxLayout;
   for (int r = 0; r < 2; ++r) {
     const RouterIds& ids = kRouterIds[r];
@@ -127,6 +127,6 @@ void CCcRouterDlg::OnChange(int r, Field field) {
       route.on = controls.on->isChecked() ? 1 : 0;
       break;
   }
-  m_engine.SetControllerRouter(r + 1, route.on, route.controller, route.inChannel, route.outChannel,
+  m_writer.SetControllerRouter(r + 1, route.on, route.controller, route.inChannel, route.outChannel,
                                route.outPort);
 }

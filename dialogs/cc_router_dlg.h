@@ -43,7 +43,7 @@ class CCcRouterDlg : public QDialog {
     QCheckBox* on = nullptr;
   };
 
-  explicit CCcRouterDlg(CLiveTableWriter& engine, QWidget* parent = nullptr);
+  explicit CCcRouterDlg(CLiveTableWriter& writer, QWidget* parent = nullptr);
 
   const RouterControls& Router(int index) const { return m_routers[index]; }
   CControlLearner* Learner() const { return m_learner; }
@@ -52,7 +52,7 @@ class CCcRouterDlg : public QDialog {
   enum class Field { InChannel, OutChannel, Port, Controller, On };
   void OnChange(int router, Field field);
 
-  CLiveTableWriter& m_engine;
+  CLiveTableWriter& m_writer;
   std::array<RouterControls, 2> m_routers;
   CControlLearner* m_learner = nullptr;
 };

@@ -25,8 +25,8 @@ bool Accepts(CControlLearner::Kind kind, uint32_t type) {
 
 }  // namespace
 
-CControlLearner::CControlLearner(CLiveTableWriter& engine, QDialog* dialog)
-    : QObject(dialog), m_engine(engine), m_dialog(dialog) {
+CControlLearner::CControlLearner(CLiveTableWriter& writer, QDialog* dialog)
+    : QObject(dialog), m_writer(writer), m_dialog(dialog) {
   connect(&m_target, &CQtWindowTarget::MessageArrived, this, &CControlLearner::OnMessage);
   connect(dialog, &QDialog::finished, this, &CControlLearner::Cancel);
   dialog->installEventFilter(this);
@@ -34,14 +34,14 @@ CControlLearner::CControlLearner(CLiveTableWriter& engine, QDialog* dialog)
 
 // The buttons may be gone already: only the engine is told.
 CControlLearner::~CControlLearner() {
-  if (IsListening()) m_engine.EndControlLearning();
+  if (IsListening()) m_writer.EndControlLearning();
 }
 
 QPushButton* CControlLearner::AddButton(int id, Kind kind, Apply apply) {
   auto* button = WithId(new QPushButton(QStringLiteral("Learn"), m_dialog), id);
   button->setCheckable(true);
   button->setAutoDefault(false);  // Enter still means OK
-  button->setEnabled(m_engine.IsValid());
+  button->setEnabled(m_writer.IsValid());
   button->setToolTip(QStringLiteral("Move the control on the keyboard to choose it"));
   const int index = int(m_buttons.size());
   m_buttons.push_back({button, kind, std::move(apply)});
@@ -54,12 +54,12 @@ void CControlLearner::Cancel() { Listen(-1); }
 void CControlLearner::OnClicked(int index) { Listen(m_listening == index ? -1 : index); }
 
 void CControlLearner::Listen(int index) {
-  if (index >= 0 && !m_engine.IsValid()) index = -1;
+  if (index >= 0 && !m_writer.IsValid()) index = -1;
   if (index == m_listening) return ShowButtons();
   if (index < 0)
-    m_engine.EndControlLearning();
+    m_writer.EndControlLearning();
   else if (m_listening < 0)
-    m_engine.BeginControlLearning(m_target.Window());
+    m_writer.BeginControlLearning(m_target.Window());
   m_listening = index;
   ShowButtons();
 }

@@ -31,7 +31,7 @@ class CControlLearner final : public QObject {
   };
   using Apply = std::function<void(const Heard&)>;
 
-  CControlLearner(CLiveTableWriter& engine, QDialog* dialog);
+  CControlLearner(CLiveTableWriter& writer, QDialog* dialog);
   ~CControlLearner() override;
 
   // A "Learn" button, object name from 'id', for the dialog to lay out.
@@ -54,7 +54,7 @@ class CControlLearner final : public QObject {
   void Listen(int index);  // -1: none
   void ShowButtons();
 
-  CLiveTableWriter& m_engine;
+  CLiveTableWriter& m_writer;
   QDialog* m_dialog;
   CQtWindowTarget m_target;  // where the callback posts while a button listens
   std::vector<Button> m_buttons;

@@ -12,7 +12,6 @@
 #include "effect_pg_dlg.h"
 #include "ext_controller_dlg.h"
 #include "master_channel_dlg.h"
-#include "midi_engine.h"
 #include "midi_ports_dlg.h"
 #include "patch_name_dlg.h"
 #include "patch_text.h"
@@ -31,18 +30,19 @@ void Save(QDialog& dlg, const QString& folder, const char* name) {
 
 }  // namespace
 
-void RenderDialogScreenshots(const QString& folder, CMidiEngine& engine, CKoruDoc& doc) {
+void RenderDialogScreenshots(const QString& folder, CPortManager& ports, CEngineSettings& settings,
+                             CLiveTableWriter& writer, CEngineSends& sends, CKoruDoc& doc) {
   QDir().mkpath(folder);
   {
-    CMidiPortsDlg dlg(engine);
+    CMidiPortsDlg dlg(ports);
     Save(dlg, folder, "midi_ports");
   }
   {
-    CMasterChannelDlg dlg(engine);
+    CMasterChannelDlg dlg(settings, writer);
     Save(dlg, folder, "master_channel");
   }
   {
-    CExtControllerDlg dlg(engine);
+    CExtControllerDlg dlg(settings, writer);
     Save(dlg, folder, "ext_controller");
   }
   {
@@ -53,11 +53,11 @@ void RenderDialogScreenshots(const QString& folder, CMidiEngine& engine, CKoruDo
   {
     PatchRecord* patch =
         (g_currentPatch >= 0 && g_currentPatch < kPatches) ? g_patchbank[g_currentPatch] : nullptr;
-    CEffectPGDlg dlg(doc, engine, patch, nullptr);
+    CEffectPGDlg dlg(doc, sends, patch, nullptr);
     Save(dlg, folder, "effect_pg");
   }
   {
-    CCcRouterDlg dlg(engine);
+    CCcRouterDlg dlg(writer);
     Save(dlg, folder, "cc_router");
   }
   {

@@ -18,13 +18,13 @@ void RunMidiPortsDialog(QWidget* parent, CPortManager& ports, CDeviceWatcher* de
   dlg.exec();
 }
 
-void RunMasterChannelDialog(QWidget* parent, CMidiEngine& engine) {
-  CMasterChannelDlg dlg(engine, parent);
+void RunMasterChannelDialog(QWidget* parent, CEngineSettings& settings, CLiveTableWriter& learning) {
+  CMasterChannelDlg dlg(settings, learning, parent);
   dlg.exec();
 }
 
-void RunExtControllerDialog(QWidget* parent, CMidiEngine& engine) {
-  CExtControllerDlg dlg(engine, parent);
+void RunExtControllerDialog(QWidget* parent, CEngineSettings& settings, CLiveTableWriter& learning) {
+  CExtControllerDlg dlg(settings, learning, parent);
   dlg.exec();
 }
 

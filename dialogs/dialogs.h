@@ -13,7 +13,7 @@ class QString;
 class QWidget;
 class CEngineSends;
 class CLiveTableWriter;
-class CMidiEngine;
+class CEngineSettings;
 class CPortManager;
 class CDeviceWatcher;
 class CKoruDoc;
@@ -24,12 +24,13 @@ struct PatchRecord;
 // With a device watcher, the lists follow the devices while it is open.
 void RunMidiPortsDialog(QWidget* parent, CPortManager& ports, CDeviceWatcher* devices = nullptr);
 
-// Setup > Master Channel (32769). Commits through SetMasterChannel on OK.
-void RunMasterChannelDialog(QWidget* parent, CMidiEngine& engine);
+// Setup > Master Channel (32769). Commits through SetMasterChannel on OK;
+// "Learn" listens through the live table's writer.
+void RunMasterChannelDialog(QWidget* parent, CEngineSettings& settings, CLiveTableWriter& learning);
 
 // Setup > Controller (32787). Commits panic, decrement and increment
 // controllers on OK; Escape and the close box commit nothing.
-void RunExtControllerDialog(QWidget* parent, CMidiEngine& engine);
+void RunExtControllerDialog(QWidget* parent, CEngineSettings& settings, CLiveTableWriter& learning);
 
 // Setup > Voice Names / Panic (32783), for the document's OnVoiceNames.
 // Edits g_voiceSetIndex and g_panicWithNotes at once. *changed is set to 0
@@ -74,7 +75,8 @@ bool RunPatchNameDialog(QWidget* parent, QString* name);
 
 // Writes one PNG per dialog into folder (created when missing), named
 // dialog_<name>.png, each dialog filled as it would open now: from the
-// engine, the document's storage, g_patchbank and g_currentPatch. Nothing is
-// committed or sent (filling the port lists erases the profile's names of
-// devices that are gone, as opening the MIDI Ports dialog does).
-void RenderDialogScreenshots(const QString& folder, CMidiEngine& engine, CKoruDoc& doc);
+// engine's parts, the document's storage, g_patchbank and g_currentPatch.
+// Nothing is committed or sent (filling the port lists erases the profile's
+// names of devices that are gone, as opening the MIDI Ports dialog does).
+void RenderDialogScreenshots(const QString& folder, CPortManager& ports, CEngineSettings& settings,
+                             CLiveTableWriter& writer, CEngineSends& sends, CKoruDoc& doc);

@@ -40,9 +40,9 @@ uint8_t Byte(int index) { return index < 0 ? kOff : uint8_t(index); }
 
 }  // namespace
 
-CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CEngineSends& engine, PatchRecord* pPatch, uint32_t* pWindowSlot,
+CEffectPGDlg::CEffectPGDlg(CKoruDoc& doc, CEngineSends& sends, PatchRecord* pPatch, uint32_t* pWindowSlot,
                            QWidget* parent)
-    : QDialog(parent), m_doc(doc), m_engine(engine), m_pPatch(pPatch), m_pWindowSlot(pWindowSlot) {
+    : QDialog(parent), m_doc(doc), m_sends(sends), m_pPatch(pPatch), m_pWindowSlot(pWindowSlot) {
   setWindowTitle(QStringLiteral("Effect Program Change"));
   // A caption but no system menu: no close box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -139,7 +139,7 @@ void CEffectPGDlg::ShowMembers() {
 
 void CEffectPGDlg::SendEffect(int k) {
   if (!m_pPatch) return;
-  m_engine.SendPortProgram(m_port[k], Byte(m_channel[k]), m_pPatch->effectVoice[k]);
+  m_sends.SendPortProgram(m_port[k], Byte(m_channel[k]), m_pPatch->effectVoice[k]);
 }
 
 void CEffectPGDlg::OnChannel(int k) {

@@ -43,7 +43,7 @@ class CEffectPGDlg : public QDialog, public CMessageTarget {
  public:
   // pWindowSlot: where the dialog's window id is recorded while it exists
   // (the editor's m_hEffectDialog); may be null.
-  CEffectPGDlg(CKoruDoc& doc, CEngineSends& engine, PatchRecord* pPatch, uint32_t* pWindowSlot,
+  CEffectPGDlg(CKoruDoc& doc, CEngineSends& sends, PatchRecord* pPatch, uint32_t* pWindowSlot,
                QWidget* parent = nullptr);
   ~CEffectPGDlg() override;
 
@@ -70,7 +70,7 @@ class CEffectPGDlg : public QDialog, public CMessageTarget {
   void PlaceOnOwner();
 
   CKoruDoc& m_doc;
-  CEngineSends& m_engine;
+  CEngineSends& m_sends;
   PatchRecord* m_pPatch;
   uint32_t* m_pWindowSlot;
   uint32_t m_window = 0;

@@ -9,11 +9,11 @@
 #include "control_learner.h"
 #include "controller_names.h"
 #include "dialog_layout.h"
-#include "midi_engine.h"
+#include "engine_settings.h"
 #include "private_profile.h"
 
-CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
-    : QDialog(parent), m_engine(engine) {
+CExtControllerDlg::CExtControllerDlg(CEngineSettings& settings, CLiveTableWriter& learning, QWidget* parent)
+    : QDialog(parent), m_settings(settings) {
   setWindowTitle(QStringLiteral("External Controller "));
 
   m_panic = WithId(new QComboBox(this), ExtControllerCtl::kPanic);
@@ -29,11 +29,11 @@ CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
     int learnId;
   };
   const Row rows[] = {
-      {"Panic ", m_panic, m_engine.PanicController(), ExtControllerCtl::kPanicLearn},
-      {"Decrement", m_decrement, m_engine.DecrementController(), ExtControllerCtl::kDecrementLearn},
-      {"Increment ", m_increment, m_engine.IncrementController(), ExtControllerCtl::kIncrementLearn},
+      {"Panic ", m_panic, m_settings.PanicController(), ExtControllerCtl::kPanicLearn},
+      {"Decrement", m_decrement, m_settings.DecrementController(), ExtControllerCtl::kDecrementLearn},
+      {"Increment ", m_increment, m_settings.IncrementController(), ExtControllerCtl::kIncrementLearn},
   };
-  m_learner = new CControlLearner(m_engine, this);
+  m_learner = new CControlLearner(learning, this);
   auto* grid = new QGridLayout(this);
   const QStringList items = ControllerListItems();
   int row = 0;
@@ -61,9 +61,9 @@ CExtControllerDlg::CExtControllerDlg(CMidiEngine& engine, QWidget* parent)
 }
 
 void CExtControllerDlg::accept() {
-  const CPrivateProfile::CBatch batch(m_engine.Profile());
-  m_engine.SetPanicController(ControllerFromIndex(m_panic->currentIndex()));
-  m_engine.SetDecrementController(ControllerFromIndex(m_decrement->currentIndex()));
-  m_engine.SetIncrementController(ControllerFromIndex(m_increment->currentIndex()));
+  const CPrivateProfile::CBatch batch(m_settings.Profile());
+  m_settings.SetPanicController(ControllerFromIndex(m_panic->currentIndex()));
+  m_settings.SetDecrementController(ControllerFromIndex(m_decrement->currentIndex()));
+  m_settings.SetIncrementController(ControllerFromIndex(m_increment->currentIndex()));
   QDialog::accept();
 }

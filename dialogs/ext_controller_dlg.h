@@ -8,7 +8,8 @@
 #include <QDialog>
 
 class QComboBox;
-class CMidiEngine;
+class CEngineSettings;
+class CLiveTableWriter;
 class CControlLearner;
 
 // Control ids; each control's object name is "id" and its number.
@@ -26,7 +27,8 @@ inline constexpr int kIncrementLearn = 1290;
 class CExtControllerDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit CExtControllerDlg(CMidiEngine& engine, QWidget* parent = nullptr);
+  // The settings are shown and committed; the writer lets "Learn" listen.
+  CExtControllerDlg(CEngineSettings& settings, CLiveTableWriter& learning, QWidget* parent = nullptr);
 
   QComboBox* PanicCombo() const { return m_panic; }
   QComboBox* DecrementCombo() const { return m_decrement; }
@@ -37,7 +39,7 @@ class CExtControllerDlg : public QDialog {
   void accept() override;  // OK: panic, decrement, increment, in this order
 
  private:
-  CMidiEngine& m_engine;
+  CEngineSettings& m_settings;
   QComboBox* m_panic = nullptr;
   QComboBox* m_decrement = nullptr;
   QComboBox* m_increment = nullptr;

@@ -13,7 +13,7 @@
 #include "control_learner.h"
 #include "dialog_feedback.h"
 #include "dialog_layout.h"
-#include "midi_engine.h"
+#include "engine_settings.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr ArrowStep kArrowSteps[] = {
 
 }  // namespace
 
-CMasterChannelDlg::CMasterChannelDlg(CMidiEngine& engine, QWidget* parent)
-    : QDialog(parent), m_engine(engine) {
+CMasterChannelDlg::CMasterChannelDlg(CEngineSettings& settings, CLiveTableWriter& learning, QWidget* parent)
+    : QDialog(parent), m_settings(settings) {
   setWindowTitle(QStringLiteral("Master Channel"));
 
   m_edit = WithId(new QLineEdit(this), MasterChannelCtl::kChannelEdit);
@@ -48,7 +48,7 @@ CMasterChannelDlg::CMasterChannelDlg(CMidiEngine& engine, QWidget* parent)
   auto* ok = WithId(new QPushButton(QStringLiteral("OK"), this), MasterChannelCtl::kOk);
   auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), this), MasterChannelCtl::kCancel);
   ok->setDefault(true);
-  m_learner = new CControlLearner(m_engine, this);
+  m_learner = new CControlLearner(learning, this);
   auto* learn = m_learner->AddButton(MasterChannelCtl::kLearn, CControlLearner::Kind::kControllerOrProgram,
                                      [this](const CControlLearner::Heard& heard) {
                                        m_channel = heard.channel + 1;
@@ -73,7 +73,7 @@ CMasterChannelDlg::CMasterChannelDlg(CMidiEngine& engine, QWidget* parent)
   connect(ok, &QPushButton::clicked, this, &CMasterChannelDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CMasterChannelDlg::reject);
 
-  m_channel = m_engine.MasterChannel() + 1;
+  m_channel = m_settings.MasterChannel() + 1;
   ShowChannel();
   SizeFromTemplate(this, 128, 52);
 }
@@ -120,6 +120,6 @@ void CMasterChannelDlg::accept() {
     m_edit->selectAll();
     return;
   }
-  m_engine.SetMasterChannel(static_cast<uint8_t>(m_channel - 1));
+  m_settings.SetMasterChannel(static_cast<uint8_t>(m_channel - 1));
   QDialog::accept();
 }

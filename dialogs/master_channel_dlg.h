@@ -9,7 +9,8 @@
 
 class QLineEdit;
 class QScrollBar;
-class CMidiEngine;
+class CEngineSettings;
+class CLiveTableWriter;
 class CControlLearner;
 
 // Control ids; each control's object name is "id" and its number.
@@ -24,7 +25,8 @@ inline constexpr int kLearn = 1244;  // fills the channel edit
 class CMasterChannelDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit CMasterChannelDlg(CMidiEngine& engine, QWidget* parent = nullptr);
+  // The settings are shown and committed; the writer lets "Learn" listen.
+  CMasterChannelDlg(CEngineSettings& settings, CLiveTableWriter& learning, QWidget* parent = nullptr);
 
   int Channel() const { return m_channel; }
   CControlLearner* Learner() const { return m_learner; }
@@ -38,7 +40,7 @@ class CMasterChannelDlg : public QDialog {
   bool ReadChannel();  // edit -> m_channel; shows the message when invalid
   void ShowChannel();
 
-  CMidiEngine& m_engine;
+  CEngineSettings& m_settings;
   QLineEdit* m_edit = nullptr;
   QScrollBar* m_arrows = nullptr;
   CControlLearner* m_learner = nullptr;

@@ -16,8 +16,8 @@
 #include "port_manager.h"
 #include "private_profile.h"
 
-CMidiPortsDlg::CMidiPortsDlg(CPortManager& engine, QWidget* parent, CDeviceWatcher* devices)
-    : QDialog(parent), m_engine(engine) {
+CMidiPortsDlg::CMidiPortsDlg(CPortManager& ports, QWidget* parent, CDeviceWatcher* devices)
+    : QDialog(parent), m_ports(ports) {
   setWindowTitle(QStringLiteral("Midi Ports"));
 
   m_inList = WithId(new QListWidget(this), MidiPortsCtl::kInList);
@@ -68,9 +68,9 @@ CMidiPortsDlg::CMidiPortsDlg(CPortManager& engine, QWidget* parent, CDeviceWatch
   CListWidgetPortList outPorts(m_outList);
   {
     // The keys of the unsaved ports, in one rewrite of the profile.
-    const CPrivateProfile::CBatch batch(m_engine.Profile());
-    m_engine.FillInPortList(inPorts);
-    m_engine.FillOutPortList(outPorts);
+    const CPrivateProfile::CBatch batch(m_ports.Profile());
+    m_ports.FillInPortList(inPorts);
+    m_ports.FillOutPortList(outPorts);
   }
   for (QListWidget* list : {m_inList, m_outList}) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
   m_lastSelected = QPersistentModelIndex();
@@ -134,8 +134,8 @@ void CMidiPortsDlg::MoveSelectedUp() {
 void CMidiPortsDlg::OnDevicesChanged() {
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);
-  m_engine.UpdateInPortList(inPorts);
-  m_engine.UpdateOutPortList(outPorts);
+  m_ports.UpdateInPortList(inPorts);
+  m_ports.UpdateOutPortList(outPorts);
 }
 
 void CMidiPortsDlg::accept() {
@@ -147,9 +147,9 @@ void CMidiPortsDlg::accept() {
   }
   QDialog::accept();
   // Every port's key, in one rewrite of the profile.
-  const CPrivateProfile::CBatch batch(m_engine.Profile());
+  const CPrivateProfile::CBatch batch(m_ports.Profile());
   CListWidgetPortList inPorts(m_inList);
   CListWidgetPortList outPorts(m_outList);
-  m_engine.ApplyInPortList(inPorts);
-  m_engine.ApplyOutPortList(outPorts);
+  m_ports.ApplyInPortList(inPorts);
+  m_ports.ApplyOutPortList(outPorts);
 }

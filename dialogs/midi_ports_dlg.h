@@ -33,7 +33,7 @@ inline constexpr const char* kMoveUpQuestion =
 class CMidiPortsDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit CMidiPortsDlg(CPortManager& engine, QWidget* parent = nullptr, CDeviceWatcher* devices = nullptr);
+  explicit CMidiPortsDlg(CPortManager& ports, QWidget* parent = nullptr, CDeviceWatcher* devices = nullptr);
 
   QListWidget* InList() const { return m_inList; }
   QListWidget* OutList() const { return m_outList; }
@@ -57,7 +57,7 @@ class CMidiPortsDlg : public QDialog {
   int LineToMove() const;
   void MoveSelectedUp();
 
-  CPortManager& m_engine;
+  CPortManager& m_ports;
   QListWidget* m_inList = nullptr;
   QListWidget* m_outList = nullptr;
   QPersistentModelIndex m_lastSelected;  // in the output list, by the user

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "config_entries.h"
-#include "live_patch_table.h"
+#include "controller_route.h"
 #include "voice_names.h"
 
 class CPrivateProfile;

@@ -16,19 +16,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controller_route.h"
+
 #if !defined(__x86_64__) && !defined(__i386__)
 #error "The live table's unaligned 32-bit fields rely on x86 single-move atomicity."
 #endif
 
 #pragma pack(push, 1)
-struct ControllerRoute {
-  uint32_t on;
-  uint8_t inChannel;
-  uint8_t outChannel;
-  uint32_t outPort;
-  uint8_t controller;
-};
-
 struct LivePatchTable {
   uint32_t blockHandle;
   uint32_t notifyWindow;
@@ -63,7 +57,6 @@ inline constexpr size_t kLiveTableSize = 810;
 inline constexpr int kSlots = 16;
 inline constexpr int kPorts = 16;
 inline constexpr int kCcMapEntries = 8;
-inline constexpr uint8_t kNone = 0xFF;  // "no controller" / OFF
 
 // Byte offsets of the fields: the wire format, checked against the struct.
 namespace LiveOffset {
@@ -79,7 +72,6 @@ inline constexpr size_t routeOn = 0, routeInChannel = 4, routeOutChannel = 5, ro
                         routeController = 10;
 }  // namespace LiveOffset
 
-static_assert(sizeof(ControllerRoute) == 11);
 static_assert(sizeof(LivePatchTable) == kLiveTableSize);
 #define KORU_CHECK_OFFSET(field) static_assert(offsetof(LivePatchTable, field) == LiveOffset::field, #field)
 KORU_CHECK_OFFSET(blockHandle);

@@ -6,14 +6,15 @@
 
 #include "config.h"
 #include "editor_state.h"
+#include "engine_sends.h"
 #include "live_patch.h"
-#include "midi_engine.h"
+#include "live_table_writer.h"
 #include "midi_input_handler.h"
 #include "patchbank.h"
 #include "playlist.h"
 
-CLiveControl::CLiveControl(CMidiEngine& engine, CLiveView* view)
-    : m_engine(engine), m_view(view ? view : &m_noView), m_window(RegisterWindow(this)) {}
+CLiveControl::CLiveControl(LivePatchParts live, CLiveView* view)
+    : m_live(live), m_view(view ? view : &m_noView), m_window(RegisterWindow(this)) {}
 
 CLiveControl::~CLiveControl() {
   UnregisterWindow(m_window);
@@ -22,7 +23,7 @@ CLiveControl::~CLiveControl() {
 
 void CLiveControl::TakeNotifications() {
   g_filterViewWnd = m_window;
-  m_engine.SetNotifyWindow(m_window);
+  m_live.writer.SetNotifyWindow(m_window);
 }
 
 void CLiveControl::OnWindowMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) {
@@ -69,11 +70,11 @@ void CLiveControl::SelectPatch(int patch) {
   if (patch < 0 || patch >= kPatches) return;
   m_view->BeforePatchLive(patch);
   g_currentPatch = patch;
-  LoadPatchLive(m_engine, *g_patchbank[size_t(patch)]);
+  LoadPatchLive(m_live, *g_patchbank[size_t(patch)]);
   m_view->AfterPatchLive();
 }
 
-void CLiveControl::Panic() { m_engine.PanicAll(g_panicWithNotes); }
+void CLiveControl::Panic() { m_live.sends.PanicAll(g_panicWithNotes); }
 
 void CLiveControl::StepPlaylist(int direction) {
   if (g_playlistCount < 1) return;

@@ -13,9 +13,8 @@
 #include <cstdint>
 
 #include "editor_state.h"
+#include "live_patch_parts.h"
 #include "window_messages.h"
-
-class CMidiEngine;
 
 // What a window that shows the current patch adds to the live actions. The
 // defaults do nothing, so a run without a window needs none of them.
@@ -41,7 +40,7 @@ class CLiveView {
 class CLiveControl final : public CMessageTarget {
  public:
   // 'view' may be null and must outlive the control.
-  explicit CLiveControl(CMidiEngine& engine, CLiveView* view = nullptr);
+  explicit CLiveControl(LivePatchParts live, CLiveView* view = nullptr);
   ~CLiveControl() override;
   CLiveControl(const CLiveControl&) = delete;
   CLiveControl& operator=(const CLiveControl&) = delete;
@@ -78,7 +77,7 @@ class CLiveControl final : public CMessageTarget {
   void OnIncrement(uintptr_t wParam);
   void OnDecrement(uintptr_t wParam);
 
-  CMidiEngine& m_engine;
+  LivePatchParts m_live;
   CLiveView* m_view;
   CLiveView m_noView;
   uint32_t m_window = 0;

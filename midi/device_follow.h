@@ -5,20 +5,21 @@
 // plays the right sounds; no other port gets anything.
 #pragma once
 
-#include "midi_engine.h"
+#include "live_patch_parts.h"
 #include "patch_record.h"
+#include "port_manager.h"
 
 // UI thread; never blocks. The sends of LoadPatchLive that go to 'ports',
 // in the same order: the effect program changes of the entries on those
 // ports, then voice, volume and pan of every filter whose slot sends to one
 // of them. The live table is not touched.
-void SendLivePatchToPorts(CMidiEngine& engine, const PatchRecord& live, PortSet ports);
+void SendLivePatchToPorts(LivePatchParts live, const PatchRecord& patch, PortSet ports);
 
 // UI thread; may block in the MIDI system. After WM_MIDI_DEVICES_CHANGED or
 // a successful RetryMidiSystem: OnDevicesChanged, then the live patch's
 // sends to every output connected again. Returns those outputs.
-PortSet FollowDeviceChanges(CMidiEngine& engine, const PatchRecord& live);
+PortSet FollowDeviceChanges(CPortManager& ports, LivePatchParts live, const PatchRecord& patch);
 
 // UI thread; never blocks. After the MIDI Ports dialog's OK: the live
 // patch's sends to the outputs it opened or connected again.
-PortSet SendLivePatchToReconnected(CMidiEngine& engine, const PatchRecord& live);
+PortSet SendLivePatchToReconnected(CPortManager& ports, LivePatchParts live, const PatchRecord& patch);

@@ -4,8 +4,9 @@
 
 #include <array>
 
+#include "engine_sends.h"
 #include "live_load_gate.h"
-#include "midi_engine.h"
+#include "live_table_writer.h"
 #include "patch_record_fields.h"
 
 namespace {
@@ -27,9 +28,9 @@ constexpr std::array<FixedSource, 3> kFixedSources = {{
     {7, FilterField::VolumeSliderOn, FilterField::VolumeSliderCC},
 }};
 
-void SendEffectPrograms(CMidiEngine& engine, const PatchRecord& patch) {
+void SendEffectPrograms(LivePatchParts live, const PatchRecord& patch) {
   for (int k = 0; k < kEffects; ++k)
-    engine.SendPortProgram(patch.effectPort[k], patch.effectChannel[k], patch.effectVoice[k]);
+    live.sends.SendPortProgram(patch.effectPort[k], patch.effectChannel[k], patch.effectVoice[k]);
 }
 
 // When an action runs while a whole filter is made live.
@@ -41,7 +42,7 @@ enum class Phase {
   Patch,  // once for the patch, after the filter's fields
 };
 
-using Apply = void (*)(CMidiEngine& engine, const PatchRecord& patch, int f);
+using Apply = void (*)(LivePatchParts live, const PatchRecord& patch, int f);
 
 struct Handler {
   FilterLiveAction action;
@@ -49,38 +50,41 @@ struct Handler {
   Apply apply;
 };
 
-void ApplySwitch(CMidiEngine& engine, const PatchRecord& patch, int f) {
+void ApplySwitch(LivePatchParts live, const PatchRecord& patch, int f) {
   if (IsOn(patch, f)) {
-    engine.AllocSlot(f);
-    UpdateFilterLive(engine, patch, f);
+    live.writer.AllocSlot(f);
+    UpdateFilterLive(live, patch, f);
   } else {
-    engine.FreeSlot(f);
+    live.writer.FreeSlot(f);
   }
 }
 
 using A = FilterLiveAction;
 using P = Phase;
-using E = CMidiEngine;
+using L = LivePatchParts;
 using R = PatchRecord;
 // clang-format off
 constexpr std::array<Handler, size_t(A::Count)> kHandlers{{
     {A::FilterSwitch, P::Slot, ApplySwitch},
-    {A::InChannel, P::Table, [](E& e, const R& p, int f) { e.SetInChannel(f, p.inChannel[f]); }},
-    {A::OutChannel, P::Table, [](E& e, const R& p, int f) { e.SetOutChannel(f, p.outChannel[f]); }},
-    {A::OutPort, P::Table, [](E& e, const R& p, int f) { e.SetOutPort(f, p.outPort[f]); }},
+    {A::InChannel, P::Table, [](L e, const R& p, int f) { e.writer.SetInChannel(f, p.inChannel[f]); }},
+    {A::OutChannel, P::Table, [](L e, const R& p, int f) { e.writer.SetOutChannel(f, p.outChannel[f]); }},
+    {A::OutPort, P::Table, [](L e, const R& p, int f) { e.writer.SetOutPort(f, p.outPort[f]); }},
     {A::KeyRange, P::Table,
-     [](E& e, const R& p, int f) { e.SetKeyRange(f, p.lowNote[f], p.highNote[f], p.noteShift[f]); }},
+     [](L e, const R& p, int f) { e.writer.SetKeyRange(f, p.lowNote[f], p.highNote[f], p.noteShift[f]); }},
     {A::Velocity, P::Table,
-     [](E& e, const R& p, int f) { e.SetVelocity(f, p.velocityMin[f], p.velocityMax[f], p.velocityAdd[f]); }},
-    {A::KeyAftertouch, P::Table, [](E& e, const R& p, int f) { e.SetKeyAftertouch(f, uint32_t(p.keyAftertouchOn[f])); }},
+     [](L e, const R& p, int f) { e.writer.SetVelocity(f, p.velocityMin[f], p.velocityMax[f], p.velocityAdd[f]); }},
+    {A::KeyAftertouch, P::Table,
+     [](L e, const R& p, int f) { e.writer.SetKeyAftertouch(f, uint32_t(p.keyAftertouchOn[f])); }},
     {A::ChannelAftertouch, P::Table,
-     [](E& e, const R& p, int f) { e.SetChannelAftertouch(f, uint32_t(p.channelAftertouchOn[f])); }},
-    {A::PitchBend, P::Table, [](E& e, const R& p, int f) { e.SetPitchBend(f, uint32_t(p.pitchBendOn[f])); }},
-    {A::ControllerRemaps, P::Map, RebuildControllerRemaps},
-    {A::Program, P::Send, [](E& e, const R& p, int f) { e.SendFilterProgram(f, p.voice[f]); }},
-    {A::Volume, P::Send, [](E& e, const R& p, int f) { e.SendFilterController(f, 7, p.volume[f]); }},
-    {A::Pan, P::Send, [](E& e, const R& p, int f) { e.SendFilterController(f, 10, p.pan[f]); }},
-    {A::Transpose, P::Patch, [](E& e, const R& p, int) { e.SetTranspose(p.transpose); }},
+     [](L e, const R& p, int f) { e.writer.SetChannelAftertouch(f, uint32_t(p.channelAftertouchOn[f])); }},
+    {A::PitchBend, P::Table,
+     [](L e, const R& p, int f) { e.writer.SetPitchBend(f, uint32_t(p.pitchBendOn[f])); }},
+    // A lambda: under the address sanitizer a named function's address is no constant.
+    {A::ControllerRemaps, P::Map, [](L e, const R& p, int f) { RebuildControllerRemaps(e, p, f); }},
+    {A::Program, P::Send, [](L e, const R& p, int f) { e.sends.SendFilterProgram(f, p.voice[f]); }},
+    {A::Volume, P::Send, [](L e, const R& p, int f) { e.sends.SendFilterController(f, 7, p.volume[f]); }},
+    {A::Pan, P::Send, [](L e, const R& p, int f) { e.sends.SendFilterController(f, 10, p.pan[f]); }},
+    {A::Transpose, P::Patch, [](L e, const R& p, int) { e.writer.SetTranspose(p.transpose); }},
 }};
 // clang-format on
 // Every action has its handler, in the order of the actions.
@@ -100,103 +104,103 @@ bool FieldsChanged(const PatchRecord& was, const PatchRecord& now, int f, Filter
 
 // The actions of one phase, each once, in the order of the fields; with
 // 'was', only those whose fields differ from it.
-void RunPhase(CMidiEngine& engine, const PatchRecord& patch, int f, Phase phase,
+void RunPhase(LivePatchParts live, const PatchRecord& patch, int f, Phase phase,
               const PatchRecord* was = nullptr) {
   std::array<bool, size_t(A::Count)> done{};
   for (FilterLiveAction action : kFieldActions) {
     const Handler& handler = kHandlers[size_t(action)];
     if (handler.phase != phase || done[size_t(action)]) continue;
     done[size_t(action)] = true;
-    if (!was || FieldsChanged(*was, patch, f, action)) handler.apply(engine, patch, f);
+    if (!was || FieldsChanged(*was, patch, f, action)) handler.apply(live, patch, f);
   }
 }
 
 }  // namespace
 
-void ApplyLiveAction(CMidiEngine& engine, const PatchRecord& patch, int filter, FilterLiveAction action) {
+void ApplyLiveAction(LivePatchParts live, const PatchRecord& patch, int filter, FilterLiveAction action) {
   if (IsFilter(filter) && action != FilterLiveAction::Count)
-    kHandlers[size_t(action)].apply(engine, patch, filter);
+    kHandlers[size_t(action)].apply(live, patch, filter);
 }
 
-void SetFilterLiveFields(CMidiEngine& engine, const PatchRecord& patch, int filter) {
+void SetFilterLiveFields(LivePatchParts live, const PatchRecord& patch, int filter) {
   if (!IsFilter(filter)) return;
   const int f = filter;
   // A filter that already has a slot keeps it.
   if (IsOn(patch, f))
-    engine.AllocSlot(f);
+    live.writer.AllocSlot(f);
   else
-    engine.FreeSlot(f);
-  RunPhase(engine, patch, f, Phase::Table);
-  RunPhase(engine, patch, f, Phase::Patch);
+    live.writer.FreeSlot(f);
+  RunPhase(live, patch, f, Phase::Table);
+  RunPhase(live, patch, f, Phase::Patch);
 }
 
 // A switch that is off blocks its source; on with a target other than the
 // source renames it; on with its own number makes no entry. A pair whose
 // source is 1, 64 or 7 replaces the entry made for that source before.
-void RebuildControllerRemaps(CMidiEngine& engine, const PatchRecord& patch, int filter) {
+void RebuildControllerRemaps(LivePatchParts live, const PatchRecord& patch, int filter) {
   if (!IsFilter(filter) || !IsOn(patch, filter)) return;
   const int f = filter;
-  engine.ClearControllerMap(f);
+  live.writer.ClearControllerMap(f);
   for (const FixedSource& fixed : kFixedSources) {
     const auto target = uint8_t(ReadFilterField(patch, fixed.target, f));
     if (ReadFilterField(patch, fixed.on, f) == 0)
-      engine.AddControllerMap(f, fixed.source, kNone);
+      live.writer.AddControllerMap(f, fixed.source, kNone);
     else if (target != fixed.source)
-      engine.AddControllerMap(f, fixed.source, target);
+      live.writer.AddControllerMap(f, fixed.source, target);
   }
   for (const PatchRecord::ControllerPair& pair : patch.controller)
-    if (pair.in[f] != kNone) engine.AddControllerMap(f, pair.in[f], pair.out[f]);
+    if (pair.in[f] != kNone) live.writer.AddControllerMap(f, pair.in[f], pair.out[f]);
 }
 
-void SendFilterInitials(CMidiEngine& engine, const PatchRecord& patch, int filter) {
+void SendFilterInitials(LivePatchParts live, const PatchRecord& patch, int filter) {
   if (!IsFilter(filter) || !IsOn(patch, filter)) return;
-  RunPhase(engine, patch, filter, Phase::Send);
+  RunPhase(live, patch, filter, Phase::Send);
 }
 
-void UpdateFilterLive(CMidiEngine& engine, const PatchRecord& patch, int filter) {
-  SetFilterLiveFields(engine, patch, filter);
-  RebuildControllerRemaps(engine, patch, filter);
-  SendFilterInitials(engine, patch, filter);
+void UpdateFilterLive(LivePatchParts live, const PatchRecord& patch, int filter) {
+  SetFilterLiveFields(live, patch, filter);
+  RebuildControllerRemaps(live, patch, filter);
+  SendFilterInitials(live, patch, filter);
 }
 
 // Afterwards slot k holds the k-th filter that is on, in filter order. The
 // input callback sees the whole load as one step: every message is filtered
 // by the table before the load or by the table after it (the load gate).
-void LoadPatchLive(CMidiEngine& engine, const PatchRecord& patch) {
+void LoadPatchLive(LivePatchParts live, const PatchRecord& patch) {
   const CLiveLoadGate::CLoadScope load(LiveLoadGate());
-  SendEffectPrograms(engine, patch);
-  for (int f = 0; f < kFilters; ++f) engine.FreeSlot(f);
+  SendEffectPrograms(live, patch);
+  for (int f = 0; f < kFilters; ++f) live.writer.FreeSlot(f);
   for (int f = 0; f < kFilters; ++f) {
     if (!IsOn(patch, f)) continue;
-    engine.AllocSlot(f);
-    UpdateFilterLive(engine, patch, f);
+    live.writer.AllocSlot(f);
+    UpdateFilterLive(live, patch, f);
   }
 }
 
-void ApplyPatchChange(CMidiEngine& engine, const PatchRecord& was, const PatchRecord& now) {
+void ApplyPatchChange(LivePatchParts live, const PatchRecord& was, const PatchRecord& now) {
   const CLiveLoadGate::CLoadScope load(LiveLoadGate());
   for (int k = 0; k < kEffects; ++k) {
     if (now.effectPort[k] != was.effectPort[k] || now.effectChannel[k] != was.effectChannel[k] ||
         now.effectVoice[k] != was.effectVoice[k])
-      engine.SendPortProgram(now.effectPort[k], now.effectChannel[k], now.effectVoice[k]);
+      live.sends.SendPortProgram(now.effectPort[k], now.effectChannel[k], now.effectVoice[k]);
   }
-  engine.SetTranspose(now.transpose);
+  live.writer.SetTranspose(now.transpose);
   for (int f = 0; f < kFilters; ++f) {
     if (!IsOn(now, f)) {
-      if (IsOn(was, f)) engine.FreeSlot(f);
+      if (IsOn(was, f)) live.writer.FreeSlot(f);
       continue;
     }
     if (!IsOn(was, f)) {
-      UpdateFilterLive(engine, now, f);
+      UpdateFilterLive(live, now, f);
       continue;
     }
-    SetFilterLiveFields(engine, now, f);
-    RebuildControllerRemaps(engine, now, f);
-    RunPhase(engine, now, f, Phase::Send, &was);
+    SetFilterLiveFields(live, now, f);
+    RebuildControllerRemaps(live, now, f);
+    RunPhase(live, now, f, Phase::Send, &was);
   }
 }
 
-void SendRefreshPatch(CMidiEngine& engine, const PatchRecord& patch) {
-  SendEffectPrograms(engine, patch);
-  for (int f = 0; f < kFilters; ++f) SendFilterInitials(engine, patch, f);
+void SendRefreshPatch(LivePatchParts live, const PatchRecord& patch) {
+  SendEffectPrograms(live, patch);
+  for (int f = 0; f < kFilters; ++f) SendFilterInitials(live, patch, f);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Making a patch live: the operations through which the filter editor carries
 // its current patch into the live patch table and to the outputs. They read
-// the record and call the engine; they keep no state, so the editor calls
+// the record and call the table's writer and the sends; they keep no state, so the editor calls
 // them on its current patch and tests call them on any record.
 //
 // Filter arguments are filter indices 0-15 (filter number minus one); other
@@ -12,9 +12,8 @@
 #include <array>
 
 #include "filter_fields.h"
+#include "live_patch_parts.h"
 #include "patch_record.h"
-
-class CMidiEngine;
 
 // What makes an edit of a field heard: the action column of filter_fields.h.
 // Each has one handler (live_patch.cc); one missing does not compile.
@@ -49,30 +48,30 @@ constexpr FilterLiveAction ActionOf(FilterField field) { return kFieldActions[si
 
 // UI thread; never blocks. Makes an edit of the filter's fields of that action (or of the
 // patch's transpose) heard: the table field written or the value sent as the action says.
-void ApplyLiveAction(CMidiEngine& engine, const PatchRecord& patch, int filter, FilterLiveAction action);
+void ApplyLiveAction(LivePatchParts live, const PatchRecord& patch, int filter, FilterLiveAction action);
 
 // UI thread; never blocks. Gives the filter a slot when it is on, takes it away when it is off (a
 // filter that has a slot keeps it), then writes every live-table field of the filter and the
 // patch's transpose. Sends nothing.
-void SetFilterLiveFields(CMidiEngine& engine, const PatchRecord& patch, int filter);
+void SetFilterLiveFields(LivePatchParts live, const PatchRecord& patch, int filter);
 
 // UI thread; never blocks. Rebuilds the filter's controller map from its mod wheel, sustain pedal,
 // volume slider and its three controller pairs, in that order. Does nothing for a filter that is
 // off.
-void RebuildControllerRemaps(CMidiEngine& engine, const PatchRecord& patch, int filter);
+void RebuildControllerRemaps(LivePatchParts live, const PatchRecord& patch, int filter);
 
 // UI thread; never blocks. Sends the filter's voice, volume (controller 7) and pan (controller 10)
 // through its slot; OFF values are skipped. Does nothing for a filter that is off.
-void SendFilterInitials(CMidiEngine& engine, const PatchRecord& patch, int filter);
+void SendFilterInitials(LivePatchParts live, const PatchRecord& patch, int filter);
 
 // UI thread; never blocks. SetFilterLiveFields, RebuildControllerRemaps, SendFilterInitials.
-void UpdateFilterLive(CMidiEngine& engine, const PatchRecord& patch, int filter);
+void UpdateFilterLive(LivePatchParts live, const PatchRecord& patch, int filter);
 
 // UI thread; never blocks. Makes the patch live: its four effect program changes, then an empty
 // table, then every filter that is on, in filter order, loaded into the next slot with its initial
 // sends right after it. The editor switches solo off itself before calling this. Master channel,
 // external controllers and routers are not touched.
-void LoadPatchLive(CMidiEngine& engine, const PatchRecord& patch);
+void LoadPatchLive(LivePatchParts live, const PatchRecord& patch);
 
 // UI thread; never blocks. Makes a change of the live patch from 'was' to 'now' (an undo or a
 // redo) heard as the editor's edits make theirs, in one step for the input callback: an effect
@@ -80,8 +79,8 @@ void LoadPatchLive(CMidiEngine& engine, const PatchRecord& patch);
 // initial sends, one switched off loses its slot; a filter that stays on takes its live fields and
 // controller map again and sends its voice, volume or pan where they changed; the transpose is
 // written. Nothing else is sent.
-void ApplyPatchChange(CMidiEngine& engine, const PatchRecord& was, const PatchRecord& now);
+void ApplyPatchChange(LivePatchParts live, const PatchRecord& was, const PatchRecord& now);
 
 // UI thread; never blocks. The Refresh Patch sequence: the four effect program changes again, then
 // SendFilterInitials for filters 0-15. The live table is not touched.
-void SendRefreshPatch(CMidiEngine& engine, const PatchRecord& patch);
+void SendRefreshPatch(LivePatchParts live, const PatchRecord& patch);

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CMidiEngine: koru's MIDI engine, the four parts that do its jobs put
-// together for the callers that need several of them:
+// CMidiEngine: koru's MIDI engine, the four parts that do its jobs, built
+// and started together:
 //   CLiveTableWriter  live_table_writer.h  the live table, its only writer
 //   CPortManager      port_manager.h       ports, the MIDI Ports dialog's lists, devices that come and go
 //   CEngineSettings   engine_settings.h    the patch-independent settings kept in the profile
 //   CEngineSends      engine_sends.h       the program's own sends
-// A caller that needs one job takes that part (a dialog takes the port
-// manager or the settings, so it never sees the table layout).
+// A caller that needs one job takes that part, by reference to its class
+// and its header only (a dialog takes the port manager or the settings, so it
+// never sees the table layout); one that makes patches heard takes the
+// writer and the sends together (LivePatchParts, live_patch_parts.h). Only
+// the places that build or start the engine (main, the application, the
+// headless run, the document, the editor that opens the ports) and the tests
+// include this header.
 //
 // One engine exists for the whole run. The program constructs it at the start
 // of main, after the MIDI system is chosen (StartMidiSystem) and before the
@@ -24,6 +29,7 @@
 
 #include "engine_sends.h"
 #include "engine_settings.h"
+#include "live_patch_parts.h"
 #include "live_table_writer.h"
 #include "port_manager.h"
 #include "short_message.h"
@@ -47,6 +53,10 @@ class CMidiEngine : public CLiveTableWriter,
   CMidiEngine& operator=(const CMidiEngine&) = delete;
 
   using CPortManager::Profile;
+
+  // The writer and the sends, for whatever makes a patch heard
+  // (live_patch.h, the live control, the editor's live edits).
+  operator LivePatchParts() { return {*this, *this}; }
 
   // UI thread; may block (profile reads, device opens, the warning box).
   // Once, at the editor's first initial update: the port manager's

@@ -2,17 +2,17 @@
 #include "absence_report.h"
 
 #include "console_shell.h"
-#include "midi_engine.h"
+#include "port_manager.h"
 
-CAbsenceReport::CAbsenceReport(CMidiEngine& engine, CConsoleShell& console, int noteMs)
-    : m_engine(engine), m_console(console), m_noteAfter(noteMs), m_since(std::chrono::steady_clock::now()) {
+CAbsenceReport::CAbsenceReport(const CPortManager& ports, CConsoleShell& console, int noteMs)
+    : m_ports(ports), m_console(console), m_noteAfter(noteMs), m_since(std::chrono::steady_clock::now()) {
   m_timer.setInterval(kAbsenceLookMs);
   connect(&m_timer, &QTimer::timeout, this, &CAbsenceReport::Check);
   m_timer.start();
 }
 
 std::string CAbsenceReport::Missing() const {
-  const MidiConnectionState state = m_engine.ConnectionState();
+  const MidiConnectionState state = m_ports.ConnectionState();
   std::string lines;
   if (state.system.empty())
     lines += std::string(kNoMidiSystemNote) + "\n";

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 class CConsoleShell;
-class CMidiEngine;
+class CPortManager;
 
 // How long a wait lasts before it is said, and how often the report looks.
 inline constexpr int kAbsenceNoteMs = 10000;
@@ -28,7 +28,7 @@ class CAbsenceReport final : public QObject {
 
  public:
   // Looks every kAbsenceLookMs from the event loop.
-  CAbsenceReport(CMidiEngine& engine, CConsoleShell& console, int noteMs = kAbsenceNoteMs);
+  CAbsenceReport(const CPortManager& ports, CConsoleShell& console, int noteMs = kAbsenceNoteMs);
 
   // Looks now (the timer, and after every listing of the devices).
   void Check();
@@ -36,7 +36,7 @@ class CAbsenceReport final : public QObject {
   std::string Missing() const;
 
  private:
-  CMidiEngine& m_engine;
+  const CPortManager& m_ports;
   CConsoleShell& m_console;
   std::chrono::milliseconds m_noteAfter;
   QTimer m_timer;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "koru_doc.h"
-#include "midi_engine.h"
+#include "port_manager.h"
 
 class CConsoleShell final : public CDocShell, public CWarningBox {
  public:

@@ -3,10 +3,10 @@
 
 #include "device_follow.h"
 #include "device_watch.h"
-#include "midi_engine.h"
+#include "port_manager.h"
 
-CDeviceWatcher::CDeviceWatcher(CMidiEngine& engine, LivePatch livePatch, QObject* parent)
-    : QObject(parent), m_engine(engine), m_livePatch(std::move(livePatch)) {
+CDeviceWatcher::CDeviceWatcher(CPortManager& ports, LivePatchParts live, LivePatch livePatch, QObject* parent)
+    : QObject(parent), m_ports(ports), m_live(live), m_livePatch(std::move(livePatch)) {
   m_retry.setInterval(kRetryMs);
   m_watchdog.setInterval(kWatchdogMs);
   connect(&m_target, &CQtWindowTarget::MessageArrived, this, &CDeviceWatcher::OnMessage);
@@ -28,21 +28,21 @@ void CDeviceWatcher::OnMessage(uint32_t id, quintptr, qintptr) {
 void CDeviceWatcher::Follow() {
   TakeDevicesChanged();
   if (const PatchRecord* live = m_livePatch ? m_livePatch() : nullptr)
-    FollowDeviceChanges(m_engine, *live);
+    FollowDeviceChanges(m_ports, m_live, *live);
   else
-    m_engine.OnDevicesChanged();
+    m_ports.OnDevicesChanged();
   FollowServerState();
   emit DevicesChanged();
 }
 
 void CDeviceWatcher::AfterPortsApplied() {
   if (const PatchRecord* live = m_livePatch ? m_livePatch() : nullptr)
-    SendLivePatchToReconnected(m_engine, *live);
+    SendLivePatchToReconnected(m_ports, m_live, *live);
   emit DevicesChanged();
 }
 
 void CDeviceWatcher::OnRetry() {
-  if (m_engine.RetryMidiSystem()) Follow();
+  if (m_ports.RetryMidiSystem()) Follow();
 }
 
 void CDeviceWatcher::OnWatchdog() {
@@ -54,10 +54,10 @@ void CDeviceWatcher::OnWatchdog() {
 // The retry runs exactly while the engine waits for its MIDI system; a stop
 // of the server is told once, however long it stays away.
 void CDeviceWatcher::FollowServerState() {
-  const bool waits = m_engine.WaitsForMidiSystem();
+  const bool waits = m_ports.WaitsForMidiSystem();
   if (waits && !m_retry.isActive()) m_retry.start();
   if (!waits) m_retry.stop();
-  const bool stopped = !m_engine.ConnectionState().serverRunning;
+  const bool stopped = !m_ports.ConnectionState().serverRunning;
   const bool newlyStopped = stopped && !m_serverStopped;
   const bool returned = !stopped && m_serverStopped;
   m_serverStopped = stopped;

@@ -13,9 +13,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "live_patch_parts.h"
 #include "qt_window_target.h"
 
-class CMidiEngine;
+class CPortManager;
 struct PatchRecord;
 
 // Shown (once per stop) and written while the JACK server is away.
@@ -33,9 +34,10 @@ class CDeviceWatcher final : public QObject {
   static constexpr int kRetryMs = 1000;
   static constexpr int kWatchdogMs = 1000;
 
-  // UI thread; becomes the watch window. Starts retrying when the MIDI
+  // UI thread; becomes the watch window. The ports are followed; the live
+  // patch goes to the outputs that come back through the writer and the sends. Starts retrying when the MIDI
   // system is away.
-  CDeviceWatcher(CMidiEngine& engine, LivePatch livePatch, QObject* parent = nullptr);
+  CDeviceWatcher(CPortManager& ports, LivePatchParts live, LivePatch livePatch, QObject* parent = nullptr);
   // UI thread; no window is told any more.
   ~CDeviceWatcher() override;
 
@@ -67,7 +69,8 @@ class CDeviceWatcher final : public QObject {
   void OnMessage(uint32_t id, quintptr wParam, qintptr lParam);
   void FollowServerState();
 
-  CMidiEngine& m_engine;
+  CPortManager& m_ports;
+  LivePatchParts m_live;
   LivePatch m_livePatch;
   CQtWindowTarget m_target;
   QTimer m_retry;

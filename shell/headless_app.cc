@@ -121,7 +121,7 @@ bool CHeadlessApp::OpenSetlist(const std::string& path) {
 // As the window does: watching before the ports open, so no device that
 // comes is missed; what the window shows goes to standard error.
 void CHeadlessApp::WatchDevices() {
-  m_devices = std::make_unique<CDeviceWatcher>(m_engine, []() -> const PatchRecord* {
+  m_devices = std::make_unique<CDeviceWatcher>(m_engine, m_engine, []() -> const PatchRecord* {
     return g_currentPatch >= 0 && g_currentPatch < kPatches ? g_patchbank[size_t(g_currentPatch)] : nullptr;
   });
   m_absence = std::make_unique<CAbsenceReport>(m_engine, m_console);

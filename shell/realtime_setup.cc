@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "realtime_setup.h"
 
-#include "midi_engine.h"
+#include "engine_settings.h"
 #include "midi_system.h"
 #include "private_profile.h"
 

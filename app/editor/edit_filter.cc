@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The filter editor: its controls and form values, showing a patch and a
-// filter, the common pattern of an edit (write the field, the live edit, the
+// The filter editor: showing a patch and a filter through the form, the
+// common pattern of an edit (the form writes the field, the live edit, the
 // modified flag), what it shows of the remote control, its quick commands
 // and its undo and redo.
 #include "edit_filter.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
+#include <QByteArray>
 #include <QComboBox>
-#include <QEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
 
-#include "config.h"
 #include "dialogs.h"
-#include "edit_filter_form.h"
 #include "edit_filter_history.h"
 #include "edit_filter_messages.h"
 #include "editor_state.h"
@@ -25,18 +17,23 @@
 #include "koru_doc.h"
 #include "live_patch.h"
 #include "midi_engine.h"
-#include "patch_list_find.h"
 #include "patch_text.h"
 #include "patchbank.h"
 #include "zone_map.h"
 
-CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine) {
+CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent)
+    : QWidget(parent),
+      m_engine(engine),
+      m_live(engine, this),
+      m_form(this),
+      m_edits(engine),
+      m_learning(engine),
+      m_zones(engine, engine) {
   setObjectName(QStringLiteral("id%1").arg(Ctl::kForm));
   setAutoFillBackground(true);
   m_pCurrentPatch = g_patchbank[0];
-  BuildForm();
   CreateZoneMap();
-  ConnectControls();
+  ConnectParts();
   new CFormMnemonics(this);
   ShowFirstPatch();
 }
@@ -45,113 +42,29 @@ CEditFilter::CEditFilter(CMidiEngine& engine, QWidget* parent) : QWidget(parent)
 // the map going with its parent.
 CEditFilter::~CEditFilter() { m_zones.Map()->disconnect(this); }
 
-// --- the controls -----------------------------------------------------
-
-QWidget* CEditFilter::Control(int id) const { return FormControl(this, id); }
-
-void CEditFilter::BuildForm() {
-  BuildFilterForm(this);
-  FindControls();
-}
-
-void CEditFilter::FindControls() {
-  const auto fields = FieldControls();
-  CFilterFormValues::Controls controls{};
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    controls[size_t(row)] = Control(fields[row].id);
-    const bool isCheck = qobject_cast<QCheckBox*>(controls[size_t(row)]) != nullptr;
-    Q_ASSERT(isCheck == (fields[row].kind == ControlKind::Check));
-  }
-  for (int i = 0; i < kFilterAreaLabelCount; ++i) m_filterAreaLabels[i] = Control(Ctl::kFirstAreaLabel + i);
-  // The filter buttons are one exclusive group, so the arrow keys move the
-  // selection between them.
-  auto* group = new QButtonGroup(this);
-  group->setExclusive(true);
-  for (int n = 0; n < 16; ++n) {
-    m_filterButtons[n] = static_cast<QRadioButton*>(Control(Ctl::kFirstFilterButton + n));
-    group->addButton(m_filterButtons[n], n);
-  }
-  m_voiceList = static_cast<QComboBox*>(Control(Ctl::kVoice));
-  m_patchList = static_cast<QComboBox*>(Control(Ctl::kPatchList));
-  new CPatchListFind(m_patchList);
-  m_lowNote = static_cast<QLineEdit*>(Control(Ctl::kLowNote));
-  m_highNote = static_cast<QLineEdit*>(Control(Ctl::kHighNote));
-  m_values.Attach(controls, m_lowNote, m_highNote);
-  m_learnLow = static_cast<QPushButton*>(Control(Ctl::kLearnLowNote));
-  m_learnHigh = static_cast<QPushButton*>(Control(Ctl::kLearnHighNote));
-}
-
-void CEditFilter::ConnectControls() {
-  const auto rows = FieldControls();
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    if (rows[row].kind == ControlKind::Check) {
-      connect(static_cast<QCheckBox*>(m_values.Control(row)), &QCheckBox::toggled, this,
-              [this, row] { OnFieldChanged(row); });
-    } else {
-      connect(static_cast<QComboBox*>(m_values.Control(row)), &QComboBox::currentIndexChanged, this,
-              [this, row] { OnFieldChanged(row); });
-    }
-  }
-  connect(m_voiceList, &QComboBox::currentIndexChanged, this, &CEditFilter::OnVoiceChanged);
-  connect(m_patchList, &QComboBox::currentIndexChanged, this, &CEditFilter::OnPatchSelected);
-  for (int n = 0; n < 16; ++n) {
-    connect(m_filterButtons[n], &QRadioButton::clicked, this, [this, n] { OnFilterButton(n); });
-  }
-  connect(qobject_cast<QPushButton*>(Control(Ctl::kPatchName)), &QPushButton::clicked, this,
-          &CEditFilter::OnPatchName);
-  connect(qobject_cast<QPushButton*>(Control(Ctl::kEffectPG)), &QPushButton::clicked, this,
-          &CEditFilter::OnEffectPG);
-  m_learning.Attach(this, m_lowNote, m_highNote, m_learnLow, m_learnHigh);
+void CEditFilter::ConnectParts() {
+  connect(&m_form, &CFilterForm::FieldEdited, this, &CEditFilter::OnFieldEdited);
+  connect(&m_form, &CFilterForm::VoiceChosen, this, &CEditFilter::OnVoiceChosen);
+  connect(&m_form, &CFilterForm::PatchChosen, this, &CEditFilter::OnPatchChosen);
+  connect(&m_form, &CFilterForm::FilterClicked, this, &CEditFilter::SelectFilter);
+  connect(&m_form, &CFilterForm::PatchNameClicked, this, &CEditFilter::OnPatchName);
+  connect(&m_form, &CFilterForm::EffectPGClicked, this, &CEditFilter::OnEffectPG);
+  const CFilterForm::NoteControls notes = m_form.Notes();
+  m_learning.Attach(this, notes.low, notes.high, notes.learnLow, notes.learnHigh);
   connect(&m_learning, &CNoteLearning::PromptChanged, this, &CEditFilter::LearnPromptChanged);
 }
 
 void CEditFilter::EnableFilterControls() {
-  const bool on = m_values.Field(FieldRow(Ctl::kFilterSwitch)) != 0;
-  const auto rows = FieldControls();
-  for (int row = 0; row < kFieldControlCount; ++row) {
-    if (rows[row].filterArea) m_values.Control(row)->setEnabled(on);
-  }
-  m_voiceList->setEnabled(on);
-  m_lowNote->setEnabled(on);
-  m_highNote->setEnabled(on);
-  m_learnLow->setEnabled(on);
-  m_learnHigh->setEnabled(on);
-  if (!on) StopLearning();
-  for (QWidget* label : m_filterAreaLabels) label->setEnabled(on);
-}
-
-bool CEditFilter::eventFilter(QObject* watched, QEvent* event) {
-  const bool isNote = watched == m_lowNote || watched == m_highNote;
-  // The menus' accelerators (Ctrl+C, Ctrl+Insert) come before the text
-  // field's own copy.
-  if (isNote && event->type() == QEvent::ShortcutOverride) return true;
-  return QWidget::eventFilter(watched, event);
+  if (!m_form.EnableFilterControls()) StopLearning();
 }
 
 // --- showing a patch and a filter --------------------------------------
 
-void CEditFilter::CheckFilterButton(int filter) {
-  // One exclusive group: checking the button unchecks the others. Tab
-  // enters the group at the checked button only; the arrow keys walk it.
-  {
-    const QSignalBlocker blocker(m_filterButtons[filter]);
-    m_filterButtons[filter]->setChecked(true);
-  }
-  for (int n = 0; n < 16; ++n) {
-    const Qt::FocusPolicy policy = m_filterButtons[n]->focusPolicy();
-    m_filterButtons[n]->setFocusPolicy(n == filter ? Qt::FocusPolicy(policy | Qt::TabFocus)
-                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
-  }
-}
-
 void CEditFilter::SelectFilter(int filter) {
   StopLearning();  // the limit to learn was the other filter's
   m_currentFilter = filter;
-  CheckFilterButton(filter);
-  m_values.Load(*m_pCurrentPatch, m_currentFilter);
-  RefreshVoiceList(true);
+  m_form.ShowFilter(*m_pCurrentPatch, filter);
   m_edits.FollowSolo(*m_pCurrentPatch, filter);
-  m_values.Write();
   EnableFilterControls();
   ShowZones();
   emit CommandStateChanged();
@@ -163,10 +76,10 @@ void CEditFilter::ShowFirstPatch() {
   m_currentPatchIndex = 0;
   m_pCurrentPatch = g_patchbank[0];
   g_currentPatch = 0;
-  m_values.Load(*m_pCurrentPatch, m_currentFilter);
-  RefreshVoiceList(false);
+  m_form.Load(*m_pCurrentPatch, m_currentFilter);
+  m_form.RefreshVoiceList(false);
   LoadPatchLive();
-  CheckFilterButton(0);
+  m_form.CheckFilterButton(0);
 }
 
 void CEditFilter::InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox& warning) {
@@ -182,7 +95,7 @@ void CEditFilter::InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox&
   emit FormSizeChanged();
   ShowFirstPatch();
   FillPatchList(m_currentPatchIndex);
-  m_values.Write();
+  m_form.Write();
   EnableFilterControls();
   emit CommandStateChanged();
 }
@@ -194,28 +107,8 @@ void CEditFilter::SelectCurrentPatch(int index) {
 }
 
 void CEditFilter::FillPatchList(int index) {
-  {
-    const QSignalBlocker blocker(m_patchList);
-    m_patchList->clear();
-    for (int patch = 0; patch < kPatches; ++patch) m_patchList->addItem(PatchNumberedText(patch));
-    m_patchList->setCurrentIndex(index);
-  }
+  m_form.FillPatchList(index);
   SelectCurrentPatch(index);
-}
-
-void CEditFilter::RefreshVoiceList(bool onlyIfChanged) {
-  const int channel = m_values.Field(FieldRow(Ctl::kOutChannel));
-  const int port = m_values.Field(FieldRow(Ctl::kOutPort));
-  const QSignalBlocker blocker(m_voiceList);
-  if (!onlyIfChanged || channel != m_voiceListChannel || port != m_voiceListPort) {
-    m_voiceList->clear();
-    for (const std::string& name : FillVoiceCombo(channel, port)) {
-      m_voiceList->addItem(QString::fromStdString(name));
-    }
-    m_voiceListChannel = channel;
-    m_voiceListPort = port;
-  }
-  m_voiceList->setCurrentIndex(m_values.VoiceIndex());
 }
 
 // --- edits -------------------------------------------------------------
@@ -226,32 +119,26 @@ void CEditFilter::MarkModified() {
   ShowZones();
 }
 
-void CEditFilter::OnFieldChanged(int row) {
+// The form has read its controls.
+void CEditFilter::OnFieldEdited(int row) {
   const FieldControl& control = FieldControls()[row];
-  m_values.Read();
   if (const Action pre = PreActionOf(ActionOf(control.field))) (this->*pre)();
-  if (!m_values.Store(row, *m_pCurrentPatch, m_currentFilter)) return;  // nothing chosen
+  if (!m_form.Store(row, *m_pCurrentPatch, m_currentFilter)) return;  // nothing chosen
   ApplyLiveAction(control.field);
   MarkModified();
 }
 
-void CEditFilter::OnVoiceChanged(int index) {
-  m_values.Read();
-  if (index < 0) return;
-  m_values.StoreVoice(index, *m_pCurrentPatch, m_currentFilter);
+void CEditFilter::OnVoiceChosen(int index) {
+  m_form.StoreVoice(index, *m_pCurrentPatch, m_currentFilter);
   ApplyLiveAction(FilterField::Voice);
   MarkModified();
 }
 
-void CEditFilter::OnPatchSelected(int index) {
-  if (index < 0) return;
-  m_values.Read();
+void CEditFilter::OnPatchChosen(int index) {
   SelectCurrentPatch(index);
   SelectFilter(m_currentFilter);
   LoadPatchLive();
 }
-
-void CEditFilter::OnFilterButton(int filter) { SelectFilter(filter); }
 
 void CEditFilter::OnPatchName() {
   // A program change may make another patch current while the dialog is
@@ -264,12 +151,7 @@ void CEditFilter::OnPatchName() {
   const QByteArray bytes = name.toLatin1().left(kPatchNameMax);
   std::fill(std::begin(patch->name), std::end(patch->name), '\0');
   std::copy(bytes.begin(), bytes.end(), patch->name);
-  {
-    const QSignalBlocker blocker(m_patchList);
-    m_patchList->removeItem(index);
-    m_patchList->insertItem(index, PatchNumberedText(index));
-    m_patchList->setCurrentIndex(m_currentPatchIndex);
-  }
+  m_form.RenamePatch(index, m_currentPatchIndex);
   MarkModified();
 }
 
@@ -326,8 +208,8 @@ void CEditFilter::OnZoneLimitDragged(int filter, bool high, int key) {
   // One drag is one step of the edit history, however many keys it passes.
   if (m_pDoc) m_pDoc->BeginEditGroup();
   (high ? m_pCurrentPatch->highNote : m_pCurrentPatch->lowNote)[filter] = uint8_t(key);
-  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
-  m_values.Write();
+  m_form.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_form.Write();
   ApplyLiveAction(high ? FilterField::HighNote : FilterField::LowNote);
   MarkModified();
 }
@@ -354,17 +236,14 @@ void CEditFilter::LoadPatchLive() {
 
 void CEditFilter::OnViewMessage(uint32_t id, uintptr_t, intptr_t) {
   if (id == WM_PATCHLIST_CHANGED) FillPatchList(m_currentPatchIndex);
-  if (id == WM_VOICENAMES_CHANGED) RefreshVoiceList(false);
+  if (id == WM_VOICENAMES_CHANGED) m_form.RefreshVoiceList(false);
 }
 
 // A program change or a playlist step: the form shows the patch with the
 // same filter (soloed first while solo is on), an open Effect Program Change
 // dialog hears of it, then the live control makes the patch live.
 void CEditFilter::BeforePatchLive(int patch) {
-  {
-    const QSignalBlocker blocker(m_patchList);
-    m_patchList->setCurrentIndex(patch);
-  }
+  m_form.ShowPatchIndex(patch);
   SelectCurrentPatch(patch);
   SelectFilter(m_currentFilter);
   if (m_hEffectDialog != 0) {
@@ -390,8 +269,8 @@ void CEditFilter::OnLearnNote(int note) {
   } else {
     return;
   }
-  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
-  m_values.Write();
+  m_form.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_form.Write();
   m_edits.SetKeyRange(*m_pCurrentPatch, f);
   MarkModified();
   StopLearning();  // one key; the keyboard plays again
@@ -421,9 +300,9 @@ void CEditFilter::OnResetNotes() {
   const int f = m_currentFilter;
   m_pCurrentPatch->lowNote[f] = 0;
   m_pCurrentPatch->highNote[f] = 127;
-  m_values.LoadNotes(*m_pCurrentPatch, m_currentFilter);
+  m_form.LoadNotes(*m_pCurrentPatch, m_currentFilter);
   m_edits.SetKeyRange(*m_pCurrentPatch, f);
-  m_values.Write();
+  m_form.Write();
   ShowZones();
   // Unlike the other edits, the reset leaves the modified flag alone; it can
   // be undone all the same.

@@ -5,22 +5,21 @@
 // table or the outputs at once. It holds the current patch (the live one)
 // and the current filter, and it is the window to which the input callback
 // and the document post their notifications. Its parts do one job each:
-// the form values (CFilterFormValues), the live edits (CFilterLiveEdits),
-// note learning (CNoteLearning) and the zone map (CEditorZones). UI thread
-// only.
+// the form (CFilterForm: its controls <-> the record), the live edits
+// (CFilterLiveEdits), note learning (CNoteLearning), the zone map
+// (CEditorZones) and the remote control (CLiveControl); it only passes
+// between them. UI thread only.
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstdint>
 
 #include <QString>
 #include <QWidget>
 
-#include "edit_filter_controls.h"
 #include "edit_history.h"
 #include "editor_zones.h"
-#include "filter_form_values.h"
+#include "filter_form.h"
 #include "filter_live_edits.h"
 #include "live_control.h"
 #include "note_learning.h"
@@ -29,10 +28,6 @@ class CKoruDoc;
 class CMidiEngine;
 class CWarningBox;
 class CZoneMap;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 struct PatchRecord;
 enum class FilterLiveAction;
 
@@ -52,12 +47,10 @@ class CEditFilter : public QWidget, public CLiveView {
   // when no port could be opened.
   void InitialUpdate(CKoruDoc& doc, uint32_t mainWindow, CWarningBox& warning);
 
-  // Operations of the form.
+  // Shows a filter of the current patch.
   void SelectFilter(int filter);
-  void ShowFirstPatch();
+  // The patch list filled again, patch 'index' chosen and current.
   void FillPatchList(int index);
-  void RefreshVoiceList(bool onlyIfChanged);
-  void EnableFilterControls();
 
   // Makes the current patch live.
   void LoadPatchLive();
@@ -108,7 +101,7 @@ class CEditFilter : public QWidget, public CLiveView {
   }
 
   // The form's control with a given resource id, or null.
-  QWidget* Control(int id) const;
+  QWidget* Control(int id) const { return m_form.Control(id); }
   // The keyboard zone map under the form.
   CZoneMap* ZoneMap() const { return m_zones.Map(); }
   // The keys played on the inputs light up on the zone map; when messages
@@ -133,29 +126,25 @@ class CEditFilter : public QWidget, public CLiveView {
   // PortWarning() changed.
   void PortWarningChanged(const QString& warning);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  void BuildForm();
-  void FindControls();  // the members that reach the controls
-  void ConnectControls();
-  void CheckFilterButton(int filter);
+  void ConnectParts();
+  void ShowFirstPatch();
   void SelectCurrentPatch(int index);
+  // The filter area as the switch says; learning stops with the filter off.
+  void EnableFilterControls();
   void MarkModified();
 
-  // Handlers of the controls.
-  void OnFieldChanged(int row);
-  void OnVoiceChanged(int index);
-  void OnPatchSelected(int index);
-  void OnFilterButton(int filter);
+  // The form's edits.
+  void OnFieldEdited(int row);
+  void OnVoiceChosen(int index);
+  void OnPatchChosen(int index);
   void OnPatchName();
   void OnEffectPG();
 
   // Live action of a field of the current filter (filter_fields.h), and
   // what the form does before it.
   void ApplyLiveAction(FilterField field);
-  void RefreshVoiceListIfChanged() { RefreshVoiceList(true); }
+  void RefreshVoiceListIfChanged() { m_form.RefreshVoiceList(true); }
   using Action = void (CEditFilter::*)();
   static Action PreActionOf(FilterLiveAction action);
 
@@ -179,10 +168,10 @@ class CEditFilter : public QWidget, public CLiveView {
 
   CMidiEngine& m_engine;
   CKoruDoc* m_pDoc = nullptr;
-  CLiveControl m_live{m_engine, this};
-  CFilterFormValues m_values;
-  CFilterLiveEdits m_edits{m_engine};
-  CNoteLearning m_learning{m_engine};
+  CLiveControl m_live;
+  CFilterForm m_form;
+  CFilterLiveEdits m_edits;
+  CNoteLearning m_learning;
   uint32_t m_window = m_live.Window();
 
   int m_currentPatchIndex = 0;
@@ -192,17 +181,5 @@ class CEditFilter : public QWidget, public CLiveView {
   int m_copySourceFilter = -1;
   int m_portsOpened = 0;
   uint32_t m_hEffectDialog = 0;
-  int m_voiceListChannel = -1;
-  int m_voiceListPort = -1;
-
-  // Controls.
-  QComboBox* m_patchList = nullptr;
-  QComboBox* m_voiceList = nullptr;
-  QLineEdit* m_lowNote = nullptr;
-  QLineEdit* m_highNote = nullptr;
-  QPushButton* m_learnLow = nullptr;
-  QPushButton* m_learnHigh = nullptr;
-  std::array<QRadioButton*, 16> m_filterButtons{};
-  std::array<QWidget*, kFilterAreaLabelCount> m_filterAreaLabels{};
-  CEditorZones m_zones{m_engine};
+  CEditorZones m_zones;
 };

@@ -3,7 +3,7 @@
 // data only, made from the editor's columns of filter_fields.h. One row per
 // list or check box, with its resource id, the list it shows, how it reads
 // and writes its field and the field, whose live action follows an edit. Where each
-// control sits and what it reads is the form's table (edit_filter_form.cc).
+// control sits and what it reads is the form's table (form_layout.cc).
 #pragma once
 
 #include <array>

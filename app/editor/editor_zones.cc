@@ -8,8 +8,8 @@
 #include <QIcon>
 #include <QStyle>
 
-#include "midi_engine.h"
 #include "patch_record.h"
+#include "port_manager.h"
 #include "zone_map.h"
 
 void CEditorZones::Create(QWidget* form, QComboBox* outPorts) {
@@ -23,7 +23,7 @@ void CEditorZones::Create(QWidget* form, QComboBox* outPorts) {
 void CEditorZones::Show(const PatchRecord& patch, int index, int filter) {
   if (!m_map) return;
   std::vector<Zone> zones = ZonesOf(patch);
-  for (Zone& zone : zones) zone.portOpen = m_engine.IsOutPortOpen(zone.port);
+  for (Zone& zone : zones) zone.portOpen = m_ports.IsOutPortOpen(zone.port);
   m_map->SetZones(zones, filter);
   ShowOutPortStates(patch, index, filter);
 }
@@ -35,7 +35,7 @@ QString CEditorZones::PortWarning(const PatchRecord& patch, int index) const {
   for (int k = 0; k < kEffects; ++k)
     if (patch.effectVoice[k] != 0xFF && patch.effectPort[k] < kPortIndexes) ports.set(patch.effectPort[k]);
   for (int p = 0; p < kPortIndexes; ++p)
-    if (ports.test(size_t(p)) && !m_engine.IsOutPortOpen(p))
+    if (ports.test(size_t(p)) && !m_ports.IsOutPortOpen(p))
       return QString::fromLatin1(kPortNotOpenWarning).arg(index + 1).arg(p + 1);
   return QString();
 }
@@ -46,10 +46,10 @@ void CEditorZones::ShowOutPortStates(const PatchRecord& patch, int index, int fi
   if (QComboBox* list = m_outPorts) {
     const QIcon warning = m_form->style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (int i = 0; i < list->count() && i < kPortIndexes; ++i)
-      list->setItemIcon(i, m_engine.IsOutPortOpen(i) ? QIcon() : warning);
+      list->setItemIcon(i, m_ports.IsOutPortOpen(i) ? QIcon() : warning);
     const int port = patch.outPort[filter];
     list->setToolTip(
-        port < kPortIndexes && !m_engine.IsOutPortOpen(port)
+        port < kPortIndexes && !m_ports.IsOutPortOpen(port)
             ? QStringLiteral("Port %1 is not open: choose its device under Setup -> Midi Ports").arg(port + 1)
             : QString());
   }

@@ -13,7 +13,8 @@
 
 #include "screen_keys.h"
 
-class CMidiEngine;
+class CEngineSends;
+class CPortManager;
 class CZoneMap;
 class QComboBox;
 class QWidget;
@@ -25,7 +26,8 @@ class CEditorZones : public QObject {
   Q_OBJECT
 
  public:
-  explicit CEditorZones(CMidiEngine& engine) : m_engine(engine) {}
+  // The ports are asked which are open; the sends sound the keys clicked.
+  CEditorZones(const CPortManager& ports, CEngineSends& sends) : m_ports(ports), m_screenKeys(sends) {}
 
   // Puts the map at the bottom of the form's layout; 'outPorts' is the
   // form's "Out port" list.
@@ -50,10 +52,10 @@ class CEditorZones : public QObject {
  private:
   void ShowOutPortStates(const PatchRecord& patch, int index, int filter);
 
-  CMidiEngine& m_engine;
+  const CPortManager& m_ports;
   QWidget* m_form = nullptr;
   QComboBox* m_outPorts = nullptr;
   CZoneMap* m_map = nullptr;
   QString m_portWarning;
-  CScreenKeys m_screenKeys{m_engine};  // the note a click on the map's keys sounds
+  CScreenKeys m_screenKeys;  // the note a click on the map's keys sounds
 };

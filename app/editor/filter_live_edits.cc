@@ -4,12 +4,12 @@
 #include "filter_live_edits.h"
 
 #include "live_patch.h"
-#include "midi_engine.h"
+#include "live_table_writer.h"
 #include "patch_record.h"
 
 void CFilterLiveEdits::LoadPatch(const PatchRecord& patch, int index) {
   m_soloOn = false;
-  LoadPatchLive(m_engine, patch);
+  LoadPatchLive(m_live, patch);
   m_livePatchIndex = index;
 }
 
@@ -19,19 +19,19 @@ void CFilterLiveEdits::PatchMadeLive(int index) {
 }
 
 void CFilterLiveEdits::ApplyField(const PatchRecord& patch, int filter, FilterField field) {
-  ApplyLiveAction(m_engine, patch, filter, ActionOf(field));
+  ApplyLiveAction(m_live, patch, filter, ActionOf(field));
 }
 
 void CFilterLiveEdits::UpdateFilter(const PatchRecord& patch, int filter) {
-  UpdateFilterLive(m_engine, patch, filter);
+  UpdateFilterLive(m_live, patch, filter);
 }
 
 void CFilterLiveEdits::SetKeyRange(const PatchRecord& patch, int filter) {
-  m_engine.SetKeyRange(filter, patch.lowNote[filter], patch.highNote[filter], patch.noteShift[filter]);
+  m_live.writer.SetKeyRange(filter, patch.lowNote[filter], patch.highNote[filter], patch.noteShift[filter]);
 }
 
 void CFilterLiveEdits::ApplyChange(const PatchRecord& was, const PatchRecord& now, int filter) {
-  ApplyPatchChange(m_engine, was, now);
+  ApplyPatchChange(m_live, was, now);
   if (m_soloOn) Solo(now, filter);
 }
 
@@ -47,19 +47,19 @@ void CFilterLiveEdits::FollowSolo(const PatchRecord& patch, int filter) {
   if (m_soloOn) Solo(patch, filter);
 }
 
-void CFilterLiveEdits::Refresh(const PatchRecord& patch) { SendRefreshPatch(m_engine, patch); }
+void CFilterLiveEdits::Refresh(const PatchRecord& patch) { SendRefreshPatch(m_live, patch); }
 
 void CFilterLiveEdits::Solo(const PatchRecord& patch, int filter) {
   for (int f = 0; f < kFilters; ++f) {
-    if (f != filter && patch.filterOn[f]) m_engine.FreeSlot(f);
+    if (f != filter && patch.filterOn[f]) m_live.writer.FreeSlot(f);
   }
-  SetFilterLiveFields(m_engine, patch, filter);
-  RebuildControllerRemaps(m_engine, patch, filter);
+  SetFilterLiveFields(m_live, patch, filter);
+  RebuildControllerRemaps(m_live, patch, filter);
 }
 
 void CFilterLiveEdits::ReloadAllFilters(const PatchRecord& patch) {
   for (int f = 0; f < kFilters; ++f) {
-    SetFilterLiveFields(m_engine, patch, f);
-    RebuildControllerRemaps(m_engine, patch, f);
+    SetFilterLiveFields(m_live, patch, f);
+    RebuildControllerRemaps(m_live, patch, f);
   }
 }

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "filter_fields.h"
+#include "live_patch_parts.h"
 
-class CMidiEngine;
 struct PatchRecord;
 
 class CFilterLiveEdits {
  public:
-  explicit CFilterLiveEdits(CMidiEngine& engine) : m_engine(engine) {}
+  explicit CFilterLiveEdits(LivePatchParts live) : m_live(live) {}
 
   // Makes the patch live (solo ends); 'index' is its place in the patchbank.
   void LoadPatch(const PatchRecord& patch, int index);
@@ -41,7 +41,7 @@ class CFilterLiveEdits {
   void Solo(const PatchRecord& patch, int filter);
   void ReloadAllFilters(const PatchRecord& patch);
 
-  CMidiEngine& m_engine;
+  LivePatchParts m_live;
   bool m_soloOn = false;
   int m_livePatchIndex = 0;
 };

@@ -15,7 +15,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
-#include "midi_engine.h"
+#include "live_table_writer.h"
 
 void CNoteLearning::Attach(QWidget* form, QLineEdit* lowNote, QLineEdit* highNote, QPushButton* learnLow,
                            QPushButton* learnHigh) {
@@ -46,14 +46,14 @@ void CNoteLearning::Attach(QWidget* form, QLineEdit* lowNote, QLineEdit* highNot
 void CNoteLearning::Start(int target) {
   if (target != 1 && target != 2) return Stop();
   if (!m_lowNote->isEnabled()) return;  // the filter is off
-  m_engine.SetLearnMode(true);
+  m_writer.SetLearnMode(true);
   m_target = target;
   Show(target);
 }
 
 void CNoteLearning::Stop() {
   if (m_target == 0) return;
-  m_engine.SetLearnMode(false);
+  m_writer.SetLearnMode(false);
   m_target = 0;
   Show(0);
 }

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-class CMidiEngine;
+class CLiveTableWriter;
 class QLineEdit;
 class QPushButton;
 class QShortcut;
@@ -19,7 +19,7 @@ class CNoteLearning : public QObject {
   Q_OBJECT
 
  public:
-  explicit CNoteLearning(CMidiEngine& engine) : m_engine(engine) {}
+  explicit CNoteLearning(CLiveTableWriter& writer) : m_writer(writer) {}
 
   // Takes the note fields and their buttons of the form and gives the
   // buttons and the shortcuts their work.
@@ -41,7 +41,7 @@ class CNoteLearning : public QObject {
   void OnButton(int target);
   void Show(int target);
 
-  CMidiEngine& m_engine;
+  CLiveTableWriter& m_writer;
   int m_target = 0;
   QLineEdit* m_lowNote = nullptr;
   QLineEdit* m_highNote = nullptr;

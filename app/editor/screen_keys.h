@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The note a click on the zone map's keyboard sounds: played through the
-// live patch as the keyboard's would be (CMidiEngine::PlayFromScreen), on
+// live patch as the keyboard's would be (CEngineSends::PlayFromScreen), on
 // the input channel of the filter being edited, and always released: by
 // the next key of a drag, by the button's release, by the map hidden or
 // its window left, and at the end. One note at a time. UI thread.
@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-class CMidiEngine;
+class CEngineSends;
 
 class CScreenKeys {
  public:
-  explicit CScreenKeys(CMidiEngine& engine) : m_engine(engine) {}
+  explicit CScreenKeys(CEngineSends& sends) : m_sends(sends) {}
   ~CScreenKeys() { Release(); }
   CScreenKeys(const CScreenKeys&) = delete;
   CScreenKeys& operator=(const CScreenKeys&) = delete;
@@ -26,7 +26,7 @@ class CScreenKeys {
   int Sounding() const { return m_key; }
 
  private:
-  CMidiEngine& m_engine;
+  CEngineSends& m_sends;
   int m_key = -1;
   int m_channel = 0;
 };

@@ -172,8 +172,9 @@ void CKoruApp::CreateFrame() {
   m_setlistFramework->SetParentWindow(m_frame.get());
   m_messages = std::make_unique<CWindowMessageBridge>();
   // Watching before the ports open, so no device that comes is missed.
-  m_devices = std::make_unique<CDeviceWatcher>(
-      m_engine, [this]() -> const PatchRecord* { return m_view ? m_view->CurrentPatch() : nullptr; });
+  m_devices = std::make_unique<CDeviceWatcher>(m_engine, m_engine, [this]() -> const PatchRecord* {
+    return m_view ? m_view->CurrentPatch() : nullptr;
+  });
   connect(m_devices.get(), &CDeviceWatcher::DevicesChanged, this, &CKoruApp::UpdateMidiStatus);
   connect(m_devices.get(), &CDeviceWatcher::ServerStopped, this, &CKoruApp::OnMidiServerStopped);
   CreateParts();

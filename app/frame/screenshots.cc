@@ -202,6 +202,6 @@ bool RenderScreenshots(CKoruApp& app, CMidiEngine& engine, const QString& folder
     help.Find();
     ok = Save(&help, dir, QStringLiteral("help")) && ok;
   }
-  if (app.Document()) RenderDialogScreenshots(folder, engine, *app.Document());
+  if (app.Document()) RenderDialogScreenshots(folder, engine, engine, engine, engine, *app.Document());
   return ok;
 }

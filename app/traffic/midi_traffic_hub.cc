@@ -8,9 +8,9 @@
 #include <QTimer>
 
 #include "live_patch_table.h"
-#include "midi_engine.h"
 #include "midi_traffic.h"
 #include "played_keys.h"
+#include "port_manager.h"
 #include "private_profile.h"
 #include "screen_input.h"
 
@@ -34,8 +34,8 @@ void DropStaleTraffic() {
 
 }  // namespace
 
-CMidiTrafficHub::CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent)
-    : QObject(parent), m_engine(engine), m_profile(profile) {
+CMidiTrafficHub::CMidiTrafficHub(const CPortManager& ports, const CPrivateProfile& profile, QObject* parent)
+    : QObject(parent), m_portManager(ports), m_profile(profile) {
   DropStaleTraffic();
   m_start = MidiTrafficNow();
   m_latest = m_start;
@@ -94,8 +94,8 @@ void CMidiTrafficHub::OnPosted(uint32_t id) {
 CMidiTrafficHub::PortSnapshot CMidiTrafficHub::Snapshot() const {
   PortSnapshot ports;
   for (int p = 0; p < kPorts; ++p) {
-    ports.in[size_t(p)] = m_engine.InHandle(p);
-    ports.out[size_t(p)] = m_engine.OutHandle(p);
+    ports.in[size_t(p)] = m_portManager.InHandle(p);
+    ports.out[size_t(p)] = m_portManager.OutHandle(p);
   }
   return ports;
 }
@@ -168,7 +168,7 @@ QString CMidiTrafficHub::PortName(uint32_t handle) const {
 
 QString CMidiTrafficHub::PortText(const TrafficEvent& event) const {
   const bool nowhere =
-      event.out && event.port < kPorts && (event.handle == 0 || !m_engine.IsOutPortOpen(event.port));
+      event.out && event.port < kPorts && (event.handle == 0 || !m_portManager.IsOutPortOpen(event.port));
   if (nowhere) return QStringLiteral("%1 (not open)").arg(event.port + 1);
   return PortName(event.handle);
 }

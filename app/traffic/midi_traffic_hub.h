@@ -25,7 +25,7 @@
 #include "qt_window_target.h"
 #include "stage_state.h"
 
-class CMidiEngine;
+class CPortManager;
 class CPrivateProfile;
 class QTimer;
 
@@ -54,7 +54,7 @@ class CMidiTrafficHub : public QObject {
   // How long a port's lamp stays lit after a message.
   static constexpr uint64_t kLampNs = 250'000'000;
 
-  CMidiTrafficHub(const CMidiEngine& engine, const CPrivateProfile& profile, QObject* parent = nullptr);
+  CMidiTrafficHub(const CPortManager& ports, const CPrivateProfile& profile, QObject* parent = nullptr);
   ~CMidiTrafficHub() override;
 
   // Takes every record now in the ring and the keys held, and emits what
@@ -110,7 +110,7 @@ class CMidiTrafficHub : public QObject {
   void OnPosted(uint32_t id);
   void DrainRing();
 
-  const CMidiEngine& m_engine;
+  const CPortManager& m_portManager;
   const CPrivateProfile& m_profile;
   QTimer* m_look = nullptr;       // one frame after a record or a key came
   CQtWindowTarget m_window;       // told of records and keys

@@ -8,6 +8,7 @@
 #include "config.h"
 #include "dialog_fixture.h"
 #include "engine_fixture.h"
+#include "live_patch_table.h"
 
 namespace {
 

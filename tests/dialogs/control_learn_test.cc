@@ -16,6 +16,7 @@
 #include "dialog_fixture.h"
 #include "engine_fixture.h"
 #include "ext_controller_dlg.h"
+#include "live_patch_table.h"
 #include "master_channel_dlg.h"
 #include "midi_input_handler.h"
 
@@ -94,7 +95,7 @@ class ControlLearnTest : public QObject {
     CDialogEngine fixture({"Keys"}, {"Synth", "Rack"}, kOpenPorts);
     fixture.StartUp();
     RouteController30(*fixture.engine);
-    CExtControllerDlg dlg(*fixture.engine);
+    CExtControllerDlg dlg(*fixture.engine, *fixture.engine);
     dlg.show();
     auto* learn = Control<QPushButton>(&dlg, ExtControllerCtl::kPanicLearn);
     QTest::mouseClick(learn, Qt::LeftButton);
@@ -122,7 +123,7 @@ class ControlLearnTest : public QObject {
   void masterChannelLearnsFromAProgramChange() {
     CDialogEngine fixture({"Keys"}, {"Synth", "Rack"}, kOpenPorts);
     fixture.StartUp();
-    CMasterChannelDlg dlg(*fixture.engine);
+    CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
     dlg.show();
     QTest::mouseClick(Control<QPushButton>(&dlg, MasterChannelCtl::kLearn), Qt::LeftButton);
     fixture.midi->Inject(0, Program(5, 12));
@@ -185,7 +186,7 @@ class ControlLearnTest : public QObject {
     fixture.StartUp();
     const uint32_t window = LoadWord(fixture.engine->LiveTable(), LiveOffset::notifyWindow);
     {
-      CMasterChannelDlg dlg(*fixture.engine);
+      CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
       dlg.show();
       QTest::mouseClick(Control<QPushButton>(&dlg, MasterChannelCtl::kLearn), Qt::LeftButton);
       QVERIFY(LoadWord(fixture.engine->LiveTable(), LiveOffset::notifyWindow) != window);

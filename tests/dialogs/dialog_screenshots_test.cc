@@ -35,7 +35,7 @@ class DialogScreenshotsTest : public QObject {
     const QString kept = qEnvironmentVariable("KORU_DIALOG_SHOTS");
     const QString folder = kept.isEmpty() ? dir.filePath(QStringLiteral("shots")) : kept;
     QDir(folder).removeRecursively();
-    RenderDialogScreenshots(folder, *fixture.engine, doc);
+    RenderDialogScreenshots(folder, *fixture.engine, *fixture.engine, *fixture.engine, *fixture.engine, doc);
 
     const QStringList names = {"midi_ports", "master_channel", "ext_controller", "voice_names", "effect_pg",
                                "cc_router",  "playlist",       "copy_patch",     "patch_name"};

@@ -21,7 +21,7 @@ class ExtControllerDlgTest : public QObject {
   void opensWithTheStartUpDefaults() {
     CDialogEngine fixture({}, {});
     fixture.StartUp();
-    CExtControllerDlg dlg(*fixture.engine);
+    CExtControllerDlg dlg(*fixture.engine, *fixture.engine);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("External Controller "));
     QCOMPARE(Control<QComboBox>(&dlg, 261)->currentText(), QStringLiteral("123 All notes off"));
     QCOMPARE(Control<QComboBox>(&dlg, 290)->currentText(), QStringLiteral("96 Increment"));
@@ -50,7 +50,7 @@ class ExtControllerDlgTest : public QObject {
     QFETCH(QStringList, recorded);
     CDialogEngine fixture({}, {});
     fixture.StartUp();
-    CExtControllerDlg dlg(*fixture.engine);
+    CExtControllerDlg dlg(*fixture.engine, *fixture.engine);
     dlg.show();
     dlg.PanicCombo()->setCurrentIndex(panic);
     dlg.DecrementCombo()->setCurrentIndex(decrement);
@@ -69,7 +69,7 @@ class ExtControllerDlgTest : public QObject {
   void okRewritesTheProfileOnce() {
     CDialogEngine fixture({}, {});
     fixture.StartUp();
-    CExtControllerDlg dlg(*fixture.engine);
+    CExtControllerDlg dlg(*fixture.engine, *fixture.engine);
     dlg.show();
     dlg.PanicCombo()->setCurrentIndex(10);
     dlg.DecrementCombo()->setCurrentIndex(20);
@@ -85,7 +85,7 @@ class ExtControllerDlgTest : public QObject {
   void panicOffReportsNoPanicForAnyController() {
     CDialogEngine fixture({"Keys"}, {"Synth"}, "[Opend Ports]\nIn_0=Keys\nOut_0=Synth\n");
     fixture.StartUp();
-    CExtControllerDlg dlg(*fixture.engine);
+    CExtControllerDlg dlg(*fixture.engine, *fixture.engine);
     dlg.PanicCombo()->setCurrentIndex(0);
     dlg.accept();
     for (int number = 0; number < 128; ++number) QVERIFY(fixture.midi->Inject(0, Controller(0, number, 64)));
@@ -101,7 +101,7 @@ class ExtControllerDlgTest : public QObject {
     CDialogEngine fixture({}, {});
     fixture.StartUp();
     const QString before = fixture.ProfileText();
-    CExtControllerDlg dlg(*fixture.engine);
+    CExtControllerDlg dlg(*fixture.engine, *fixture.engine);
     dlg.show();
     dlg.PanicCombo()->setCurrentIndex(0);
     dlg.IncrementCombo()->setCurrentIndex(5);

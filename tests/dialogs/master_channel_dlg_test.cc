@@ -22,7 +22,7 @@ class MasterChannelDlgTest : public QObject {
   void opensWithTheTablesChannelPlusOneAndOkStoresItMinusOne() {
     CDialogEngine fixture({}, {});
     QCOMPARE(fixture.engine->MasterChannel(), uint8_t(0));
-    CMasterChannelDlg dlg(*fixture.engine);
+    CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Master Channel"));
     auto* edit = Control<QLineEdit>(&dlg, 244);
     QCOMPARE(edit->text(), QStringLiteral("1"));
@@ -58,7 +58,7 @@ class MasterChannelDlgTest : public QObject {
     QFETCH(QString, message);
     CDialogEngine fixture({}, {});
     fixture.engine->SetMasterChannel(4);
-    CMasterChannelDlg dlg(*fixture.engine);
+    CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
     dlg.show();
     Control<QLineEdit>(&dlg, 244)->setText(text);
     QCOMPARE(m_feedback->messages, QStringList{message});
@@ -90,7 +90,7 @@ class MasterChannelDlgTest : public QObject {
     QFETCH(int, shown);
     CDialogEngine fixture({}, {});
     fixture.engine->SetMasterChannel(uint8_t(start - 1));
-    CMasterChannelDlg dlg(*fixture.engine);
+    CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
     auto* arrows = Control<QScrollBar>(&dlg, 258);
     arrows->triggerAction(QAbstractSlider::SliderAction(action));
     QCOMPARE(Control<QLineEdit>(&dlg, 244)->text(), QString::number(shown));
@@ -117,7 +117,7 @@ class MasterChannelDlgTest : public QObject {
     QFETCH(int, action);
     QFETCH(QString, shown);
     CDialogEngine fixture({}, {});
-    CMasterChannelDlg dlg(*fixture.engine);
+    CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
     Control<QLineEdit>(&dlg, 244)->setText(typed);
     Control<QScrollBar>(&dlg, 258)->triggerAction(QAbstractSlider::SliderAction(action));
     QCOMPARE(Control<QLineEdit>(&dlg, 244)->text(), shown);
@@ -125,7 +125,7 @@ class MasterChannelDlgTest : public QObject {
 
   void arrowClickThenOkCommits() {
     CDialogEngine fixture({}, {});
-    CMasterChannelDlg dlg(*fixture.engine);
+    CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
     dlg.show();
     auto* arrows = Control<QScrollBar>(&dlg, 258);
     QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, 2));
@@ -138,7 +138,7 @@ class MasterChannelDlgTest : public QObject {
     CDialogEngine fixture({}, {});
     fixture.engine->SetMasterChannel(2);
     for (bool escape : {false, true}) {
-      CMasterChannelDlg dlg(*fixture.engine);
+      CMasterChannelDlg dlg(*fixture.engine, *fixture.engine);
       dlg.show();
       Control<QLineEdit>(&dlg, 244)->setText(QStringLiteral("12"));
       if (escape)

@@ -284,7 +284,7 @@ class MidiPortsDlgTest : public QObject {
   // selected device that went as absent.
   void listsFollowTheDevicesWhileOpen() {
     CDialogEngine fixture({"Keys"}, {"A", "B"}, "[Opend Ports]\nOut_0=A\nOut_1=Late\nIn_0=Keys\n");
-    CDeviceWatcher devices(*fixture.engine, nullptr);
+    CDeviceWatcher devices(*fixture.engine, *fixture.engine, nullptr);
     CMidiPortsDlg dlg(*fixture.engine, nullptr, &devices);
     dlg.show();
     QCOMPARE(Lines(dlg.OutList()),

@@ -68,8 +68,8 @@ class ModalMessagesTest : public QObject {
     CMidiEngine& engine = *fixture.engine;
     const std::function<void()> run[] = {
         [&] { RunMidiPortsDialog(nullptr, engine); },
-        [&] { RunMasterChannelDialog(nullptr, engine); },
-        [&] { RunExtControllerDialog(nullptr, engine); },
+        [&] { RunMasterChannelDialog(nullptr, engine, engine); },
+        [&] { RunExtControllerDialog(nullptr, engine, engine); },
         [&] { RunVoiceNamesDialog(nullptr, doc, &changed); },
         [&] { RunEffectPGDialog(nullptr, doc, engine, g_patchbank[0], &slot); },
         [&] { RunCcRouterDialog(nullptr, engine); },

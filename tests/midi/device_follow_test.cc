@@ -166,9 +166,9 @@ TEST_F(DeviceFollowTest, AReconnectedOutputGetsExactlyTheLivePatchsSendsForItsPo
   system->loop.RemoveOutput("B");
   engine->OnDevicesChanged();
   system->loop.AddOutput("B");
-  EXPECT_EQ(FollowDeviceChanges(*engine, patch), PortSet().set(1));
+  EXPECT_EQ(FollowDeviceChanges(*engine, *engine, patch), PortSet().set(1));
   EXPECT_EQ(SentByHandle(), loadToB) << "nothing to A (" << a << ")";
-  EXPECT_TRUE(FollowDeviceChanges(*engine, patch).none());
+  EXPECT_TRUE(FollowDeviceChanges(*engine, *engine, patch).none());
   EXPECT_TRUE(Sent().empty()) << "once";
 }
 

@@ -28,7 +28,7 @@ inline bool FollowUntil(CMidiEngine& engine, const PatchRecord& live, uint32_t w
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     TakeDevicesChanged();
-    const PortSet ports = FollowDeviceChanges(engine, live);
+    const PortSet ports = FollowDeviceChanges(engine, engine, live);
     if (reconnected) *reconnected |= ports;
   }
   return true;

@@ -131,7 +131,7 @@ TEST_F(MidiJackRestartTest, TheServerStopsAndReturnsAndTheSamePortsPlayAgain) {
   StartServer();
   ASSERT_TRUE(m_engine->RetryMidiSystem());
   EXPECT_FALSE(m_engine->WaitsForMidiSystem());
-  PortSet reconnected = FollowDeviceChanges(*m_engine, m_patch);
+  PortSet reconnected = FollowDeviceChanges(*m_engine, *m_engine, m_patch);
   PlugPeer();
   ASSERT_TRUE(
       Follow([&] { return reconnected.test(0) && m_engine->ConnectionState().inputs == 1; }, &reconnected));
@@ -165,7 +165,7 @@ TEST_F(MidiJackRestartTest, StartedBeforeAnyServerKoruConnectsWhenOneStarts) {
   PlugPeer();
   ASSERT_TRUE(m_engine->RetryMidiSystem());
   EXPECT_EQ(m_engine->ConnectionState().system, "jack");
-  PortSet reconnected = FollowDeviceChanges(*m_engine, m_patch);
+  PortSet reconnected = FollowDeviceChanges(*m_engine, *m_engine, m_patch);
   ASSERT_TRUE(Follow([&] { return reconnected.test(0) && m_engine->InHandle(0) != 0; }, &reconnected));
   ASSERT_TRUE(m_peer->WaitForReceived(0, 1));
   EXPECT_EQ(Received().front(), Msg(0xB0, 10, 40));

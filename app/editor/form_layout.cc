@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "edit_filter_form.h"
+#include "form_layout.h"
 
 #include "edit_filter_controls.h"
 #include "edit_filter_ids.h"
@@ -385,7 +385,6 @@ QLineEdit* MakeNote(QWidget* form) {
   note->setReadOnly(true);
   note->setMaxLength(5);
   note->setFocusPolicy(Qt::StrongFocus);
-  note->installEventFilter(form);  // the menus' accelerators come first
   return note;
 }
 
