@@ -135,7 +135,9 @@ void CAppCommands::OnMidiPorts() {
   RunMidiPortsDialog(&m_parts.frame, m_parts.engine, &m_parts.devices);
   m_parts.devices.AfterPortsApplied();
 }
-void CAppCommands::OnMasterChannel() { RunMasterChannelDialog(&m_parts.frame, m_parts.engine, m_parts.engine); }
+void CAppCommands::OnMasterChannel() {
+  RunMasterChannelDialog(&m_parts.frame, m_parts.engine, m_parts.engine);
+}
 void CAppCommands::OnController() { RunExtControllerDialog(&m_parts.frame, m_parts.engine, m_parts.engine); }
 void CAppCommands::OnCcRouter() { RunCcRouterDialog(&m_parts.frame, m_parts.engine); }
 void CAppCommands::OnPlaylist() {
