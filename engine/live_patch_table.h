@@ -6,18 +6,17 @@
 //
 // Every field is one byte or one 32-bit word. The UI thread writes them while
 // the driver's thread reads them, without a lock, so every access goes
-// through the Load/Store functions below: relaxed atomic accesses of the
-// field's width. The block is placed two bytes past a cache-line boundary;
-// then all word arrays are naturally aligned and no 32-bit field crosses a
-// cache line, so each access is a single indivisible instruction (see
-// StraddlesQuadword for the two words that need a locked one).
+// through the Load/Store functions below: indivisible on every target,
+// words released and acquired (see there for how, on x86 and on ARM). The
+// block is placed two bytes past a cache-line boundary; then all word
+// arrays are naturally aligned and no 32-bit field crosses a cache line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #if !defined(__x86_64__) && !defined(__i386__)
-#error "The live table's unaligned 32-bit fields rely on x86 single-move atomicity."
+#include "straddled_words.h"
 #endif
 
 #pragma pack(push, 1)
@@ -166,34 +165,95 @@ constexpr size_t RouteField(int router, size_t field) {
   return (router == 2 ? LiveOffset::router2 : LiveOffset::router1) + field;
 }
 
+// Where a table block starts relative to a cache line (AllocLiveTable).
+// There every word array is naturally aligned, and only notifyWindow and
+// router2.on straddle an aligned 64-bit word.
+inline constexpr size_t kLiveTableLineOffset = 2;
+
 // Indivisible field access, race-free between the two threads. Any thread;
-// wait-free.
+// wait-free, but for the rare straddling word on ARM (below).
+//
+// Ordering. A word is stored with release and loaded with acquire, so a
+// reader that sees a word sees every field the writer stored before it: a
+// controller-map entry before the count that admits it, a slot's fields
+// before slotCount. Bytes are relaxed; the word stored after them
+// publishes them. On x86 an acquire load and a release store are the plain
+// moves and the locked instructions that ran there before.
+//
+// Indivisibility, x86: AMD guarantees an unaligned access to be indivisible
+// only within an aligned quadword, so a word that straddles one is read and
+// written with locked instructions, which are indivisible anywhere. The
+// locked read adds 0: it leaves the value as it is.
+//
+// Elsewhere (64-bit ARM): unaligned accesses are not single-copy atomic
+// there, and atomic instructions fault on them, so every word goes through
+// the aligned words that hold its bytes. An aligned word is one access. A
+// word inside an aligned 64-bit word is read as that 64-bit word (one
+// single-copy atomic load) and written by compare-and-swap of it, which
+// changes only the word's four bytes and leaves the fields beside it as
+// they are. A word that straddles two aligned 64-bit words is read and
+// written through both with the latch of straddled_words.h, which keeps a
+// read from mixing two writes and never waits for a writer. These reads
+// touch up to 7 bytes beside the word, within the aligned 64-bit words that
+// hold it (never another page; a block from the allocator has them).
+inline bool StraddlesQuadword(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) > 4; }
+// For a table at kLiveTableLineOffset, whether a word straddles follows
+// from its offset: a constant offset needs no test at run time.
+constexpr bool StraddlesWhenPlaced(size_t offset) { return ((kLiveTableLineOffset + offset) & 7) > 4; }
+
+namespace live_access {
+inline uint32_t LoadAligned(const uint8_t* p) {
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+}
+#if defined(__x86_64__) || defined(__i386__)
+inline uint32_t Load(const uint8_t* p, bool straddles) {
+  auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p));
+  if (straddles) return __atomic_fetch_add(word, 0u, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(word, __ATOMIC_ACQUIRE);
+}
+// 'at' is the word's place in its aligned quadword (address mod 8).
+inline uint32_t LoadPlaced(const uint8_t* p, size_t at) { return Load(p, at > 4); }
+inline void Store(uint8_t* p, uint32_t value) {
+  auto* word = reinterpret_cast<uint32_t*>(p);
+  if (StraddlesQuadword(p))
+    (void)__atomic_exchange_n(word, value, __ATOMIC_RELEASE);
+  else
+    __atomic_store_n(word, value, __ATOMIC_RELEASE);
+}
+#else
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the table's words are little-endian in place");
+inline uint32_t LoadPlaced(const uint8_t* p, size_t at) {
+  if (at > 4) return g_straddledWords.Load(p);
+  if ((at & 3) == 0) return LoadAligned(p);
+  return uint32_t(__atomic_load_n(reinterpret_cast<const uint64_t*>(p - at), __ATOMIC_ACQUIRE) >> (8 * at));
+}
+inline uint32_t Load(const uint8_t* p, bool) { return LoadPlaced(p, reinterpret_cast<uintptr_t>(p) & 7); }
+inline void Store(uint8_t* p, uint32_t value) {
+  const size_t at = reinterpret_cast<uintptr_t>(p) & 7;
+  if (at > 4) return g_straddledWords.Store(p, value);
+  if ((at & 3) == 0) return __atomic_store_n(reinterpret_cast<uint32_t*>(p), value, __ATOMIC_RELEASE);
+  auto* word = reinterpret_cast<uint64_t*>(p - at);
+  const uint64_t mask = uint64_t(0xFFFFFFFFu) << (8 * at);
+  uint64_t old = __atomic_load_n(word, __ATOMIC_RELAXED);
+  while (!__atomic_compare_exchange_n(word, &old, (old & ~mask) | (uint64_t(value) << (8 * at)), true,
+                                      __ATOMIC_RELEASE, __ATOMIC_RELAXED)) {
+  }
+}
+#endif
+}  // namespace live_access
+
 inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
   return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
 }
-// AMD guarantees that an unaligned access is indivisible only within an
-// aligned quadword, so a word that straddles one (notifyWindow and
-// router2.on of a table from AllocLiveTable) is read and written with locked
-// instructions, which are indivisible anywhere within a cache line. The
-// locked read adds 0: it leaves the value as it is.
-inline bool StraddlesQuadword(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) > 4; }
-
 inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
-  auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p));
-  if (StraddlesQuadword(p)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
-  return __atomic_load_n(word, __ATOMIC_RELAXED);
+  return live_access::Load(p, StraddlesQuadword(p));
 }
 inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
   __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
 }
 inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
-  uint8_t* p = reinterpret_cast<uint8_t*>(t) + offset;
-  auto* word = reinterpret_cast<uint32_t*>(p);
-  if (StraddlesQuadword(p))
-    (void)__atomic_exchange_n(word, value, __ATOMIC_RELAXED);
-  else
-    __atomic_store_n(word, value, __ATOMIC_RELAXED);
+  live_access::Store(reinterpret_cast<uint8_t*>(t) + offset, value);
 }
 
 // An element of a per-slot array, as wide as the array's elements. Any
@@ -208,22 +268,14 @@ inline void StoreSlotElement(LivePatchTable* t, const LiveSlotField& field, size
     StoreByte(t, offset, uint8_t(value));
 }
 
-// Where a table block starts relative to a cache line.
-inline constexpr size_t kLiveTableLineOffset = 2;
-
-// Reads for a table known to sit at that place (address mod 8 equal to
-// kLiveTableLineOffset), where whether a word straddles a quadword follows
-// from its offset: a constant offset needs no test at run time. Any
+// Reads for a table known to sit at kLiveTableLineOffset (address mod 8),
+// where a word's place in its quadword follows from its offset. Any
 // thread; wait-free.
-constexpr bool StraddlesWhenPlaced(size_t offset) { return ((kLiveTableLineOffset + offset) & 7) > 4; }
 inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
-  auto* word =
-      const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset));
-  if (StraddlesWhenPlaced(offset)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
-  return __atomic_load_n(word, __ATOMIC_RELAXED);
+  return live_access::LoadPlaced(reinterpret_cast<const uint8_t*>(t) + offset,
+                                 (kLiveTableLineOffset + offset) & 7);
 }
 // A word whose address is a multiple of 4 (a word array of a placed table).
 inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
-  return __atomic_load_n(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset),
-                         __ATOMIC_RELAXED);
+  return live_access::LoadAligned(reinterpret_cast<const uint8_t*>(t) + offset);
 }
