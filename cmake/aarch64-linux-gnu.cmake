@@ -19,7 +19,7 @@ set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
 # Where scripts/deps.sh arm64 unpacked what is not installed (its usr/).
-set(KORU_ARM64_PREFIX "${CMAKE_BINARY_DIR}/liblo/usr" CACHE PATH
+set(KORU_ARM64_PREFIX "${CMAKE_BINARY_DIR}/unpacked/usr" CACHE PATH
     "Folder (a usr/) of arm64 libraries unpacked beside the installed ones")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KORU_ARM64_PREFIX)
 

@@ -177,8 +177,12 @@ inline constexpr size_t kLiveTableLineOffset = 2;
 // reader that sees a word sees every field the writer stored before it: a
 // controller-map entry before the count that admits it, a slot's fields
 // before slotCount. Bytes are relaxed; the word stored after them
-// publishes them. On x86 an acquire load and a release store are the plain
-// moves and the locked instructions that ran there before.
+// publishes them. On x86 the accesses are written relaxed and are these
+// orders all the same: every load there acquires and every store releases
+// in the machine itself, and the compiler keeps atomic accesses in their
+// order. Written as acquire and release, they would be the same moves and
+// locked instructions but would also hold the callback's own plain
+// accesses in place around them, which makes it longer.
 //
 // Indivisibility, x86: AMD guarantees an unaligned access to be indivisible
 // only within an aligned quadword, so a word that straddles one is read and
@@ -201,34 +205,63 @@ inline bool StraddlesQuadword(const void* p) { return (reinterpret_cast<uintptr_
 // from its offset: a constant offset needs no test at run time.
 constexpr bool StraddlesWhenPlaced(size_t offset) { return ((kLiveTableLineOffset + offset) & 7) > 4; }
 
-namespace live_access {
-inline uint32_t LoadAligned(const uint8_t* p) {
-  return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
-}
 #if defined(__x86_64__) || defined(__i386__)
-inline uint32_t Load(const uint8_t* p, bool straddles) {
-  auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p));
-  if (straddles) return __atomic_fetch_add(word, 0u, __ATOMIC_ACQUIRE);
-  return __atomic_load_n(word, __ATOMIC_ACQUIRE);
+inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
 }
-// 'at' is the word's place in its aligned quadword (address mod 8).
-inline uint32_t LoadPlaced(const uint8_t* p, size_t at) { return Load(p, at > 4); }
-inline void Store(uint8_t* p, uint32_t value) {
+inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
+  auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p));
+  if (StraddlesQuadword(p)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
+  return __atomic_load_n(word, __ATOMIC_RELAXED);
+}
+inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
+  __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
+}
+inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(t) + offset;
   auto* word = reinterpret_cast<uint32_t*>(p);
   if (StraddlesQuadword(p))
-    (void)__atomic_exchange_n(word, value, __ATOMIC_RELEASE);
+    (void)__atomic_exchange_n(word, value, __ATOMIC_RELAXED);
   else
-    __atomic_store_n(word, value, __ATOMIC_RELEASE);
+    __atomic_store_n(word, value, __ATOMIC_RELAXED);
+}
+// Reads for a table known to sit at kLiveTableLineOffset (address mod 8),
+// where a word's place in its quadword follows from its offset. Any
+// thread; wait-free.
+inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
+  auto* word =
+      const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset));
+  if (StraddlesWhenPlaced(offset)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
+  return __atomic_load_n(word, __ATOMIC_RELAXED);
+}
+// A word whose address is a multiple of 4 (a word array of a placed table).
+inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset),
+                         __ATOMIC_RELAXED);
 }
 #else
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the table's words are little-endian in place");
-inline uint32_t LoadPlaced(const uint8_t* p, size_t at) {
+namespace live_access {
+// The word at p, 'at' its place in its aligned 64-bit word (address mod 8).
+inline uint32_t Load(const uint8_t* p, size_t at) {
   if (at > 4) return g_straddledWords.Load(p);
-  if ((at & 3) == 0) return LoadAligned(p);
+  if ((at & 3) == 0) return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
   return uint32_t(__atomic_load_n(reinterpret_cast<const uint64_t*>(p - at), __ATOMIC_ACQUIRE) >> (8 * at));
 }
-inline uint32_t Load(const uint8_t* p, bool) { return LoadPlaced(p, reinterpret_cast<uintptr_t>(p) & 7); }
-inline void Store(uint8_t* p, uint32_t value) {
+}  // namespace live_access
+inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
+}
+inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
+  return live_access::Load(p, reinterpret_cast<uintptr_t>(p) & 7);
+}
+inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
+  __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
+}
+inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(t) + offset;
   const size_t at = reinterpret_cast<uintptr_t>(p) & 7;
   if (at > 4) return g_straddledWords.Store(p, value);
   if ((at & 3) == 0) return __atomic_store_n(reinterpret_cast<uint32_t*>(p), value, __ATOMIC_RELEASE);
@@ -239,22 +272,18 @@ inline void Store(uint8_t* p, uint32_t value) {
                                       __ATOMIC_RELEASE, __ATOMIC_RELAXED)) {
   }
 }
+// Reads for a table known to sit at kLiveTableLineOffset (address mod 8),
+// where a word's place in its 64-bit word follows from its offset. Any
+// thread; wait-free.
+inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
+  return live_access::Load(reinterpret_cast<const uint8_t*>(t) + offset, (kLiveTableLineOffset + offset) & 7);
+}
+// A word whose address is a multiple of 4 (a word array of a placed table).
+inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset),
+                         __ATOMIC_ACQUIRE);
+}
 #endif
-}  // namespace live_access
-
-inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
-  return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
-}
-inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
-  return live_access::Load(p, StraddlesQuadword(p));
-}
-inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
-  __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
-}
-inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
-  live_access::Store(reinterpret_cast<uint8_t*>(t) + offset, value);
-}
 
 // An element of a per-slot array, as wide as the array's elements. Any
 // thread; wait-free.
@@ -266,16 +295,4 @@ inline void StoreSlotElement(LivePatchTable* t, const LiveSlotField& field, size
     StoreWord(t, offset, value);
   else
     StoreByte(t, offset, uint8_t(value));
-}
-
-// Reads for a table known to sit at kLiveTableLineOffset (address mod 8),
-// where a word's place in its quadword follows from its offset. Any
-// thread; wait-free.
-inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
-  return live_access::LoadPlaced(reinterpret_cast<const uint8_t*>(t) + offset,
-                                 (kLiveTableLineOffset + offset) & 7);
-}
-// A word whose address is a multiple of 4 (a word array of a placed table).
-inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
-  return live_access::LoadAligned(reinterpret_cast<const uint8_t*>(t) + offset);
 }
