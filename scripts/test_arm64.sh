@@ -4,8 +4,9 @@
 # test program runs under qemu-aarch64 (the build's emulator, see
 # cmake/aarch64-linux-gnu.cmake). They are those labelled "emulated", less
 # those that need the JACK server and the sanitizer variants, which do not
-# run under qemu-user.
+# run under qemu-user; make test-arm64 builds only the programs it runs, so
+# the others stand as NOT_BUILT and are left out too.
 set -euo pipefail
 build=$1
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" -L emulated -LE jack -E '_tsan$|_asan'
+ctest --output-on-failure -j "$(nproc)" -L emulated -LE jack -E '_tsan$|_asan|_NOT_BUILT$'
