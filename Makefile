@@ -93,7 +93,7 @@ test-arm64: configure-arm64
 
 deb-arm64: deps-arm64
 	@DEB_HOST_ARCH=arm64 scripts/deb_build.sh $(ARM64_DEB_BUILD) $(JOBS) $(ARM64_CMAKE_FLAGS) $(CMAKE_FLAGS)
-	@KORU_DEB_LIBRARIES=$(ARM64_UNPACKED) scripts/deb.sh $(ARM64_DEB_BUILD)
+	@DEB_HOST_ARCH=arm64 KORU_DEB_LIBRARIES=$(ARM64_UNPACKED) scripts/deb.sh $(ARM64_DEB_BUILD)
 
 screenshots: configure
 	$(quiet_build) koru

@@ -45,3 +45,7 @@ set(KORU_ARM64_LIBRARY_PATH
     "/usr/aarch64-linux-gnu/lib:/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu:${KORU_ARM64_PREFIX}/lib/aarch64-linux-gnu")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu -E
     "LD_LIBRARY_PATH=${KORU_ARM64_LIBRARY_PATH}")
+
+# make deb-arm64: the package is for arm64 (CPack asks dpkg otherwise, which
+# names the machine's own architecture).
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
