@@ -14,6 +14,8 @@
 #                 for 64-bit ARM (aarch64-linux-gnu) in build-arm64/
 # make test-arm64 - builds there the test programs that need no window, no
 #                 server and no child process and runs them under qemu-aarch64
+# make test-arm64-jack - tries the JACK tests of those layers there too, on
+#                 an arm64 jackd under qemu-aarch64 (root: a namespace of its own)
 # make deb-arm64 - the Debian package for 64-bit ARM, in build-deb-arm64/deb/
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -33,6 +35,9 @@ BENCH_TARGETS = benchmarks
 # "emulated" in tests/CMakeLists.txt), without their JACK and sanitizer ones.
 ARM64_TEST_TARGETS = test_engine test_engine_concurrency test_files test_records test_midi \
   test_midi_load_stress test_document test_live test_nsm
+# Those of the JACK tests of the same layers and their server fixture.
+ARM64_JACK_TEST_TARGETS = koru_jack_fixture koru_jack_peer_tool test_support_jack test_midi_jack \
+  test_midi_jack_restart test_platform_midi test_platform_jack_restart
 # The arm64 packages that cannot be installed beside the machine's own are
 # unpacked here (scripts/deps.sh arm64).
 ARM64_UNPACKED = $(abspath $(ARM64_BUILD))/unpacked
@@ -43,7 +48,7 @@ ARM64_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cma
 quiet_build = @scripts/build_quietly.sh $(BUILD) $(JOBS)
 
 .PHONY: deps configure build run test sanitize bench dist deb screenshots clean \
-  deps-arm64 configure-arm64 arm64 test-arm64 deb-arm64
+  deps-arm64 configure-arm64 arm64 test-arm64 test-arm64-jack deb-arm64
 
 deps:
 	@scripts/deps.sh
@@ -90,6 +95,11 @@ arm64: configure-arm64
 test-arm64: configure-arm64
 	@scripts/build_quietly.sh $(ARM64_BUILD) $(JOBS) $(ARM64_TEST_TARGETS)
 	@scripts/test_arm64.sh $(ARM64_BUILD)
+
+# Tried, not part of make test or CI: the JACK tests under emulation too.
+test-arm64-jack: configure-arm64
+	@scripts/build_quietly.sh $(ARM64_BUILD) $(JOBS) $(ARM64_JACK_TEST_TARGETS)
+	@scripts/test_arm64_jack.sh $(ARM64_BUILD) $(ARM64_UNPACKED)
 
 deb-arm64: deps-arm64
 	@DEB_HOST_ARCH=arm64 scripts/deb_build.sh $(ARM64_DEB_BUILD) $(JOBS) $(ARM64_CMAKE_FLAGS) $(CMAKE_FLAGS)

@@ -7,7 +7,7 @@
 #   scripts/deps.sh arm64 UNPACKED   also the cross build for 64-bit ARM: the
 #     cross toolchain, qemu-user and the arm64 libraries (multiarch; the
 #     architecture is added first), and in UNPACKED the arm64 packages that
-#     cannot be installed beside the machine's own (liblo), unpacked
+#     cannot be installed beside the machine's own (liblo, jackd), unpacked
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -26,8 +26,9 @@ arm64_packages=(
   qt6-base-dev:arm64 libgl-dev:arm64 libasound2-dev:arm64 libjack-jackd2-dev:arm64
   libmspack-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
 )
-# liblo-dev:arm64 would take the place of the machine's liblo-dev.
-arm64_unpacked=(liblo7:arm64 liblo-dev:arm64)
+# liblo-dev:arm64 would take the place of the machine's liblo-dev, and
+# jackd2:arm64 (the server for make test-arm64-jack) that of jackd2.
+arm64_unpacked=(liblo7:arm64 liblo-dev:arm64 jackd2:arm64)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -69,7 +70,7 @@ install_missing "${arm64_packages[@]}"
 
 # The unpacked packages, with their pkg-config files pointing at where they
 # lie and their control files (DEBIAN/) for the package's dependencies.
-[ -f "$unpacked/done" ] && exit 0
+[ "$(cat "$unpacked/done" 2>/dev/null)" = "${arm64_unpacked[*]}" ] && exit 0
 rm -rf "$unpacked"
 mkdir -p "$unpacked/DEBIAN"
 unpacked=$(cd "$unpacked" && pwd)
@@ -90,4 +91,4 @@ for package in "$downloads"/*.deb; do
   done
 done
 sed -i "s|^prefix=.*|prefix=$unpacked/usr|" "$unpacked"/usr/lib/aarch64-linux-gnu/pkgconfig/*.pc
-touch "$unpacked/done"
+echo "${arm64_unpacked[*]}" >"$unpacked/done"
