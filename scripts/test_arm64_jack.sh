@@ -22,10 +22,12 @@ wrappers=$(mktemp -d)
 trap 'rm -rf "$wrappers"' EXIT
 arch=aarch64-linux-gnu
 libraries=/usr/$arch/lib:/lib/$arch:/usr/lib/$arch:$unpacked/usr/lib/$arch
+# Named jackd (argv[0]), so that the fixture knows its server by its
+# command line and ends it with SIGTERM when the run ends.
 cat >"$wrappers/jackd" <<WRAPPER
-#!/bin/sh
-exec qemu-aarch64 -L /usr/$arch -E LD_LIBRARY_PATH=$libraries -E JACK_DRIVER_DIR=$unpacked/usr/lib/$arch/jack \
-  $unpacked/usr/bin/jackd "\$@"
+#!/bin/bash
+exec -a jackd qemu-aarch64 -L /usr/$arch -E LD_LIBRARY_PATH=$libraries \
+  -E JACK_DRIVER_DIR=$unpacked/usr/lib/$arch/jack $unpacked/usr/bin/jackd "\$@"
 WRAPPER
 chmod +x "$wrappers/jackd"
 cd "$build"
