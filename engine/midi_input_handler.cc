@@ -280,9 +280,8 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
 }
 #else
 // The same rule without SSE2 (64-bit ARM), one slot at a time, each byte
-// computed exactly as in its lane above (the compiler may use NEON for it).
-// The bytes are read by atomic loads; the messages of slots that fail are
-// never used.
+// computed exactly as in its lane above. The bytes are read by atomic
+// loads; the messages of slots that fail are never used.
 template <uint8_t kType>
 inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
   const uint8_t key = m.data1;
