@@ -32,9 +32,10 @@ RUN_TARGETS = koru make_initial_bank
 DIST_TARGETS = koru koru_install koru_uninstall make_initial_bank
 BENCH_TARGETS = benchmarks
 # The programs of the folders whose tests run under emulation (label
-# "emulated" in tests/CMakeLists.txt), without their JACK and sanitizer ones.
-ARM64_TEST_TARGETS = test_engine test_engine_concurrency test_files test_records test_midi \
-  test_midi_load_stress test_document test_live test_nsm
+# "emulated" in tests/CMakeLists.txt), without their JACK and ThreadSanitizer
+# ones; the engine's tests under ASan and UBSan run there too.
+ARM64_TEST_TARGETS = test_engine test_engine_asan test_engine_concurrency test_files test_records \
+  test_midi test_midi_load_stress test_document test_live test_nsm
 # Those of the JACK tests of the same layers and their server fixture.
 ARM64_JACK_TEST_TARGETS = koru_jack_fixture koru_jack_peer_tool test_support_jack test_midi_jack \
   test_midi_jack_restart test_platform_midi test_platform_jack_restart

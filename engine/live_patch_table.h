@@ -197,9 +197,10 @@ inline constexpr size_t kLiveTableLineOffset = 2;
 // changes only the word's four bytes and leaves the fields beside it as
 // they are. A word that straddles two aligned 64-bit words is read and
 // written through both with the latch of straddled_words.h, which keeps a
-// read from mixing two writes and never waits for a writer. These reads
-// touch up to 7 bytes beside the word, within the aligned 64-bit words that
-// hold it (never another page; a block from the allocator has them).
+// read from mixing two writes and never waits for a writer. Where those
+// aligned words would reach beyond the table's 810 bytes (a word near
+// either end, depending on the placement), the word goes through the latch
+// byte by byte: no access leaves the table.
 inline bool StraddlesQuadword(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) > 4; }
 // For a table at kLiveTableLineOffset, whether a word straddles follows
 // from its offset: a constant offset needs no test at run time.
@@ -243,10 +244,15 @@ inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
 #else
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the table's words are little-endian in place");
 namespace live_access {
-// The word at p, 'at' its place in its aligned 64-bit word (address mod 8).
-inline uint32_t Load(const uint8_t* p, size_t at) {
-  if (at > 4) return g_straddledWords.Load(p);
+// Whether the aligned 64-bit words that hold the word at 'offset' (at 'at'
+// in its first one, its address mod 8) lie inside the table.
+constexpr bool WithinTable(size_t offset, size_t at) {
+  return offset >= at && offset - at + (at > 4 ? 16 : 8) <= kLiveTableSize;
+}
+// The word at p, at 'offset' in its table.
+inline uint32_t Load(const uint8_t* p, size_t offset, size_t at) {
   if ((at & 3) == 0) return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+  if (at > 4 || !WithinTable(offset, at)) return g_straddledWords.Load(p, !WithinTable(offset, at));
   return uint32_t(__atomic_load_n(reinterpret_cast<const uint64_t*>(p - at), __ATOMIC_ACQUIRE) >> (8 * at));
 }
 }  // namespace live_access
@@ -255,7 +261,7 @@ inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
 }
 inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
-  return live_access::Load(p, reinterpret_cast<uintptr_t>(p) & 7);
+  return live_access::Load(p, offset, reinterpret_cast<uintptr_t>(p) & 7);
 }
 inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
   __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
@@ -263,8 +269,9 @@ inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
 inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
   uint8_t* p = reinterpret_cast<uint8_t*>(t) + offset;
   const size_t at = reinterpret_cast<uintptr_t>(p) & 7;
-  if (at > 4) return g_straddledWords.Store(p, value);
   if ((at & 3) == 0) return __atomic_store_n(reinterpret_cast<uint32_t*>(p), value, __ATOMIC_RELEASE);
+  if (at > 4 || !live_access::WithinTable(offset, at))
+    return g_straddledWords.Store(p, value, !live_access::WithinTable(offset, at));
   auto* word = reinterpret_cast<uint64_t*>(p - at);
   const uint64_t mask = uint64_t(0xFFFFFFFFu) << (8 * at);
   uint64_t old = __atomic_load_n(word, __ATOMIC_RELAXED);
@@ -276,7 +283,7 @@ inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
 // where a word's place in its 64-bit word follows from its offset. Any
 // thread; wait-free.
 inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
-  return live_access::Load(reinterpret_cast<const uint8_t*>(t) + offset, (kLiveTableLineOffset + offset) & 7);
+  return live_access::Load(reinterpret_cast<const uint8_t*>(t) + offset, offset, (kLiveTableLineOffset + offset) & 7);
 }
 // A word whose address is a multiple of 4 (a word array of a placed table).
 inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
