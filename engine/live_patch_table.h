@@ -6,11 +6,10 @@
 //
 // Every field is one byte or one 32-bit word. The UI thread writes them while
 // the driver's thread reads them, without a lock, so every access goes
-// through the Load/Store functions below: relaxed atomic accesses of the
-// field's width. The block is placed two bytes past a cache-line boundary;
-// then all word arrays are naturally aligned and no 32-bit field crosses a
-// cache line, so each access is a single indivisible instruction (see
-// StraddlesQuadword for the two words that need a locked one).
+// through the Load/Store functions below: indivisible on every target,
+// words released and acquired (see there for how, on x86 and on ARM). The
+// block is placed two bytes past a cache-line boundary; then all word
+// arrays are naturally aligned and no 32-bit field crosses a cache line.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +18,7 @@
 #include "controller_route.h"
 
 #if !defined(__x86_64__) && !defined(__i386__)
-#error "The live table's unaligned 32-bit fields rely on x86 single-move atomicity."
+#include "straddled_words.h"
 #endif
 
 #pragma pack(push, 1)
@@ -158,18 +157,51 @@ constexpr size_t RouteField(int router, size_t field) {
   return (router == 2 ? LiveOffset::router2 : LiveOffset::router1) + field;
 }
 
+// Where a table block starts relative to a cache line (AllocLiveTable).
+// There every word array is naturally aligned, and only notifyWindow and
+// router2.on straddle an aligned 64-bit word.
+inline constexpr size_t kLiveTableLineOffset = 2;
+
 // Indivisible field access, race-free between the two threads. Any thread;
-// wait-free.
+// wait-free, but for the rare straddling word on ARM (below).
+//
+// Ordering. A word is stored with release and loaded with acquire, so a
+// reader that sees a word sees every field the writer stored before it: a
+// controller-map entry before the count that admits it, a slot's fields
+// before slotCount. Bytes are relaxed; the word stored after them
+// publishes them. On x86 the accesses are written relaxed and are these
+// orders all the same: every load there acquires and every store releases
+// in the machine itself, and the compiler keeps atomic accesses in their
+// order. Written as acquire and release, they would be the same moves and
+// locked instructions but would also hold the callback's own plain
+// accesses in place around them, which makes it longer.
+//
+// Indivisibility, x86: AMD guarantees an unaligned access to be indivisible
+// only within an aligned quadword, so a word that straddles one is read and
+// written with locked instructions, which are indivisible anywhere. The
+// locked read adds 0: it leaves the value as it is.
+//
+// Elsewhere (64-bit ARM): unaligned accesses are not single-copy atomic
+// there, and atomic instructions fault on them, so every word goes through
+// the aligned words that hold its bytes. An aligned word is one access. A
+// word inside an aligned 64-bit word is read as that 64-bit word (one
+// single-copy atomic load) and written by compare-and-swap of it, which
+// changes only the word's four bytes and leaves the fields beside it as
+// they are. A word that straddles two aligned 64-bit words is read and
+// written through both with the latch of straddled_words.h, which keeps a
+// read from mixing two writes and never waits for a writer. Where those
+// aligned words would reach beyond the table's 810 bytes (a word near
+// either end, depending on the placement), the word goes through the latch
+// byte by byte: no access leaves the table.
+inline bool StraddlesQuadword(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) > 4; }
+// For a table at kLiveTableLineOffset, whether a word straddles follows
+// from its offset: a constant offset needs no test at run time.
+constexpr bool StraddlesWhenPlaced(size_t offset) { return ((kLiveTableLineOffset + offset) & 7) > 4; }
+
+#if defined(__x86_64__) || defined(__i386__)
 inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
   return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
 }
-// AMD guarantees that an unaligned access is indivisible only within an
-// aligned quadword, so a word that straddles one (notifyWindow and
-// router2.on of a table from AllocLiveTable) is read and written with locked
-// instructions, which are indivisible anywhere within a cache line. The
-// locked read adds 0: it leaves the value as it is.
-inline bool StraddlesQuadword(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7) > 4; }
-
 inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
   auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p));
@@ -187,6 +219,70 @@ inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
   else
     __atomic_store_n(word, value, __ATOMIC_RELAXED);
 }
+// Reads for a table known to sit at kLiveTableLineOffset (address mod 8),
+// where a word's place in its quadword follows from its offset. Any
+// thread; wait-free.
+inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
+  auto* word =
+      const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset));
+  if (StraddlesWhenPlaced(offset)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
+  return __atomic_load_n(word, __ATOMIC_RELAXED);
+}
+// A word whose address is a multiple of 4 (a word array of a placed table).
+inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset),
+                         __ATOMIC_RELAXED);
+}
+#else
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the table's words are little-endian in place");
+namespace live_access {
+// Whether the aligned 64-bit words that hold the word at 'offset' (at 'at'
+// in its first one, its address mod 8) lie inside the table.
+constexpr bool WithinTable(size_t offset, size_t at) {
+  return offset >= at && offset - at + (at > 4 ? 16 : 8) <= kLiveTableSize;
+}
+// The word at p, at 'offset' in its table.
+inline uint32_t Load(const uint8_t* p, size_t offset, size_t at) {
+  if ((at & 3) == 0) return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+  if (at > 4 || !WithinTable(offset, at)) return g_straddledWords.Load(p, !WithinTable(offset, at));
+  return uint32_t(__atomic_load_n(reinterpret_cast<const uint64_t*>(p - at), __ATOMIC_ACQUIRE) >> (8 * at));
+}
+}  // namespace live_access
+inline uint8_t LoadByte(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint8_t*>(t) + offset, __ATOMIC_RELAXED);
+}
+inline uint32_t LoadWord(const LivePatchTable* t, size_t offset) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(t) + offset;
+  return live_access::Load(p, offset, reinterpret_cast<uintptr_t>(p) & 7);
+}
+inline void StoreByte(LivePatchTable* t, size_t offset, uint8_t value) {
+  __atomic_store_n(reinterpret_cast<uint8_t*>(t) + offset, value, __ATOMIC_RELAXED);
+}
+inline void StoreWord(LivePatchTable* t, size_t offset, uint32_t value) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(t) + offset;
+  const size_t at = reinterpret_cast<uintptr_t>(p) & 7;
+  if ((at & 3) == 0) return __atomic_store_n(reinterpret_cast<uint32_t*>(p), value, __ATOMIC_RELEASE);
+  if (at > 4 || !live_access::WithinTable(offset, at))
+    return g_straddledWords.Store(p, value, !live_access::WithinTable(offset, at));
+  auto* word = reinterpret_cast<uint64_t*>(p - at);
+  const uint64_t mask = uint64_t(0xFFFFFFFFu) << (8 * at);
+  uint64_t old = __atomic_load_n(word, __ATOMIC_RELAXED);
+  while (!__atomic_compare_exchange_n(word, &old, (old & ~mask) | (uint64_t(value) << (8 * at)), true,
+                                      __ATOMIC_RELEASE, __ATOMIC_RELAXED)) {
+  }
+}
+// Reads for a table known to sit at kLiveTableLineOffset (address mod 8),
+// where a word's place in its 64-bit word follows from its offset. Any
+// thread; wait-free.
+inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
+  return live_access::Load(reinterpret_cast<const uint8_t*>(t) + offset, offset, (kLiveTableLineOffset + offset) & 7);
+}
+// A word whose address is a multiple of 4 (a word array of a placed table).
+inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset),
+                         __ATOMIC_ACQUIRE);
+}
+#endif
 
 // An element of a per-slot array, as wide as the array's elements. Any
 // thread; wait-free.
@@ -198,24 +294,4 @@ inline void StoreSlotElement(LivePatchTable* t, const LiveSlotField& field, size
     StoreWord(t, offset, value);
   else
     StoreByte(t, offset, uint8_t(value));
-}
-
-// Where a table block starts relative to a cache line.
-inline constexpr size_t kLiveTableLineOffset = 2;
-
-// Reads for a table known to sit at that place (address mod 8 equal to
-// kLiveTableLineOffset), where whether a word straddles a quadword follows
-// from its offset: a constant offset needs no test at run time. Any
-// thread; wait-free.
-constexpr bool StraddlesWhenPlaced(size_t offset) { return ((kLiveTableLineOffset + offset) & 7) > 4; }
-inline uint32_t LoadPlacedWord(const LivePatchTable* t, size_t offset) {
-  auto* word =
-      const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset));
-  if (StraddlesWhenPlaced(offset)) return __atomic_fetch_add(word, 0u, __ATOMIC_RELAXED);
-  return __atomic_load_n(word, __ATOMIC_RELAXED);
-}
-// A word whose address is a multiple of 4 (a word array of a placed table).
-inline uint32_t LoadAlignedWord(const LivePatchTable* t, size_t offset) {
-  return __atomic_load_n(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(t) + offset),
-                         __ATOMIC_RELAXED);
 }

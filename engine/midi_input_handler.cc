@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi_input_handler.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <type_traits>
 
@@ -211,6 +213,7 @@ __attribute__((always_inline)) inline void ForEachSlot(auto t, int count, Incomi
   reached.Finish();
 }
 
+#if defined(__SSE2__)
 // One byte field of all 16 slots, read once. Each byte is read whole (an
 // x86 load never tears a byte); ThreadSanitizer, which cannot tell a vector
 // load from a racy one, sees the bytes read one by one as they are.
@@ -281,6 +284,40 @@ inline uint32_t NoteSlots(auto t, int count, Incoming m, uint32_t* out) {
   _mm_storeu_si128(words + 3, _mm_unpackhi_epi16(statusKey1, data1));
   return uint32_t(_mm_movemask_epi8(pass)) & ((1u << count) - 1);
 }
+#else
+// The same rule without SSE2 (64-bit ARM), one slot at a time, each byte
+// computed exactly as in its lane above. The bytes are read by atomic
+// loads; the messages of slots that fail are never used.
+template <uint8_t kType>
+inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
+  const uint8_t key = m.data1;
+  uint32_t passing = 0;
+  for (int s = 0; s < count; ++s) {
+    bool pass = t.Byte(SlotByte(O::inChannel, s)) == m.channel && t.Byte(SlotByte(O::lowNote, s)) <= key &&
+                key <= t.Byte(SlotByte(O::highNote, s));
+    const uint8_t shift = t.Byte(SlotByte(O::shift, s));
+    const uint8_t sum = uint8_t(key + shift);
+    const bool topBit = int8_t(sum) < 0;
+    const bool folds = int8_t(shift) >= 0 && topBit;
+    pass = pass && !(topBit && !(folds && sum <= 139));
+    const uint8_t shifted = folds ? uint8_t(sum - 12) : sum;
+    uint8_t data2 = m.data2;
+    if (kType == kNoteOn && m.data2 != 0) {
+      const uint8_t add = t.Byte(SlotByte(O::velocityAdd, s));
+      const uint8_t low = t.Byte(SlotByte(O::velocityMin, s));
+      const uint8_t v = uint8_t(data2 + add);
+      const bool below = (int8_t(add) < 0 && int8_t(v) < 0) || low > v;
+      const uint8_t high = t.Byte(SlotByte(O::velocityMax, s));
+      data2 = below ? low : (v < high ? v : high);
+      pass = pass && int8_t(data2) >= 0;  // no data byte above 127 leaves
+    }
+    const uint8_t status = uint8_t((t.Byte(SlotByte(O::outChannel, s)) & 0x0F) | kType);
+    out[s] = uint32_t(status) | uint32_t(shifted) << 8 | uint32_t(data2) << 16;
+    passing |= uint32_t(pass) << s;
+  }
+  return passing;
+}
+#endif
 
 // Pass 1 for a note-off, note-on or key aftertouch: ForEachSlot with the
 // note rule worked out for all slots at once.

@@ -16,6 +16,18 @@ for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || fail "$tool is missing; run make deps"
 done
 
+# KORU_DEB_LIBRARIES: a folder of libraries unpacked from their packages
+# rather than installed (scripts/deps.sh arm64), with their DEBIAN/shlibs
+# and symbols; dpkg-shlibdeps looks there first for what they provide.
+if [ -n "${KORU_DEB_LIBRARIES:-}" ]; then
+  wrappers=$(mktemp -d)
+  trap 'rm -rf "$wrappers"' EXIT
+  printf '#!/bin/sh\nexec %q -S%q "$@"\n' "$(command -v dpkg-shlibdeps)" "$KORU_DEB_LIBRARIES" \
+    >"$wrappers/dpkg-shlibdeps"
+  chmod +x "$wrappers/dpkg-shlibdeps"
+  PATH=$wrappers:$PATH
+fi
+
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$folder" >"$folder/cpack.log" 2>&1 \

@@ -2,16 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The koru_jack_peer program, as process tests of koru use it: one instance
 # waits for two messages, another sends them once the first one's port
-# exists.
+# exists. The arguments: the program, after its emulator in a cross build.
 set -euo pipefail
-tool=$1
+tool=("$@")
 receiver="peer-tool-recv-$$"
 sender="peer-tool-send-$$"
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-"$tool" -n "$receiver" -c 2 -t 30 >"$output" &
+"${tool[@]}" -n "$receiver" -c 2 -t 30 >"$output" &
 waiting=$!
-"$tool" -n "$sender" -w "$receiver:in" -o "$receiver:in" -s 903C40 -s 803C00 -t 30
+"${tool[@]}" -n "$sender" -w "$receiver:in" -o "$receiver:in" -s 903C40 -s 803C00 -t 30
 wait "$waiting"
 # Lines: cycle frame bytes; the second message one cycle after the first.
 mapfile -t lines <"$output"
