@@ -290,10 +290,10 @@ inline uint32_t NoteSlots(auto t, int count, Incoming m, uint32_t* out) {
 // loads; the messages of slots that fail are never used.
 template <uint8_t kType>
 inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
-  const uint8_t key = m.data1;
+  const uint8_t key = m.Data1();
   uint32_t passing = 0;
   for (int s = 0; s < count; ++s) {
-    bool pass = t.Byte(SlotByte(O::inChannel, s)) == m.channel && t.Byte(SlotByte(O::lowNote, s)) <= key &&
+    bool pass = t.Byte(SlotByte(O::inChannel, s)) == m.Channel() && t.Byte(SlotByte(O::lowNote, s)) <= key &&
                 key <= t.Byte(SlotByte(O::highNote, s));
     const uint8_t shift = t.Byte(SlotByte(O::shift, s));
     const uint8_t sum = uint8_t(key + shift);
@@ -301,8 +301,8 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
     const bool folds = int8_t(shift) >= 0 && topBit;
     pass = pass && !(topBit && !(folds && sum <= 139));
     const uint8_t shifted = folds ? uint8_t(sum - 12) : sum;
-    uint8_t data2 = m.data2;
-    if (kType == kNoteOn && m.data2 != 0) {
+    uint8_t data2 = m.Data2();
+    if (kType == kNoteOn && m.Data2() != 0) {
       const uint8_t add = t.Byte(SlotByte(O::velocityAdd, s));
       const uint8_t low = t.Byte(SlotByte(O::velocityMin, s));
       const uint8_t v = uint8_t(data2 + add);
