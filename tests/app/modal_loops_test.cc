@@ -139,7 +139,8 @@ class ModalLoopsTest : public QObject {
     QVERIFY(f.app->OnAppExit());
     bool boxShown = false;
     bool saveAnswered = false;
-    QTimer::singleShot(0, [&] {
+    QObject thisCase;  // what is left of it cannot run in the next case
+    QTimer::singleShot(0, &thisCase, [&] {
       boxShown = QApplication::activeModalWidget() != nullptr;
       run.manager.SendSave();
       saveAnswered = run.WaitForReplies("/nsm/client/save");
@@ -204,7 +205,8 @@ class ModalLoopsTest : public QObject {
     SetDialogFeedback(nullptr, nullptr);
 
     CInside inside;
-    QTimer::singleShot(0, [&] {
+    QObject thisCase;  // a loop that did not run leaves nothing for the next row
+    QTimer::singleShot(0, &thisCase, [&] {
       inside.loopRan = QApplication::activeModalWidget() != nullptr;
       f.midi->AddInput("Pad");
       inside.padConnected = QTest::qWaitFor([&] { return f.engine->InHandle(1) != 0; }, 30000);

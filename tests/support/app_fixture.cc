@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_fixture.h"
 
+#include <QApplication>
+
 #include "session_files.h"
 
 namespace {
 
 const std::vector<std::string> kNoDevices;
+
+// As main runs it: only a quit ends KORU. Qt's own quit when the last window
+// closes would stay posted after a test's message loop and end the next
+// test's loops at once (a session's hidden window shows nothing that takes
+// it away).
+void QuitOnlyWhenAsked() { QApplication::setQuitOnLastWindowClosed(false); }
 
 }  // namespace
 
@@ -53,6 +61,7 @@ CAppFixture::CAppFixture(const Setup& setup)
       midi(&m_loopback.Midi()),
       iniPath(QString::fromStdString(m_profile.Path())) {
   QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
+  QuitOnlyWhenAsked();
   CScriptedPrompts::Install();
   if (setup.profileIsPipe) {
     ::mkfifo(m_profile.Path().c_str(), 0644);
@@ -120,6 +129,7 @@ CLiveAppFixture::CLiveAppFixture(const char* system, const std::string& profile,
   if (std::string(StartMidiSystem(&note).Name()) != system) return;
   m_profile.Write(profile);
   QDir::setCurrent(QString::fromStdString(m_profile.Folder().Path()));
+  QuitOnlyWhenAsked();
   CScriptedPrompts::Install();
   m_engine = std::make_unique<CMidiEngine>(m_profile.Profile());
   m_app = std::make_unique<CKoruApp>(*m_engine, m_profile.Profile());
