@@ -166,9 +166,10 @@ __attribute__((always_inline)) inline uint8_t OutStatus(auto t, int s, uint8_t t
 
 // What slot s sends for a note-off, note-on or key aftertouch that its
 // channel matches, or 0 when it does not pass it.
-template <uint8_t kType>
+// With kInRange the slot is known to take the key on its channel.
+template <uint8_t kType, bool kInRange = false>
 __attribute__((always_inline)) inline uint32_t NoteMessage(auto t, int s, auto m) {
-  if (!KeyInRange(t, s, m.Data1())) return 0;
+  if (!kInRange && !KeyInRange(t, s, m.Data1())) return 0;
   if (kType == kKeyAftertouch && !SlotFlag(t, O::keyAftertouchOn, s)) return 0;
   const int key = ShiftedKey(t, s, m.Data1());
   if (key < 0) return 0;
@@ -186,35 +187,6 @@ inline uint32_t ControllerMessage(auto t, int s, auto m) {
 inline uint32_t PlainMessage(auto t, int s, auto m, size_t flag) {
   if (flag != 0 && !SlotFlag(t, flag, s)) return 0;
   return PackShortMessage(OutStatus(t, s, m.Type()), m.Data1(), m.Data2());
-}
-
-// Pass 1 for one message type: every slot whose input channel matches sends
-// what 'message' makes of m, in slot order.
-// While a press is noted, where each send goes is written into the press's
-// destinations just before it is handed on, so little has to outlive the
-// call: a send costs a few more instructions than the slot's own. A key's
-// press (kKeyPress) also notes whether each slot passes key aftertouch.
-template <bool kKeyPress = false, typename Message, typename Sink>
-__attribute__((always_inline)) inline void ForEachSlot(auto t, int count, auto m, Sink& sink,
-                                                       Message message) {
-  decltype(auto) reached = sink.Noting();
-  CCycleOutputs* const cycle = t_cycleOutputs;
-  // What a slot sends has the message's type and may leave: it is complete.
-  const int length = m.Type() == kProgramChange || m.Type() == kChannelAftertouch ? 2 : 3;
-  for (int s = 0; s < count; ++s) {
-    if (t.Byte(SlotByte(O::inChannel, s)) != m.Channel()) continue;
-    const uint32_t out = message(s);
-    if (!out) continue;
-    const uint32_t port = t.SlotWordOf(O::outPort, s);
-    if (!MayLeave(port, out)) continue;
-    if constexpr (Sink::kNotes)
-      reached.Add(
-          note_follow::TargetOfSent(port, out, kKeyPress && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
-    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
-    SendCompleteFromCallback(cycle, handle, out, length);
-    sink.Sent(handle, port, out);
-  }
-  reached.Finish();
 }
 
 // One byte field of all 16 slots, read once. Each byte is read whole (an
@@ -235,6 +207,53 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
 }
 // a <= b for unsigned bytes, and a > b.
 inline __m128i AtMost(__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b); }
+
+// The slots below 'count' whose input channel is the message's and whose
+// range holds its key, as bits.
+inline uint32_t KeySlots(auto t, int count, auto m) {
+  const __m128i key = _mm_set1_epi8(char(m.Data1()));
+  __m128i pass = _mm_cmpeq_epi8(SlotBytes(t, O::inChannel), _mm_set1_epi8(char(m.Channel())));
+  pass = _mm_and_si128(pass, AtMost(SlotBytes(t, O::lowNote), key));
+  pass = _mm_and_si128(pass, AtMost(key, SlotBytes(t, O::highNote)));
+  return uint32_t(_mm_movemask_epi8(pass)) & ((1u << count) - 1);
+}
+
+// Pass 1 for one message type: every slot whose input channel matches sends
+// what 'message' makes of m, in slot order.
+// While a press is noted, where each send goes is written into the press's
+// destinations just before it is handed on, so little has to outlive the
+// call: a send costs a few more instructions than the slot's own. A key's
+// press (kKeyPress) also notes whether each slot passes key aftertouch.
+// With kKeyed (a note's types) only the slots that take its key on its
+// channel are visited, found all at once.
+template <bool kKeyPress = false, bool kKeyed = false, typename Message, typename Sink>
+__attribute__((always_inline)) inline void ForEachSlot(auto t, int count, auto m, Sink& sink,
+                                                       Message message) {
+  decltype(auto) reached = sink.Noting();
+  CCycleOutputs* const cycle = t_cycleOutputs;
+  // What a slot sends has the message's type and may leave: it is complete.
+  const int length = m.Type() == kProgramChange || m.Type() == kChannelAftertouch ? 2 : 3;
+  uint32_t keyed = kKeyed ? KeySlots(t, count, m) : 0;
+  for (int s = 0; kKeyed ? keyed != 0 : s < count; ++s) {
+    if constexpr (kKeyed) {
+      s = __builtin_ctz(keyed);
+      keyed &= keyed - 1;
+    } else if (t.Byte(SlotByte(O::inChannel, s)) != m.Channel()) {
+      continue;
+    }
+    const uint32_t out = message(s);
+    if (!out) continue;
+    const uint32_t port = t.SlotWordOf(O::outPort, s);
+    if (!MayLeave(port, out)) continue;
+    if constexpr (Sink::kNotes)
+      reached.Add(
+          note_follow::TargetOfSent(port, out, kKeyPress && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
+    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
+    SendCompleteFromCallback(cycle, handle, out, length);
+    sink.Sent(handle, port, out);
+  }
+  reached.Finish();
+}
 
 // The note rule (NoteMessage) of every slot at once, one byte lane a slot:
 // the messages into 'out' by slot, and the slots that pass it as bits.
@@ -350,13 +369,13 @@ __attribute__((always_inline)) inline void RunSlots(auto t, uint32_t slotCount, 
   const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
   if (count <= kFewSlots) {
     if (m.Type() == kNoteOn)
-      return ForEachSlot<true>(
+      return ForEachSlot<true, true>(
           t, count, m,
-          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOn>(t, s, m); });
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOn, true>(t, s, m); });
     if (m.Type() == kNoteOff)
-      return ForEachSlot(
+      return ForEachSlot<false, true>(
           t, count, m,
-          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOff>(t, s, m); });
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOff, true>(t, s, m); });
   }
   RunSlotsApart(t, count, m, sink);
 }
