@@ -35,6 +35,12 @@ struct Incoming {
   uint8_t Data1() const { return uint8_t(message >> 8); }
   uint8_t Data2() const { return uint8_t(message >> 16); }
 };
+// A message whose type is known where it is made: every later test of the
+// type folds away, so a note is sorted out once.
+template <uint8_t kType>
+struct CTypedIncoming : Incoming {
+  static constexpr uint8_t Type() { return kType; }
+};
 
 // Reads of the table. In a table placed as AllocLiveTable places it (two
 // bytes past a cache line) every word array is naturally aligned and the
@@ -162,9 +168,10 @@ __attribute__((always_inline)) inline uint8_t OutStatus(auto t, int s, uint8_t t
 
 // What slot s sends for a note-off, note-on or key aftertouch that its
 // channel matches, or 0 when it does not pass it.
-template <uint8_t kType>
-__attribute__((always_inline)) inline uint32_t NoteMessage(auto t, int s, Incoming m) {
-  if (!KeyInRange(t, s, m.Data1())) return 0;
+// With kInRange the slot is known to take the key on its channel.
+template <uint8_t kType, bool kInRange = false>
+__attribute__((always_inline)) inline uint32_t NoteMessage(auto t, int s, auto m) {
+  if (!kInRange && !KeyInRange(t, s, m.Data1())) return 0;
   if (kType == kKeyAftertouch && !SlotFlag(t, O::keyAftertouchOn, s)) return 0;
   const int key = ShiftedKey(t, s, m.Data1());
   if (key < 0) return 0;
@@ -172,45 +179,16 @@ __attribute__((always_inline)) inline uint32_t NoteMessage(auto t, int s, Incomi
   return PackShortMessage(OutStatus(t, s, kType), uint8_t(key), data2);
 }
 
-inline uint32_t ControllerMessage(auto t, int s, Incoming m) {
+inline uint32_t ControllerMessage(auto t, int s, auto m) {
   const uint8_t controller = MappedController(t, s, m.Data1());
   return controller == kNone ? 0 : PackShortMessage(OutStatus(t, s, kController), controller, m.Data2());
 }
 
 // Program change, channel aftertouch and pitch bend: passed unchanged where
 // the slot's switch (if the type has one) is on.
-inline uint32_t PlainMessage(auto t, int s, Incoming m, size_t flag) {
+inline uint32_t PlainMessage(auto t, int s, auto m, size_t flag) {
   if (flag != 0 && !SlotFlag(t, flag, s)) return 0;
   return PackShortMessage(OutStatus(t, s, m.Type()), m.Data1(), m.Data2());
-}
-
-// Pass 1 for one message type: every slot whose input channel matches sends
-// what 'message' makes of m, in slot order.
-// While a press is noted, where each send goes is written into the press's
-// destinations just before it is handed on, so little has to outlive the
-// call: a send costs a few more instructions than the slot's own. A key's
-// press (kKeyPress) also notes whether each slot passes key aftertouch.
-template <bool kKeyPress = false, typename Message, typename Sink>
-__attribute__((always_inline)) inline void ForEachSlot(auto t, int count, Incoming m, Sink& sink,
-                                                       Message message) {
-  decltype(auto) reached = sink.Noting();
-  CCycleOutputs* const cycle = t_cycleOutputs;
-  // What a slot sends has the message's type and may leave: it is complete.
-  const int length = m.Type() == kProgramChange || m.Type() == kChannelAftertouch ? 2 : 3;
-  for (int s = 0; s < count; ++s) {
-    if (t.Byte(SlotByte(O::inChannel, s)) != m.Channel()) continue;
-    const uint32_t out = message(s);
-    if (!out) continue;
-    const uint32_t port = t.SlotWordOf(O::outPort, s);
-    if (!MayLeave(port, out)) continue;
-    if constexpr (Sink::kNotes)
-      reached.Add(
-          note_follow::TargetOfSent(port, out, kKeyPress && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
-    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
-    SendCompleteFromCallback(cycle, handle, out, length);
-    sink.Sent(handle, port, out);
-  }
-  reached.Finish();
 }
 
 #if defined(__SSE2__)
@@ -233,6 +211,65 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
 // a <= b for unsigned bytes, and a > b.
 inline __m128i AtMost(__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b); }
 
+// The slots below 'count' whose input channel is the message's and whose
+// range holds its key, as bits.
+inline uint32_t KeySlots(auto t, int count, auto m) {
+  const __m128i key = _mm_set1_epi8(char(m.Data1()));
+  __m128i pass = _mm_cmpeq_epi8(SlotBytes(t, O::inChannel), _mm_set1_epi8(char(m.Channel())));
+  pass = _mm_and_si128(pass, AtMost(SlotBytes(t, O::lowNote), key));
+  pass = _mm_and_si128(pass, AtMost(key, SlotBytes(t, O::highNote)));
+  return uint32_t(_mm_movemask_epi8(pass)) & ((1u << count) - 1);
+}
+#else
+// The same without SSE2 (64-bit ARM), one slot at a time from atomic
+// byte loads.
+inline uint32_t KeySlots(auto t, int count, auto m) {
+  const uint8_t key = m.Data1();
+  uint32_t keyed = 0;
+  for (int s = 0; s < count; ++s)
+    keyed |= uint32_t(t.Byte(SlotByte(O::inChannel, s)) == m.Channel() && KeyInRange(t, s, key)) << s;
+  return keyed;
+}
+#endif
+
+// Pass 1 for one message type: every slot whose input channel matches sends
+// what 'message' makes of m, in slot order.
+// While a press is noted, where each send goes is written into the press's
+// destinations just before it is handed on, so little has to outlive the
+// call: a send costs a few more instructions than the slot's own. A key's
+// press (kKeyPress) also notes whether each slot passes key aftertouch.
+// With kKeyed (a note's types) only the slots that take its key on its
+// channel are visited, found all at once.
+template <bool kKeyPress = false, bool kKeyed = false, typename Message, typename Sink>
+__attribute__((always_inline)) inline void ForEachSlot(auto t, int count, auto m, Sink& sink,
+                                                       Message message) {
+  decltype(auto) reached = sink.Noting();
+  CCycleOutputs* const cycle = t_cycleOutputs;
+  // What a slot sends has the message's type and may leave: it is complete.
+  const int length = m.Type() == kProgramChange || m.Type() == kChannelAftertouch ? 2 : 3;
+  uint32_t keyed = kKeyed ? KeySlots(t, count, m) : 0;
+  for (int s = 0; kKeyed ? keyed != 0 : s < count; ++s) {
+    if constexpr (kKeyed) {
+      s = __builtin_ctz(keyed);
+      keyed &= keyed - 1;
+    } else if (t.Byte(SlotByte(O::inChannel, s)) != m.Channel()) {
+      continue;
+    }
+    const uint32_t out = message(s);
+    if (!out) continue;
+    const uint32_t port = t.SlotWordOf(O::outPort, s);
+    if (!MayLeave(port, out)) continue;
+    if constexpr (Sink::kNotes)
+      reached.Add(
+          note_follow::TargetOfSent(port, out, kKeyPress && t.SlotWordOf(O::keyAftertouchOn, s) != 0));
+    const uint32_t handle = t.SlotWordOf(O::outHandle, int(port));
+    SendCompleteFromCallback(cycle, handle, out, length);
+    sink.Sent(handle, port, out);
+  }
+  reached.Finish();
+}
+
+#if defined(__SSE2__)
 // The note rule (NoteMessage) of every slot at once, one byte lane a slot:
 // the messages into 'out' by slot, and the slots that pass it as bits.
 // Which of them pass key aftertouch, and which ports exist, is left to the
@@ -241,7 +278,7 @@ inline __m128i AtMost(__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_max_epu8
 // set, and above 127 (folded down an octave) when the shift is not
 // negative and it is; the velocity likewise.
 template <uint8_t kType>
-inline uint32_t NoteSlots(auto t, int count, Incoming m, uint32_t* out) {
+inline uint32_t NoteSlots(auto t, int count, auto m, uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i key = _mm_set1_epi8(char(m.Data1()));
   __m128i pass = _mm_cmpeq_epi8(SlotBytes(t, O::inChannel), _mm_set1_epi8(char(m.Channel())));
@@ -289,7 +326,7 @@ inline uint32_t NoteSlots(auto t, int count, Incoming m, uint32_t* out) {
 // computed exactly as in its lane above. The bytes are read by atomic
 // loads; the messages of slots that fail are never used.
 template <uint8_t kType>
-inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
+inline uint32_t NoteSlots(auto t, int count, auto m, uint32_t* out) {
   const uint8_t key = m.Data1();
   uint32_t passing = 0;
   for (int s = 0; s < count; ++s) {
@@ -323,7 +360,7 @@ inline uint32_t NoteSlots(auto t, int count, const Incoming& m, uint32_t* out) {
 // note rule worked out for all slots at once.
 // Every message it makes is complete, of three bytes.
 template <uint8_t kType, typename Sink>
-inline void ForEachNoteSlot(auto t, int count, Incoming m, Sink& sink) {
+inline void ForEachNoteSlot(auto t, int count, auto m, Sink& sink) {
   uint32_t messages[kSlots];
   decltype(auto) reached = sink.Noting();
   CCycleOutputs* const cycle = t_cycleOutputs;
@@ -348,7 +385,7 @@ constexpr int kFewSlots = 4;
 // Every type but a note's press or release through a few slots (those are
 // RunSlots' own). The type is decided once, so each slot costs only its
 // own tests.
-inline void RunSlotsApart(auto t, int count, Incoming m, auto& sink) {
+inline void RunSlotsApart(auto t, int count, auto m, auto& sink) {
   // A few slots cost less one by one than all at once.
   const bool few = count <= kFewSlots;
   switch (m.Type()) {
@@ -377,23 +414,23 @@ inline void RunSlotsApart(auto t, int count, Incoming m, auto& sink) {
 // The slots for one message. The most common of all, a note through a few
 // slots (a split), runs in the caller's frame, without a call of its own;
 // the rest apart.
-__attribute__((always_inline)) inline void RunSlots(auto t, uint32_t slotCount, Incoming m, auto& sink) {
+__attribute__((always_inline)) inline void RunSlots(auto t, uint32_t slotCount, auto m, auto& sink) {
   const int count = slotCount > uint32_t(kSlots) ? kSlots : int(slotCount);
   if (count <= kFewSlots) {
     if (m.Type() == kNoteOn)
-      return ForEachSlot<true>(
+      return ForEachSlot<true, true>(
           t, count, m,
-          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOn>(t, s, m); });
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOn, true>(t, s, m); });
     if (m.Type() == kNoteOff)
-      return ForEachSlot(
+      return ForEachSlot<false, true>(
           t, count, m,
-          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOff>(t, s, m); });
+          sink, [&](int s) __attribute__((always_inline)) { return NoteMessage<kNoteOff, true>(t, s, m); });
   }
   RunSlotsApart(t, count, m, sink);
 }
 
 // Copies a controller through a router when it picks it out; true if it sent.
-bool Route(auto t, int router, Incoming m, auto& sink) {
+bool Route(auto t, int router, auto m, auto& sink) {
   if (t.Word(RouteField(router, O::routeOn)) == 0 ||
       t.Byte(RouteField(router, O::routeInChannel)) != m.Channel() ||
       t.Byte(RouteField(router, O::routeController)) != m.Data1())
@@ -404,7 +441,7 @@ bool Route(auto t, int router, Incoming m, auto& sink) {
   return true;
 }
 
-void MasterController(auto t, Incoming m, auto& sink) {
+void MasterController(auto t, auto m, auto& sink) {
   Route(t, 1, m, sink);
   if (Route(t, 2, m, sink)) return;
   if (m.Data1() == t.Byte(O::panicController)) {
@@ -429,7 +466,7 @@ __attribute__((noinline)) void LearnControl(auto t, Incoming m, auto& sink) {
 }
 
 // The plain rule for one channel message: the live table's route.
-__attribute__((always_inline)) inline void FilterByTable(auto t, Incoming m, auto& sink) {
+__attribute__((always_inline)) inline void FilterByTable(auto t, auto m, auto& sink) {
   const uint32_t learnMode = t.Word(O::learnMode);
   if (learnMode == kLearnControls) [[unlikely]] {
     // A press or a pedal's move sends nothing then; the sink that notes
@@ -465,8 +502,8 @@ __attribute__((always_inline)) inline void FilterByTable(auto t, Incoming m, aut
 // A key's release, or the key aftertouch of a held key, sent where its
 // note-on went; true when the key was sounding (then the live table has no
 // say). A note-on of velocity 0 still tells a learning note field.
-__attribute__((always_inline)) inline bool FollowKey(auto t, Incoming m, CNoteFollow& follow,
-                                                     uint32_t generation, auto& sink) {
+__attribute__((always_inline)) inline bool FollowKey(auto t, auto m, CNoteFollow& follow, uint32_t generation,
+                                                     auto& sink) {
   note_follow::Entry& entry = follow.Note(m.Channel(), m.Data1());
   const int held = entry.HeldIn(generation);
   if (!held) return false;
@@ -488,7 +525,7 @@ __attribute__((always_inline)) inline bool FollowKey(auto t, Incoming m, CNoteFo
 // A pedal release goes by the live table and then where the press went
 // that the live table did not reach.
 template <bool kTraffic>
-__attribute__((always_inline)) inline void FollowPress(auto t, Incoming m, note_follow::Entry& entry,
+__attribute__((always_inline)) inline void FollowPress(auto t, auto m, note_follow::Entry& entry,
                                                        CNoteFollow& follow, uint32_t generation, bool release,
                                                        CTrafficBatch* traffic, auto& pass) {
   const int held = entry.HeldIn(generation);
@@ -517,7 +554,7 @@ __attribute__((always_inline)) inline void FollowPress(auto t, Incoming m, note_
 // Notes, key aftertouch and pedals while notes follow through patch changes;
 // 'pass' is the sink of every send that notes nothing.
 template <bool kTraffic>
-__attribute__((always_inline)) inline void FilterFollowing(auto t, Incoming m, CNoteFollow& follow,
+__attribute__((always_inline)) inline void FilterFollowing(auto t, auto m, CNoteFollow& follow,
                                                            CTrafficBatch* traffic, auto& pass) {
   const uint32_t generation = follow.Generation();
   const bool noteOff = m.Type() == kNoteOff || (m.Type() == kNoteOn && m.Data2() == 0);
@@ -549,6 +586,18 @@ __attribute__((noinline)) void FilterRecordedMessage(CTableReader<kPlaced> t, In
   FilterByTable(t, m, sink);
 }
 
+template <bool kPlaced>
+__attribute__((always_inline)) inline void FilterMessage(CTableReader<kPlaced> t, auto m,
+                                                         CTrafficBatch* traffic) {
+  CPlainSink pass;
+  if (auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table)); follow && follow->Enabled()) {
+    if (traffic) return FilterFollowingRecorded(t, m, *follow, *traffic);
+    return FilterFollowing<false>(t, m, *follow, nullptr, pass);
+  }
+  if (traffic) return FilterRecordedMessage(t, m, *traffic);
+  FilterByTable(t, m, pass);
+}
+
 // Filters one channel message (status 0x80..0xEF); 'traffic' is null while
 // the monitor does not record.
 template <bool kPlaced>
@@ -559,13 +608,14 @@ __attribute__((always_inline)) inline void Filter(CTableReader<kPlaced> t, uint3
   // A data byte above 127 is a broken message; it would be read as a status.
   if (m.message & 0x808000u) return;
 
-  CPlainSink pass;
-  if (auto* follow = static_cast<CNoteFollow*>(LiveTableCompanion(t.table)); follow && follow->Enabled()) {
-    if (traffic) return FilterFollowingRecorded(t, m, *follow, *traffic);
-    return FilterFollowing<false>(t, m, *follow, nullptr, pass);
+  switch (m.Type()) {
+    case kNoteOn:
+      return FilterMessage(t, CTypedIncoming<kNoteOn>{m}, traffic);
+    case kNoteOff:
+      return FilterMessage(t, CTypedIncoming<kNoteOff>{m}, traffic);
+    default:
+      return FilterMessage(t, m, traffic);
   }
-  if (traffic) return FilterRecordedMessage(t, m, *traffic);
-  FilterByTable(t, m, pass);
 }
 
 __attribute__((noinline, flatten, no_stack_protector)) void FilterUnplaced(const LivePatchTable* t,
