@@ -54,6 +54,8 @@ CPatchListFind::CPatchListFind(QComboBox* list) : QObject(list), m_list(list) {
           &CPatchListFind::ShowCurrent);
   field->installEventFilter(this);
   list->installEventFilter(this);
+  // Before the completer's own filter: Enter in the list of matches.
+  m_completer->popup()->installEventFilter(this);
 }
 
 QList<int> CPatchListFind::Found() const {
@@ -88,6 +90,18 @@ void CPatchListFind::OnReturnPressed() {
   ShowCurrent();
 }
 
+// Enter while the list of matches has the keyboard, as it has on a desktop:
+// the row chosen with the arrows, else as Enter alone. The row that is
+// current without being chosen is only where the list's focus put it.
+void CPatchListFind::OnReturnInMatches() {
+  QAbstractItemView* popup = m_completer->popup();
+  const QModelIndexList chosen = popup->selectionModel()->selectedIndexes();
+  if (chosen.isEmpty()) return OnReturnPressed();
+  const auto* matches = static_cast<const QAbstractProxyModel*>(m_completer->completionModel());
+  m_list->setCurrentIndex(m_found->mapToSource(matches->mapToSource(chosen.front())).row());
+  ShowCurrent();
+}
+
 // An editable list's currentText is the field's.
 QString CPatchListFind::CurrentText() const { return m_list->itemText(m_list->currentIndex()); }
 
@@ -103,6 +117,13 @@ void CPatchListFind::ShowCurrent() {
 // The list holds the focus and hands its keys to the field; both are
 // watched, whichever a key reaches first.
 bool CPatchListFind::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_completer->popup()) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    OnReturnInMatches();
+    return true;
+  }
   const auto escapeWanted = [&] {
     return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
            m_list->lineEdit()->text() != CurrentText();

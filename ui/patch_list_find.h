@@ -30,6 +30,7 @@ class CPatchListFind final : public QObject {
  private:
   void OnTextEdited(const QString& text);
   void OnReturnPressed();
+  void OnReturnInMatches();
   void ShowCurrent();
   QString CurrentText() const;
 

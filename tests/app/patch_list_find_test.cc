@@ -128,6 +128,35 @@ class PatchListFindTest : public QObject {
     QCOMPARE(Field(f).text(), List(f).itemText(current));
   }
 
+  // On a desktop the list of matches takes the keyboard, and its focus
+  // makes its first row current without choosing it: Enter there is Enter
+  // alone, and a row chosen with the arrows is taken.
+  void EnterInTheListOfMatches_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("current");
+    QTest::newRow("a number, nothing chosen") << "2" << 0 << 1;
+    QTest::newRow("a name, nothing chosen") << "piano" << 0 << 2;
+    QTest::newRow("the second match chosen") << "piano" << 2 << 11;
+  }
+  void EnterInTheListOfMatches() {
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    QFETCH(int, current);
+    CAppFixture f;
+    NamePatches(f);
+    ShowAndType(f, typed);
+    QAbstractItemView* popup = List(f).completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    popup->selectionModel()->setCurrentIndex(popup->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    for (int i = 0; i < downs; ++i) QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(f.View().CurrentPatchIndex(), current);
+    QCOMPARE(f.View().LivePatchIndex(), current);
+    QCOMPARE(Field(f).text(), List(f).itemText(current));
+    QVERIFY(!popup->isVisible());
+  }
+
   void EscapeGivesTheCurrentPatchBack() {
     CAppFixture f;
     NamePatches(f);
