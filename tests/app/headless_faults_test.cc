@@ -93,6 +93,9 @@ class HeadlessFaultsTest : public ::testing::Test {
       m_koru.Terminate();
       m_koru.Wait();
     }
+    // A step that failed may have left the server frozen, and the peer's
+    // close would wait for it for ever.
+    m_server->Thaw();
     m_peer.reset();
     std::string error;
     EXPECT_TRUE(m_server->Stop(error)) << error;
