@@ -96,8 +96,10 @@ void CPatchListFind::OnReturnPressed() {
 void CPatchListFind::OnReturnInMatches() {
   QAbstractItemView* popup = m_completer->popup();
   const QModelIndexList chosen = popup->selectionModel()->selectedIndexes();
-  if (chosen.isEmpty()) return OnReturnPressed();
-  const auto* matches = static_cast<const QAbstractProxyModel*>(m_completer->completionModel());
+  // The completer's matches are a proxy over the found patches, as the
+  // list's own handling of its completer takes them.
+  const auto* matches = qobject_cast<const QAbstractProxyModel*>(m_completer->completionModel());
+  if (chosen.isEmpty() || !matches) return OnReturnPressed();
   m_list->setCurrentIndex(m_found->mapToSource(matches->mapToSource(chosen.front())).row());
   ShowCurrent();
 }
